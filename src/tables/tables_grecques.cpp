@@ -1,0 +1,159 @@
+#include "tables/tables_grecques.h"
+
+#include <array>
+
+namespace pelvaro {
+namespace {
+
+struct Entree {
+    char16_t unite;
+    std::uint8_t code;
+};
+
+// Every unit that belongs to a word, one line per sort code. Besides the Greek Extended
+// letters, the composed-form twins (U+0386..U+038F with tonos, U+0390, U+03B0, U+03AA, U+03AB)
+// and U+1FD7, U+1FE7 take the code of the letter they stand for: NFC texts write them, and
+// without them a word would be cut in two at every such letter.
+constexpr Entree kEntrees[] = {
+    {0x00B4, 0},
+    {0x0391, 1}, {0x03AC, 1}, {0x03B1, 1}, {0x1F70, 1}, {0x1F71, 1}, {0x1FB2, 1}, {0x1FB3, 1}, {0x1FB4, 1},
+    {0x1FB6, 1}, {0x1FB7, 1}, {0x1FBA, 1}, {0x1FBB, 1}, {0x0386, 1},
+    {0x1F00, 2}, {0x1F08, 2}, {0x1F80, 2},
+    {0x1F04, 3}, {0x1F0C, 3}, {0x1F84, 3},
+    {0x1F02, 4}, {0x1F0A, 4}, {0x1F82, 4},
+    {0x1F06, 5}, {0x1F0E, 5}, {0x1F86, 5},
+    {0x1F01, 6}, {0x1F09, 6}, {0x1F81, 6},
+    {0x1F05, 7}, {0x1F0D, 7}, {0x1F85, 7}, {0x1F8D, 7},
+    {0x1F03, 8}, {0x1F0B, 8}, {0x1F83, 8},
+    {0x1F07, 9}, {0x1F0F, 9}, {0x1F87, 9},
+    {0x0392, 10}, {0x03B2, 10},
+    {0x0393, 11}, {0x03B3, 11},
+    {0x0394, 12}, {0x03B4, 12},
+    {0x0395, 13}, {0x03AD, 13}, {0x03B5, 13}, {0x1F72, 13}, {0x1F73, 13}, {0x1FC8, 13}, {0x1FC9, 13}, {0x0388, 13},
+    {0x1F10, 14}, {0x1F18, 14},
+    {0x1F14, 15}, {0x1F1C, 15},
+    {0x1F12, 16}, {0x1F1A, 16},
+    {0x1F11, 17}, {0x1F19, 17},
+    {0x1F15, 18}, {0x1F1D, 18},
+    {0x1F13, 19}, {0x1F1B, 19},
+    {0x0396, 20}, {0x03B6, 20},
+    {0x0397, 21}, {0x03AE, 21}, {0x03B7, 21}, {0x1F74, 21}, {0x1F75, 21}, {0x1FC2, 21}, {0x1FC3, 21}, {0x1FC4, 21},
+    {0x1FC6, 21}, {0x1FC7, 21}, {0x1FCA, 21}, {0x1FCB, 21}, {0x0389, 21},
+    {0x1F20, 22}, {0x1F28, 22}, {0x1F90, 22},
+    {0x1F24, 23}, {0x1F2C, 23}, {0x1F94, 23},
+    {0x1F22, 24}, {0x1F2A, 24}, {0x1F92, 24},
+    {0x1F26, 25}, {0x1F2E, 25}, {0x1F96, 25},
+    {0x1F21, 26}, {0x1F29, 26}, {0x1F91, 26},
+    {0x1F25, 27}, {0x1F2D, 27}, {0x1F95, 27},
+    {0x1F23, 28}, {0x1F2B, 28}, {0x1F93, 28},
+    {0x1F27, 29}, {0x1F2F, 29}, {0x1F97, 29},
+    {0x0398, 30}, {0x03B8, 30},
+    {0x0399, 31}, {0x03AF, 31}, {0x03B9, 31}, {0x03CA, 31}, {0x1F76, 31}, {0x1F77, 31}, {0x1FD2, 31}, {0x1FD3, 31},
+    {0x1FD6, 31}, {0x1FDA, 31}, {0x1FDB, 31}, {0x038A, 31}, {0x0390, 31}, {0x03AA, 31}, {0x1FD7, 31},
+    {0x1F30, 32}, {0x1F38, 32},
+    {0x1F34, 33}, {0x1F3C, 33},
+    {0x1F32, 34}, {0x1F3A, 34},
+    {0x1F36, 35}, {0x1F3E, 35},
+    {0x1F31, 36}, {0x1F39, 36},
+    {0x1F35, 37}, {0x1F3D, 37},
+    {0x1F33, 38}, {0x1F3B, 38},
+    {0x1F37, 39}, {0x1F3F, 39},
+    {0x039A, 40}, {0x03BA, 40},
+    {0x039B, 41}, {0x03BB, 41},
+    {0x039C, 42}, {0x03BC, 42},
+    {0x039D, 43}, {0x03BD, 43},
+    {0x039E, 44}, {0x03BE, 44},
+    {0x039F, 45}, {0x03BF, 45}, {0x03CC, 45}, {0x1F78, 45}, {0x1F79, 45}, {0x1FF8, 45}, {0x1FF9, 45}, {0x038C, 45},
+    {0x1F40, 46}, {0x1F48, 46},
+    {0x1F44, 47}, {0x1F4C, 47},
+    {0x1F42, 48}, {0x1F4A, 48},
+    {0x1F41, 49}, {0x1F49, 49},
+    {0x1F45, 50}, {0x1F4D, 50},
+    {0x1F43, 51}, {0x1F4B, 51},
+    {0x03A0, 52}, {0x03C0, 52},
+    {0x03A1, 53}, {0x03C1, 53}, {0x1FE4, 53}, {0x1FE5, 53}, {0x1FEC, 53},
+    {0x03A3, 54}, {0x03C2, 54}, {0x03C3, 54},
+    {0x03A4, 55}, {0x03C4, 55},
+    {0x03A5, 56}, {0x03C5, 56}, {0x03CB, 56}, {0x03CD, 56}, {0x1F7A, 56}, {0x1F7B, 56}, {0x1FE2, 56}, {0x1FE3, 56},
+    {0x1FE6, 56}, {0x1FEA, 56}, {0x1FEB, 56}, {0x038E, 56}, {0x03B0, 56}, {0x03AB, 56}, {0x1FE7, 56},
+    {0x1F50, 57}, {0x1F58, 57},
+    {0x1F54, 58}, {0x1F5C, 58},
+    {0x1F52, 59}, {0x1F5A, 59},
+    {0x1F56, 60}, {0x1F5E, 60},
+    {0x1F51, 61}, {0x1F59, 61},
+    {0x1F55, 62}, {0x1F5D, 62},
+    {0x1F53, 63}, {0x1F5B, 63},
+    {0x1F57, 64}, {0x1F5F, 64},
+    {0x03A6, 65}, {0x03C6, 65},
+    {0x03A7, 66}, {0x03C7, 66},
+    {0x03A8, 67}, {0x03C8, 67},
+    {0x03A9, 68}, {0x03C9, 68}, {0x03CE, 68}, {0x1F7C, 68}, {0x1F7D, 68}, {0x1FF2, 68}, {0x1FF3, 68}, {0x1FF4, 68},
+    {0x1FF6, 68}, {0x1FF7, 68}, {0x1FFA, 68}, {0x1FFB, 68}, {0x038F, 68},
+    {0x1F60, 69}, {0x1F68, 69}, {0x1FA0, 69},
+    {0x1F64, 70}, {0x1F6C, 70}, {0x1FA4, 70},
+    {0x1F62, 71}, {0x1F6A, 71}, {0x1FA2, 71},
+    {0x1F66, 72}, {0x1F6E, 72}, {0x1FA6, 72},
+    {0x1F61, 73}, {0x1F69, 73}, {0x1FA1, 73},
+    {0x1F65, 74}, {0x1F6D, 74}, {0x1FA5, 74},
+    {0x1F63, 75}, {0x1F6B, 75}, {0x1FA3, 75},
+    {0x1F67, 76}, {0x1F6F, 76}, {0x1FA7, 76},
+};
+static_assert(std::size(kEntrees) == NombreEntrees);
+
+constexpr std::array<std::uint8_t, 65536> construireIndex() {
+    std::array<std::uint8_t, 65536> index{};
+    for (auto& v : index) v = AucunCode;
+    for (const Entree& e : kEntrees) index[e.unite] = e.code;
+    return index;
+}
+
+constexpr std::array<std::uint8_t, 65536> kIndex = construireIndex();
+
+constexpr std::array<char, 4 * NombreCodes> construireTextes() {
+    std::array<char, 4 * NombreCodes> t{};
+    for (std::size_t c = 0; c < NombreCodes; ++c) {
+        t[4 * c] = static_cast<char>('0' + c / 100);
+        t[4 * c + 1] = static_cast<char>('0' + c / 10 % 10);
+        t[4 * c + 2] = static_cast<char>('0' + c % 10);
+    }
+    return t;
+}
+
+constexpr std::array<char, 4 * NombreCodes> kTextes = construireTextes();
+
+// Neutral letter of each code: the Greek alphabet's n-th letter is the Latin n-th without "j".
+constexpr char kLettres[NombreCodes + 1] =
+    "0"          // 000  acute accent sign
+    "aaaaaaaaa"  // 001-009 alpha
+    "bcd"        // 010-012
+    "eeeeeee"    // 013-019 epsilon
+    "f"          // 020 zeta
+    "ggggggggg"  // 021-029 eta
+    "h"          // 030 theta
+    "iiiiiiiii"  // 031-039 iota
+    "klmno"      // 040-044 kappa..xi
+    "ppppppp"    // 045-051 omicron
+    "qrst"       // 052-055 pi..tau
+    "uuuuuuuuu"  // 056-064 upsilon
+    "vwx"        // 065-067 phi, chi, psi
+    "yyyyyyyyy"; // 068-076 omega
+static_assert(sizeof(kLettres) == NombreCodes + 1);
+
+}  // namespace
+
+std::uint8_t NumeroCode(char16_t unite) noexcept { return kIndex[unite]; }
+
+std::string_view TexteCode(std::uint8_t code) noexcept {
+    return code < NombreCodes ? std::string_view(&kTextes[4 * code], 3) : std::string_view();
+}
+
+std::string_view LettreDuCode(std::uint8_t code) noexcept {
+    if (code == 0) return TexteCode(0);  // U+00B4 is its own token "000"
+    return code < NombreCodes ? std::string_view(&kLettres[code], 1) : std::string_view();
+}
+
+std::string_view CodeTri(char16_t unite) noexcept { return TexteCode(NumeroCode(unite)); }
+
+std::string_view LettreNeutre(char16_t unite) noexcept { return LettreDuCode(NumeroCode(unite)); }
+
+}  // namespace pelvaro

@@ -1,0 +1,31 @@
+// The two character tables: which UTF-16 units belong to Greek words, their sort code
+// and their neutral letter. Constant data, looked up directly by unit value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace pelvaro {
+
+// Sort code of a unit as a number 0..76, or AucunCode when the unit is no letter.
+inline constexpr std::uint8_t AucunCode = 0xFF;
+inline constexpr std::size_t NombreCodes = 77;
+inline constexpr std::size_t NombreEntrees = 253;
+
+// Direct index: one byte per 16-bit unit value.
+std::uint8_t NumeroCode(char16_t unite) noexcept;
+
+// "000".."076", or "" when the unit is no letter.
+std::string_view CodeTri(char16_t unite) noexcept;
+
+// "a".."y" (no "j"), "000" for U+00B4, or "" when the unit is no letter.
+std::string_view LettreNeutre(char16_t unite) noexcept;
+
+// Both strings for a code number 0..76 (callers that already hold NumeroCode).
+std::string_view TexteCode(std::uint8_t code) noexcept;
+std::string_view LettreDuCode(std::uint8_t code) noexcept;
+
+inline bool EstLettre(char16_t unite) noexcept { return NumeroCode(unite) != AucunCode; }
+
+}  // namespace pelvaro

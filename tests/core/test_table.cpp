@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "analysis/chargement.h"
+#include "analysis/table_vocabulaire.h"
+
+using namespace pelvaro;
+
+namespace {
+
+TableVocabulaire tableDe(std::u16string_view texte, ObservateurProgression* obs = nullptr) {
+    return ConstruireTable(ExtraireOccurrences(texte), obs);
+}
+
+// "numero forme count" for each row, in the current order.
+std::vector<std::u16string> lignes(const TableVocabulaire& t) {
+    std::vector<std::u16string> r;
+    for (std::size_t i = 1; i < t.nbLignes(); ++i)
+        r.push_back(t.texteCellule(i, 0) + u" " + t.texteCellule(i, 1) + u" " + t.texteCellule(i, 2));
+    return r;
+}
+
+using V = std::vector<std::u16string>;
+
+}  // namespace
+
+TEST(Table, HeaderRowAndEmptyText) {
+    const TableVocabulaire t = tableDe(u"123 abc");
+    EXPECT_EQ(t.nbLignes(), 1u);
+    EXPECT_EQ(t.nbFormesDifferentes(), 0u);
+    EXPECT_EQ(t.nbOccurrences(), 0u);
+    EXPECT_EQ(t.ordreTri(), OrdreTri::Alphabetique);
+    const V entetes = {u"", u"Formes", u"Nbre d'attestations", u"tri", u"trineutre", u"Code affichage"};
+    for (int c = 0; c < NombreColonnes; ++c) EXPECT_EQ(t.texteCellule(0, c), entetes[c]);
+}
+
+TEST(Table, GroupsNumbersAndOrders) {
+    struct Cas {
+        const char* nom;
+        std::u16string texte;
+        V alphabetique;
+        V frequences;
+    };
+    const Cas cas[] = {
+        {"une occurrence", u"λόγος", {u"1 λόγος 1"}, {u"1 λόγος 1"}},
+        {"trois fois", u"λόγος λόγος λόγος", {u"1 λόγος 3"}, {u"1 λόγος 3"}},
+        // grouping follows the digits of the display code: &#7936; before &#945;
+        {"alpha et psili", u"α ἀ α", {u"2 α 2", u"1 ἀ 1"}, {u"2 α 2", u"1 ἀ 1"}},
+        // equal keys: the display code settles it (&#923; before &#955;)
+        {"majuscule", u"λόγος Λόγος", {u"1 Λόγος 1", u"2 λόγος 1"}, {u"1 Λόγος 1", u"2 λόγος 1"}},
+        // the acute accent sign sorts before every letter
+        {"accent seul", u"δέ δ´", {u"1 δ´ 1", u"2 δέ 1"}, {u"1 δ´ 1", u"2 δέ 1"}},
+        // neutral key first, then breathing and accent; a prefix first
+        {"ordre grec", u"ὁ ὅς ὡς ὦ ἄν ἀν ἀνά ζ ξ ο",
+         {u"1 ἀν 1", u"3 ἄν 1", u"2 ἀνά 1", u"8 ζ 1", u"9 ξ 1", u"10 ο 1", u"4 ὁ 1", u"5 ὅς 1", u"7 ὦ 1", u"6 ὡς 1"},
+         {u"1 ἀν 1", u"3 ἄν 1", u"2 ἀνά 1", u"8 ζ 1", u"9 ξ 1", u"10 ο 1", u"4 ὁ 1", u"5 ὅς 1", u"7 ὦ 1", u"6 ὡς 1"}},
+    };
+    for (const auto& c : cas) {
+        TableVocabulaire t = tableDe(c.texte);
+        EXPECT_EQ(lignes(t), c.alphabetique) << c.nom;
+        TrierFrequences(t);
+        EXPECT_EQ(lignes(t), c.frequences) << c.nom;
+        EXPECT_EQ(t.ordreTri(), OrdreTri::Frequences);
+        TrierAlphabetique(t);
+        EXPECT_EQ(lignes(t), c.alphabetique) << c.nom;
+    }
+}
+
+TEST(Table, FrequencyOrderComparesCountsAsNumbersAndBreaksTiesAlphabetically) {
+    std::u16string texte;
+    for (int i = 0; i < 9; ++i) texte += u"β ";
+    for (int i = 0; i < 10; ++i) texte += u"γ ";
+    texte += u"ε δ α";
+    TableVocabulaire t = tableDe(texte);
+    TrierFrequences(t);
+    EXPECT_EQ(lignes(t), (V{u"3 γ 10", u"2 β 9", u"1 α 1", u"4 δ 1", u"5 ε 1"}));
+}
+
+TEST(Table, KeysAndDisplayCodeInTheirColumns) {
+    const TableVocabulaire t = tableDe(u"\u03BB\u1F79\u03B3\u03BF\u03C2");
+    EXPECT_EQ(t.texteCellule(1, ColCleNeutre), u"lpcps");
+    EXPECT_EQ(t.texteCellule(1, ColCleTri), u"041045011045054");
+    EXPECT_EQ(t.texteCellule(1, ColCodeAffichage), u"&#955;&#8057;&#947;&#959;&#962;");
+    EXPECT_EQ(t.codeAffichage(1), "&#955;&#8057;&#947;&#959;&#962;");
+    EXPECT_EQ(t.numero(1), 1u);
+    EXPECT_EQ(t.nbAttestations(1), 1u);
+}
+
+TEST(Table, ToggleSwitchesOrderAndNamesTheNextOne) {
+    TableVocabulaire t = tableDe(u"α ἀ α");
+    EXPECT_EQ(BasculerOrdre(t), u"tri alphabétique");
+    EXPECT_EQ(t.ordreTri(), OrdreTri::Frequences);
+    EXPECT_EQ(BasculerOrdre(t), u"tri par fréquences décroissantes");
+    EXPECT_EQ(t.ordreTri(), OrdreTri::Alphabetique);
+    EXPECT_EQ(lignes(t), (V{u"2 α 2", u"1 ἀ 1"}));
+}
+
+namespace {
+
+struct Journal : ObservateurProgression {
+    std::string suite;
+    void pourcentage(double v) override { noter('p', static_cast<std::size_t>(v)); }
+    void lignesAjoutees(std::size_t n) override { noter('r', n); }
+    void noter(char quoi, std::size_t valeur) {
+        suite += quoi;
+        suite += std::to_string(valeur);
+        suite += ' ';
+    }
+};
+
+}  // namespace
+
+TEST(Table, GroupingReportsAsTheWalkOverSortedOccurrences) {
+    // Sorted by display code: ἀ (&#7936;), α, α, β (&#946;): n = 4.
+    Journal j;
+    tableDe(u"α β ἀ α", &j);
+    EXPECT_EQ(j.suite, "p0 p50 r1 p75 p100 r2 r3 ");
+
+    Journal un;
+    tableDe(u"α", &un);
+    EXPECT_EQ(un.suite, "p0 r1 ");
+
+    Journal vide;
+    tableDe(u"", &vide);
+    EXPECT_EQ(vide.suite, "p0 ");
+}
+
+// Against a literal build (std::map over display codes) on a real text.
+TEST(Table, MatchesALiteralBuildOnACorpusText) {
+    const std::string chemin = std::string(PELVARO_CORPUS_DIR) + "/tlg0011.tlg002.txt";
+    if (!std::filesystem::exists(chemin)) GTEST_SKIP() << "no corpus";
+    const std::u16string texte = ChargerTexteUnicode(chemin);
+    const ListeOccurrences occ = ExtraireOccurrences(texte);
+    std::map<std::string, std::pair<std::u16string, int>> parCode;
+    for (std::size_t i = 0; i < occ.nbOccurrences(); ++i) {
+        const Occurrence o = occ.occurrence(i);
+        auto& e = parCode[o.codeAffichage];
+        e.first = o.forme;
+        ++e.second;
+    }
+    TableVocabulaire t = ConstruireTable(occ);
+    ASSERT_EQ(t.nbFormesDifferentes(), parCode.size());
+    EXPECT_EQ(t.nbOccurrences(), occ.nbOccurrences());
+    std::vector<bool> vu(parCode.size() + 1, false);
+    std::size_t somme = 0;
+    for (std::size_t i = 1; i < t.nbLignes(); ++i) {
+        const auto it = parCode.find(std::string(t.codeAffichage(i)));
+        ASSERT_NE(it, parCode.end());
+        EXPECT_EQ(t.numero(i), std::distance(parCode.begin(), it) + 1);
+        EXPECT_EQ(t.forme(i), it->second.first);
+        EXPECT_EQ(t.nbAttestations(i), static_cast<std::uint32_t>(it->second.second));
+        vu[t.numero(i)] = true;
+        somme += t.nbAttestations(i);
+        if (i > 1) {
+            const auto avant = std::make_tuple(t.cleNeutre(i - 1), t.cleTri(i - 1), t.codeAffichage(i - 1));
+            EXPECT_LT(avant, std::make_tuple(t.cleNeutre(i), t.cleTri(i), t.codeAffichage(i)));
+        }
+    }
+    EXPECT_EQ(somme, occ.nbOccurrences());
+    TrierFrequences(t);
+    for (std::size_t i = 2; i < t.nbLignes(); ++i) ASSERT_GE(t.nbAttestations(i - 1), t.nbAttestations(i));
+}
