@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "analysis/erreur_fichier.h"
+#include "analysis/memoire.h"
 
 namespace pelvaro {
 namespace {
@@ -54,7 +55,9 @@ template <class Chaine>
 void lireJusquaFin(int fd, Chaine& s, std::size_t attendu, const std::string& chemin) {
     using Unite = typename Chaine::value_type;
     std::size_t octets = s.size() * sizeof(Unite);
-    s.resize(s.size() + attendu / sizeof(Unite) + 1);  // a spare unit, so that the end is seen in one pass
+    s.reserve(s.size() + attendu / sizeof(Unite) + 1);  // a spare unit, so that the end is seen in one pass
+    ConseillerGrandesPages(s.data(), s.capacity() * sizeof(Unite));
+    s.resize(s.capacity());
     for (;;) {
         const std::size_t place = s.size() * sizeof(Unite) - octets;
         const std::size_t lus = lireOctets(fd, reinterpret_cast<char*>(s.data()) + octets, place, chemin);

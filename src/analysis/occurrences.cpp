@@ -1,6 +1,8 @@
 #include "analysis/occurrences.h"
 
-#include <cstring>
+#include <algorithm>
+
+#include "analysis/memoire.h"
 
 #include "tables/tables_grecques.h"
 
@@ -72,6 +74,11 @@ Occurrence ListeOccurrences::occurrence(std::size_t i) const {
     return {std::u16string(f), CleTriDe(f), CleNeutreDe(f), CodeAffichageDe(f)};
 }
 
+void ListeOccurrences::prevoir(std::size_t nombre) {
+    occurrences_.reserve(occurrences_.size() + nombre);
+    ConseillerGrandesPages(occurrences_.data(), occurrences_.capacity() * sizeof(std::uint32_t));
+}
+
 void ListeOccurrences::ajouter(std::u16string_view forme) {
     const std::uint32_t f = interner(forme);
     ++formes_[f].compte;
@@ -81,35 +88,37 @@ void ListeOccurrences::ajouter(std::u16string_view forme) {
 std::uint32_t ListeOccurrences::interner(std::u16string_view forme) {
     if (2 * (formes_.size() + 1) > seaux_.size()) agrandirSeaux();
     const std::uint64_t h = empreinteDe(forme);
+    const std::uint64_t marque = h & 0xFFFFFFFF00000000ull;
     const std::size_t masque = seaux_.size() - 1;
     for (std::size_t s = h & masque;; s = (s + 1) & masque) {
-        const std::uint32_t occupant = seaux_[s];
+        const std::uint64_t occupant = seaux_[s];
         if (occupant == 0) {
             formes_.push_back({unites_.size(), static_cast<std::uint32_t>(forme.size()), 0, h});
             unites_.insert(unites_.end(), forme.begin(), forme.end());
-            seaux_[s] = static_cast<std::uint32_t>(formes_.size());
+            seaux_[s] = marque | formes_.size();
             return static_cast<std::uint32_t>(formes_.size() - 1);
         }
-        const Forme& candidat = formes_[occupant - 1];
-        if (candidat.empreinte == h && candidat.longueur == forme.size() &&
-            std::memcmp(unites_.data() + candidat.debut, forme.data(), forme.size() * sizeof(char16_t)) == 0) {
-            return occupant - 1;
-        }
+        if ((occupant & 0xFFFFFFFF00000000ull) != marque) continue;
+        const auto f = static_cast<std::uint32_t>(occupant - 1);  // the low half
+        const Forme& candidat = formes_[f];
+        if (candidat.longueur == forme.size() && std::equal(forme.begin(), forme.end(), unites_.data() + candidat.debut))
+            return f;
     }
 }
 
 void ListeOccurrences::agrandirSeaux() {
-    std::vector<std::uint32_t> nouveaux(seaux_.empty() ? 1024 : seaux_.size() * 2, 0);
+    std::vector<std::uint64_t> nouveaux(seaux_.empty() ? 1024 : seaux_.size() * 2, 0);
     const std::size_t masque = nouveaux.size() - 1;
     for (std::uint32_t f = 0; f < formes_.size(); ++f) {
         std::size_t s = formes_[f].empreinte & masque;
         while (nouveaux[s] != 0) s = (s + 1) & masque;
-        nouveaux[s] = f + 1;
+        nouveaux[s] = (formes_[f].empreinte & 0xFFFFFFFF00000000ull) | (f + 1);
     }
     seaux_.swap(nouveaux);
 }
 
 void ExtraireOccurrences(std::u16string_view texte, ListeOccurrences& liste, ObservateurProgression* observateur) {
+    liste.prevoir(texte.size() / 2 + 1);  // at most one form every other unit
     if (observateur)
         extraire<true>(texte, liste, observateur);
     else

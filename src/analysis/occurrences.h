@@ -43,6 +43,8 @@ public:
 
     // Appends one occurrence of `forme` (letters only).
     void ajouter(std::u16string_view forme);
+    // Makes room for `nombre` more occurrences at most (no memory is touched yet).
+    void prevoir(std::size_t nombre);
 
 private:
     struct Forme {
@@ -58,7 +60,8 @@ private:
     std::vector<char16_t> unites_;          // the distinct forms, end to end
     std::vector<Forme> formes_;             // in order of first occurrence
     std::vector<std::uint32_t> occurrences_;  // form index of each occurrence
-    std::vector<std::uint32_t> seaux_;      // open addressing: form index + 1, 0 when empty
+    // Open addressing: high half of the hash << 32 | form index + 1; 0 when empty.
+    std::vector<std::uint64_t> seaux_;
 };
 
 // Appends the occurrences of `texte` to `liste`. A form is a maximal run of letters; a form

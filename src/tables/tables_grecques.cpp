@@ -107,7 +107,6 @@ constexpr std::array<std::uint8_t, 65536> construireIndex() {
     return index;
 }
 
-constexpr std::array<std::uint8_t, 65536> kIndex = construireIndex();
 
 constexpr std::array<char, 4 * NombreCodes> construireTextes() {
     std::array<char, 4 * NombreCodes> t{};
@@ -141,7 +140,8 @@ static_assert(sizeof(kLettres) == NombreCodes + 1);
 
 }  // namespace
 
-std::uint8_t NumeroCode(char16_t unite) noexcept { return kIndex[unite]; }
+// Declared extern in the header, so that every caller can inline the lookup.
+constexpr std::array<std::uint8_t, 65536> IndexCodes = construireIndex();
 
 std::string_view TexteCode(std::uint8_t code) noexcept {
     return code < NombreCodes ? std::string_view(&kTextes[4 * code], 3) : std::string_view();

@@ -2,6 +2,7 @@
 // and their neutral letter. Constant data, looked up directly by unit value.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -13,8 +14,10 @@ inline constexpr std::uint8_t AucunCode = 0xFF;
 inline constexpr std::size_t NombreCodes = 77;
 inline constexpr std::size_t NombreEntrees = 253;
 
-// Direct index: one byte per 16-bit unit value.
-std::uint8_t NumeroCode(char16_t unite) noexcept;
+// Direct index: one byte per 16-bit unit value (AucunCode for units that are no letter).
+extern const std::array<std::uint8_t, 65536> IndexCodes;
+
+inline std::uint8_t NumeroCode(char16_t unite) noexcept { return IndexCodes[unite]; }
 
 // "000".."076", or "" when the unit is no letter.
 std::string_view CodeTri(char16_t unite) noexcept;

@@ -1,0 +1,70 @@
+#include "export/listes.h"
+
+#include "export/remplacement_fichier.h"
+
+namespace pelvaro {
+namespace {
+
+void ajouterUnite(std::string& s, char16_t u) {
+    s.push_back(static_cast<char>(u & 0xFF));
+    s.push_back(static_cast<char>(u >> 8));
+}
+
+void ajouterUtf16(std::string& s, std::u16string_view texte) {
+    for (char16_t u : texte) ajouterUnite(s, u);
+}
+
+void ajouterAscii(std::string& s, std::string_view texte) {
+    for (char c : texte) ajouterUnite(s, static_cast<unsigned char>(c));
+}
+
+constexpr std::size_t kPaquet = 1 << 16;  // bytes gathered before each write
+
+}  // namespace
+
+void EcrireListeFormes(const TableVocabulaire& table, std::u16string_view reference, SortieOctets& sortie) {
+    std::string tampon("\xFF\xFE", 2);
+    ajouterUtf16(tampon, reference);
+    ajouterUtf16(tampon, u"\r\n");
+    for (int c : {ColForme, ColNbAttestations, ColCodeAffichage}) {
+        if (c != ColForme) ajouterUnite(tampon, u'\t');
+        ajouterUtf16(tampon, TableVocabulaire::enTete(c));
+    }
+    ajouterUtf16(tampon, u"\r\n");
+    for (std::size_t ligne = 1; ligne < table.nbLignes(); ++ligne) {
+        ajouterUtf16(tampon, table.forme(ligne));
+        ajouterUnite(tampon, u'\t');
+        ajouterAscii(tampon, std::to_string(table.nbAttestations(ligne)));
+        ajouterUnite(tampon, u'\t');
+        ajouterAscii(tampon, table.codeAffichage(ligne));
+        ajouterUtf16(tampon, u"\r\n");
+        if (tampon.size() >= kPaquet) {
+            sortie.ecrire(tampon);
+            tampon.clear();
+        }
+    }
+    sortie.ecrire(tampon);
+}
+
+void EcrireListeCodes(const TableVocabulaire& table, SortieOctets& sortie) {
+    std::string tampon;
+    for (std::size_t ligne = 1; ligne < table.nbLignes(); ++ligne) {
+        tampon += table.codeAffichage(ligne);
+        tampon += "\r\n";
+        if (tampon.size() >= kPaquet) {
+            sortie.ecrire(tampon);
+            tampon.clear();
+        }
+    }
+    sortie.ecrire(tampon);
+}
+
+void EnregistrerListeFormes(const TableVocabulaire& table, std::u16string_view reference, const std::string& chemin) {
+    RemplacerFichier(chemin, [&](SortieOctets& sortie) { EcrireListeFormes(table, reference, sortie); });
+}
+
+void EnregistrerListeCodes(const TableVocabulaire& table, const std::string& chemin) {
+    RemplacerFichier(chemin, [&](SortieOctets& sortie) { EcrireListeCodes(table, sortie); });
+}
+
+}  // namespace pelvaro

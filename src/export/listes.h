@@ -1,0 +1,23 @@
+// The two list files written from the vocabulary table, rows in the table's current order.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "analysis/table_vocabulaire.h"
+#include "export/sortie_octets.h"
+
+namespace pelvaro {
+
+// Word-form list: FF FE, UTF-16 LE, CR LF after every line; the reference (as given, line
+// breaks included), the header line, then "form TAB count TAB display code" per row.
+void EcrireListeFormes(const TableVocabulaire& table, std::u16string_view reference, SortieOctets& sortie);
+
+// Display-code list: ASCII, one display code per row followed by CR LF; no header.
+void EcrireListeCodes(const TableVocabulaire& table, SortieOctets& sortie);
+
+// The same, replacing the file at `chemin` safely (see RemplacerFichier).
+void EnregistrerListeFormes(const TableVocabulaire& table, std::u16string_view reference, const std::string& chemin);
+void EnregistrerListeCodes(const TableVocabulaire& table, const std::string& chemin);
+
+}  // namespace pelvaro

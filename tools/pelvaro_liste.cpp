@@ -1,0 +1,146 @@
+// pelvaro-liste: the vocabulary list of one or more texts, from the command line.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "analysis/chargement.h"
+#include "analysis/erreur_fichier.h"
+#include "analysis/table_vocabulaire.h"
+#include "export/listes.h"
+#include "export/remplacement_fichier.h"
+
+using namespace pelvaro;
+
+namespace {
+
+constexpr const char* kProgramme = "pelvaro-liste";
+
+struct Options {
+    std::vector<std::string> fichiers;
+    std::string ordre = "alphabetique";
+    std::string formes;
+    std::string codes;
+    std::string reference;
+    bool ecraser = false;
+};
+
+void ajouterUtf8(std::string& s, char16_t u) {  // forms hold only BMP letters
+    if (u < 0x80) {
+        s.push_back(static_cast<char>(u));
+    } else if (u < 0x800) {
+        s.push_back(static_cast<char>(0xC0 | (u >> 6)));
+        s.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    } else {
+        s.push_back(static_cast<char>(0xE0 | (u >> 12)));
+        s.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+        s.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    }
+}
+
+void afficherListe(const TableVocabulaire& table) {
+    std::string tampon = "Formes\tNbre d'attestations\tCode affichage\n";
+    for (std::size_t ligne = 1; ligne < table.nbLignes(); ++ligne) {
+        for (char16_t u : table.forme(ligne)) ajouterUtf8(tampon, u);
+        tampon += '\t';
+        tampon += std::to_string(table.nbAttestations(ligne));
+        tampon += '\t';
+        tampon += table.codeAffichage(ligne);
+        tampon += '\n';
+        if (tampon.size() >= (1 << 16)) {
+            std::fwrite(tampon.data(), 1, tampon.size(), stdout);
+            tampon.clear();
+        }
+    }
+    std::fwrite(tampon.data(), 1, tampon.size(), stdout);
+    std::fflush(stdout);
+}
+
+int echec(const std::string& message) {
+    std::cerr << kProgramme << " : " << message << '\n';
+    return 1;
+}
+
+// French texts for CLI11's help page.
+void franciser(CLI::App& app) {
+    auto f = app.get_formatter();
+    f->label("Usage", "Utilisation");
+    f->label("OPTIONS", "OPTIONS");
+    f->label("Positionals", "Arguments");
+    f->label("REQUIRED", "(obligatoire)");
+    f->label("TEXT", "TEXTE");
+    f->label("Excludes", "Exclut");
+    f->label("Needs", "Demande");
+    app.option_defaults()->group("Options");
+}
+
+int executer(const Options& o) {
+    for (const std::string* cible : {&o.formes, &o.codes}) {
+        if (!cible->empty() && FichierExiste(*cible) && !o.ecraser)
+            return echec("le fichier « " + *cible + " » existe déjà ; ajoutez --ecraser pour le remplacer.");
+    }
+
+    ListeOccurrences occurrences;
+    try {
+        for (const std::string& fichier : o.fichiers) ExtraireOccurrences(ChargerTexteUnicode(fichier), occurrences);
+    } catch (const ErreurFichier& e) {
+        return echec(e.what());
+    }
+    TableVocabulaire table = ConstruireTable(occurrences);
+    occurrences = ListeOccurrences();
+    if (o.ordre == "frequences") TrierFrequences(table);
+
+    try {
+        std::u16string reference;
+        DecoderUtf8(o.reference, reference, false);
+        if (!o.formes.empty()) EnregistrerListeFormes(table, reference, o.formes);
+        if (!o.codes.empty()) EnregistrerListeCodes(table, o.codes);
+    } catch (const ErreurFichier& e) {
+        return echec(e.what());
+    }
+    if (o.formes.empty() && o.codes.empty()) afficherListe(table);
+
+    std::cerr << table.nbOccurrences() << " occurrences, " << table.nbFormesDifferentes() << " formes différentes\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Liste du vocabulaire d'un ou de plusieurs textes grecs : chaque forme distincte, "
+                 "son nombre d'attestations et son code d'affichage.",
+                 kProgramme};
+    franciser(app);
+    app.set_help_flag("-h,--help", "Affiche cette aide et quitte");
+    app.set_version_flag("--version", PELVARO_VERSION, "Affiche la version et quitte");
+
+    Options o;
+    app.add_option("FICHIER", o.fichiers, "Textes à lire (UTF-16 avec marque FF FE, ou UTF-8)")
+        ->required()
+        ->type_name("FICHIER");
+    app.add_option("--ordre", o.ordre, "Ordre de la liste : alphabetique (par défaut) ou frequences")
+        ->check(CLI::IsMember({"alphabetique", "frequences"}))
+        ->type_name("ORDRE");
+    app.add_option("--formes", o.formes, "Écrit la liste des formes (UTF-16, tabulations) dans ce fichier")
+        ->type_name("CHEMIN");
+    app.add_option("--codes", o.codes, "Écrit la liste des codes d'affichage (ASCII) dans ce fichier")
+        ->type_name("CHEMIN");
+    app.add_option("--reference", o.reference, "Ligne de référence (auteur, oeuvre) de la liste des formes")
+        ->type_name("TEXTE");
+    app.add_flag("--ecraser", o.ecraser, "Remplace les fichiers de sortie qui existent déjà");
+    app.footer("Sans --formes ni --codes, la liste est écrite sur la sortie standard en UTF-8.\n"
+               "Exemple : pelvaro-liste iliade.txt --ordre frequences --formes iliade.xls");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << kProgramme << " : erreur d'utilisation : " << e.what() << "\n"
+                  << "Essayez « " << kProgramme << " --help ».\n";
+        return 2;
+    }
+    return executer(o);
+}
