@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev
     libcli11-dev
     fonts-sil-gentiumplus fonts-dejavu-core
-    time
+    time bc
 )
 
 missing=()
