@@ -67,17 +67,24 @@ std::u16string TableVocabulaire::texteCellule(std::size_t ligne, int colonne) co
     }
 }
 
-TableVocabulaire ConstruireTable(const ListeOccurrences& occurrences, ObservateurProgression* observateur) {
+std::vector<std::uint32_t> OrdreRegroupement(const ListeOccurrences& occurrences) {
     const auto nbFormes = static_cast<std::uint32_t>(occurrences.nbFormes());
-
-    // Display codes once per distinct form, to find the grouping order.
     std::vector<std::string> codes(nbFormes);
     for (std::uint32_t f = 0; f < nbFormes; ++f) codes[f] = CodeAffichageDe(occurrences.forme(f));
     std::vector<std::uint32_t> regroupement(nbFormes);
     std::iota(regroupement.begin(), regroupement.end(), 0u);
     std::sort(regroupement.begin(), regroupement.end(),
               [&](std::uint32_t a, std::uint32_t b) { return codes[a] < codes[b]; });
+    return regroupement;
+}
 
+TableVocabulaire ConstruireTable(const ListeOccurrences& occurrences, ObservateurProgression* observateur) {
+    return ConstruireTable(occurrences, OrdreRegroupement(occurrences), observateur);
+}
+
+TableVocabulaire ConstruireTable(const ListeOccurrences& occurrences, const std::vector<std::uint32_t>& regroupement,
+                                 ObservateurProgression* observateur) {
+    const auto nbFormes = static_cast<std::uint32_t>(regroupement.size());
     if (observateur) {
         std::vector<std::uint32_t> comptes(nbFormes);
         for (std::uint32_t g = 0; g < nbFormes; ++g) comptes[g] = occurrences.compte(regroupement[g]);
@@ -94,14 +101,14 @@ TableVocabulaire ConstruireTable(const ListeOccurrences& occurrences, Observateu
         l.longueurForme = static_cast<std::uint32_t>(forme.size());
         l.debutCles = table.cles_.size();
         const std::string neutre = CleNeutreDe(forme);
+        const std::string code = CodeAffichageDe(forme);
         l.longueurCleNeutre = static_cast<std::uint32_t>(neutre.size());
-        l.longueurCode = static_cast<std::uint32_t>(codes[f].size());
+        l.longueurCode = static_cast<std::uint32_t>(code.size());
         l.nbAttestations = occurrences.compte(f);
         table.unites_ += forme;
         table.cles_ += CleTriDe(forme);
         table.cles_ += neutre;
-        table.cles_ += codes[f];
-        std::string().swap(codes[f]);
+        table.cles_ += code;
         table.lignes_.push_back(l);
     }
 

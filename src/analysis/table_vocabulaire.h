@@ -39,7 +39,8 @@ public:
     std::string_view codeAffichage(std::size_t ligne) const;
 
 private:
-    friend TableVocabulaire ConstruireTable(const ListeOccurrences&, ObservateurProgression*);
+    friend TableVocabulaire ConstruireTable(const ListeOccurrences&, const std::vector<std::uint32_t>&,
+                                            ObservateurProgression*);
     friend void TrierAlphabetique(TableVocabulaire&);
     friend void TrierFrequences(TableVocabulaire&);
 
@@ -67,9 +68,16 @@ private:
     OrdreTri ordre_ = OrdreTri::Alphabetique;
 };
 
-// Groups the occurrences (rows numbered in ascending order of display code), then sorts
-// alphabetically. Reports the grouping's progress to `observateur` when one is given.
+// The grouping order: the distinct forms of the list (indices into it) in ascending order of
+// display code. Row k of the table, numero k, is the k-th form of this order.
+std::vector<std::uint32_t> OrdreRegroupement(const ListeOccurrences& occurrences);
+
+// Groups the occurrences (rows numbered in grouping order), then sorts alphabetically.
+// Reports the grouping's progress to `observateur` when one is given.
 TableVocabulaire ConstruireTable(const ListeOccurrences& occurrences, ObservateurProgression* observateur = nullptr);
+// The same with the grouping order already computed (by OrdreRegroupement on the same list).
+TableVocabulaire ConstruireTable(const ListeOccurrences& occurrences, const std::vector<std::uint32_t>& regroupement,
+                                 ObservateurProgression* observateur = nullptr);
 
 // Ascending (cleNeutre, cleTri, codeAffichage).
 void TrierAlphabetique(TableVocabulaire& table);
