@@ -1,0 +1,18 @@
+// The texts of the About window's credits and the splash's bottom line, in one place.
+#pragma once
+
+#include <QString>
+
+namespace pelvaro::credits {
+
+inline QString Responsable() { return QStringLiteral("Projet Pelvaro"); }
+inline QString Realisation() { return QStringLiteral("Équipe Pelvaro"); }
+inline QString Service() { return QStringLiteral("Liste du vocabulaire"); }
+inline QString Faculte() { return QStringLiteral("Vocabulaire des textes grecs polytoniques"); }
+inline QString Universite() { return QStringLiteral("Pelvaro, logiciel de liste du vocabulaire, version " PELVARO_VERSION); }
+inline QString Courriel() { return QStringLiteral("non communiqué"); }
+inline QString Site() { return QStringLiteral("non communiqué"); }
+// The splash's bottom band.
+inline QString Bandeau() { return QStringLiteral("Pelvaro — Liste du vocabulaire des textes grecs"); }
+
+}  // namespace pelvaro::credits

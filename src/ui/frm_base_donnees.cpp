@@ -1,0 +1,300 @@
+#include "ui/frm_base_donnees.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+
+#include "analysis/erreur_fichier.h"
+#include "export/listes.h"
+#include "export/remplacement_fichier.h"
+#include "ui/apparence.h"
+#include "ui/construction_liste.h"
+#include "ui/form1.h"
+#include "ui/frm_about.h"
+#include "ui/images.h"
+#include "ui/modele_vocabulaire.h"
+#include "ui/services.h"
+
+namespace pelvaro {
+namespace {
+
+const QColor kFond(0xFF, 0xFF, 0xC0);
+const QColor kBleu(0x00, 0x00, 0xFF);
+const QColor kRougeFonce(0xC0, 0x00, 0x00);
+constexpr int kEchelleProgression = 100;  // the bar shows hundredths of a percent
+constexpr int kIntervalleSuivi = 40;      // ms between two repaints of the progress
+
+std::string cheminLocal(const QString& chemin) { return QFile::encodeName(chemin).toStdString(); }
+
+}  // namespace
+
+frm_Base_donnees::frm_Base_donnees(ServicesFenetres& services, Form1& principale)
+    : services_(services), principale_(principale) {
+    setObjectName(QStringLiteral("frm_Base_donnees"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Liste du vocabulaire"));
+    setWindowIcon(IconeProgramme());
+    creerControles();
+    creerMenus();
+    resize(Px(10785), Px(9045) + menuBar()->sizeHint().height());
+
+    // Step 1: the progress area, no reference box yet.
+    ProgressBar1_->show();
+    Label5_->show();
+    Label4_->hide();
+    Frame1_->hide();
+    modele_->montrerAttente();
+    services_.ceder();
+
+    // Step 2 on: the build runs on a worker; the window follows it at a steady pace.
+    services_.sablier(this, true);
+    construction_ = std::make_unique<ConstructionListe>(principale_.texte());
+    suivi_ = new QTimer(this);
+    connect(suivi_, &QTimer::timeout, this, &frm_Base_donnees::suivreConstruction);
+    suivi_->start(kIntervalleSuivi);
+}
+
+frm_Base_donnees::~frm_Base_donnees() = default;
+
+void frm_Base_donnees::creerControles() {
+    auto* fond = new QWidget(this);
+    DonnerFond(fond, kFond);
+    setCentralWidget(fond);
+
+    const QFont police = PoliceSansSerif(12);
+    CreerEtiquette(fond, QStringLiteral("Label1"), QStringLiteral("Nombre total de formes de l'extrait : "),
+                   RectTwips(240, 360, 3855, 375), {kBleu, kFond, police});
+    Label2_ = CreerEtiquette(fond, QStringLiteral("Label2"), QStringLiteral("tot"), RectTwips(4200, 360, 1095, 375),
+                             {kRougeFonce, kFond, police});
+    CreerEtiquette(fond, QStringLiteral("Label3"), QStringLiteral("Nombre total de formes différentes : "),
+                   RectTwips(240, 840, 3855, 375), {kBleu, kFond, police});
+    Label4_ = CreerEtiquette(fond, QStringLiteral("Label4"), QStringLiteral("tot02"), RectTwips(4200, 840, 1335, 375),
+                             {kRougeFonce, kFond, police});
+
+    Command1_ = new QPushButton(QStringLiteral("tri par fréquences décroissantes"), fond);
+    Command1_->setObjectName(QStringLiteral("Command1"));
+    Command1_->setGeometry(RectTwips(6360, 840, 3375, 495));
+    connect(Command1_, &QPushButton::clicked, this, &frm_Base_donnees::basculerOrdre);
+
+    modele_ = new ModeleVocabulaire(this);
+    grille01_ = new QTableView(fond);
+    grille01_->setObjectName(QStringLiteral("grille01"));
+    grille01_->setGeometry(RectTwips(960, 1560, 8655, 5295));
+    grille01_->setModel(modele_);
+    grille01_->setFont(PoliceGrecque(9.75));
+    QFont gras = PoliceGrecque(9.75);
+    gras.setBold(true);
+    grille01_->horizontalHeader()->setFont(gras);
+    grille01_->verticalHeader()->setFont(PoliceGrecque(9.75));
+    grille01_->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    grille01_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grille01_->verticalHeader()->setDefaultSectionSize(grille01_->fontMetrics().height() + 4);
+    grille01_->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: #FFFF80; color: #C00000;"
+                                            " border: 1px solid #A0A0A0; padding: 0 3px; }"
+                                            "QTableCornerButton::section { background-color: #FFFF80;"
+                                            " border: 1px solid #A0A0A0; }"));
+    grille01_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grille01_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grille01_->setWordWrap(false);
+    grille01_->setCornerButtonEnabled(false);
+    // The two keys are in the grid but 1 twip wide: they cannot be read on screen.
+    for (int c : {ColCleNeutre - 1, ColCleTri - 1}) {
+        grille01_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
+        grille01_->setColumnWidth(c, 0);
+    }
+    grille01_->horizontalHeader()->setMinimumSectionSize(0);
+    grille01_->setColumnWidth(ColForme - 1, Px(2400));
+    grille01_->setColumnWidth(ColNbAttestations - 1, Px(1800));
+    grille01_->horizontalHeader()->setStretchLastSection(true);
+
+    auto* grille02 = new QTableView(fond);  // holds nothing: the occurrences stay in the core
+    grille02->setObjectName(QStringLiteral("grille02"));
+    grille02->setGeometry(RectTwips(120, 1920, 2895, 5175));
+    grille02->hide();
+
+    Frame1_ = new QGroupBox(QStringLiteral("Reférence (auteur, oeuvre) : "), fond);
+    Frame1_->setObjectName(QStringLiteral("Frame1"));
+    Frame1_->setGeometry(RectTwips(240, 7320, 9975, 1335));
+    DonnerFond(Frame1_, kFond);
+    Text1_ = new QPlainTextEdit(Frame1_);
+    Text1_->setObjectName(QStringLiteral("Text1"));
+    Text1_->setGeometry(RectTwips(120, 360, 9735, 855));
+
+    Label5_ = CreerEtiquette(fond, QStringLiteral("Label5"),
+                             QStringLiteral("Veuillez patienter. Chargement des formes de l'extrait..."),
+                             RectTwips(240, 7680, 6375, 375), {kBleu, kFond, police});
+    ProgressBar1_ = new QProgressBar(fond);
+    ProgressBar1_->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1_->setGeometry(RectTwips(120, 8160, 10575, 375));
+    ProgressBar1_->setRange(0, 100 * kEchelleProgression);
+    ProgressBar1_->setValue(0);
+    ProgressBar1_->setTextVisible(false);
+
+    auto* barre = new QStatusBar(this);
+    barre->setObjectName(QStringLiteral("StatusBar1"));
+    barre->setMinimumHeight(Px(255));
+    auto* panneau = new QLabel(QStringLiteral("Trait. Liste du vocabulaire"), barre);
+    panneau->setObjectName(QStringLiteral("StatusBar1_panneau1"));
+    barre->addWidget(panneau, 1);
+    setStatusBar(barre);
+}
+
+void frm_Base_donnees::creerMenus() {
+    auto action = [this](QMenu* menu, const char* nom, const QString& texte, auto slot) {
+        QAction* a = menu->addAction(texte);
+        a->setObjectName(QLatin1String(nom));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    QMenu* fichier = menuBar()->addMenu(QStringLiteral("&Fichier"));
+    fichier->setObjectName(QStringLiteral("fichier"));
+    commandes_ << action(fichier, "enregistrer", QStringLiteral("&Enregistrer les formes sous..."),
+                         &frm_Base_donnees::EnregistrerFormes);
+    commandes_ << action(fichier, "enregistrer02", QStringLiteral("&Enregister les codes sous..."),
+                         &frm_Base_donnees::EnregistrerCodes);
+    fichier->addSeparator()->setObjectName(QStringLiteral("lien"));
+    action(fichier, "fermer", QStringLiteral("&Fermer"), &QWidget::close);
+    QMenu* aide = menuBar()->addMenu(QStringLiteral("&Aide"));
+    aide->setObjectName(QStringLiteral("aide"));
+    commandes_ << action(aide, "propos", QStringLiteral("&A propos de..."), &frm_Base_donnees::aPropos);
+    for (QAction* a : commandes_) a->setEnabled(false);
+    Command1_->setEnabled(false);
+}
+
+// Called at a steady pace while the worker builds: shows where it is.
+void frm_Base_donnees::suivreConstruction() {
+    const ConstructionListe::Phase phase = construction_->phase();
+    if (phase == ConstructionListe::Phase::Analyse) {
+        ProgressBar1_->setValue(qRound(construction_->pourcentage() * kEchelleProgression));
+        if (const std::size_t n = construction_->occurrencesTrouvees(); n > 0) Label2_->setText(QString::number(n));
+        return;
+    }
+    if (!enRegroupement_ && phase != ConstructionListe::Phase::Echec) {
+        // The scan is over: default pointer, then the grouping with its header texts.
+        enRegroupement_ = true;
+        services_.sablier(this, false);
+        if (const std::size_t n = construction_->liste().nbOccurrences(); n > 0) Label2_->setText(QString::number(n));
+        Label5_->setText(QStringLiteral("Veuillez patienter. Traitement des formes de l'extrait..."));
+        modele_->montrerRegroupement(construction_->liste(), construction_->regroupement());
+    }
+    if (phase == ConstructionListe::Phase::Regroupement) {
+        ProgressBar1_->setValue(qRound(construction_->pourcentage() * kEchelleProgression));
+        if (const std::size_t n = construction_->lignesAjoutees(); n > 0) {
+            Label4_->setText(QString::number(n));
+            Label4_->show();
+            modele_->montrerLignes(n);
+        }
+        return;
+    }
+    terminerConstruction();
+}
+
+void frm_Base_donnees::terminerConstruction() {
+    suivi_->stop();
+    services_.sablier(this, false);
+    if (construction_->phase() == ConstructionListe::Phase::Echec) {
+        construction_.reset();
+        services_.afficherMessage(this, QStringLiteral("La mémoire est insuffisante pour construire la liste du "
+                                                       "vocabulaire de ce texte."));
+        close();
+        return;
+    }
+    table_.emplace(construction_->prendreTable());
+    construction_.reset();
+    modele_->montrerTable(*table_);
+    ProgressBar1_->setValue(ProgressBar1_->maximum());
+    if (table_->nbFormesDifferentes() > 0) {
+        Label4_->setText(QString::number(table_->nbFormesDifferentes()));
+        Label4_->show();
+    }
+    Label5_->hide();
+    ProgressBar1_->hide();
+    Frame1_->show();
+    for (QAction* a : commandes_) a->setEnabled(true);
+    Command1_->setEnabled(true);
+    emit pret();
+}
+
+void frm_Base_donnees::closeEvent(QCloseEvent* event) {
+    suivi_->stop();
+    construction_.reset();  // cancels a build under way
+    services_.sablier(this, false);
+    event->accept();
+    principale_.show();
+}
+
+void frm_Base_donnees::basculerOrdre() {
+    if (!table_) return;
+    Command1_->setText(QString::fromStdU16String(BasculerOrdre(*table_)));
+    modele_->ordreChange();
+}
+
+void frm_Base_donnees::aPropos() {
+    if (!table_) return;
+    frmAbout apropos(services_, this);
+    apropos.exec();
+}
+
+std::u16string frm_Base_donnees::reference() const {
+    // The box's line breaks are written as CR LF, the file's own line ends.
+    QString texte = Text1_->toPlainText();
+    texte.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return texte.toStdU16String();
+}
+
+QString frm_Base_donnees::ChoixFichierSortie(const QString& filtre) {
+    const QString chemin = services_.choisirFichierEnregistrer(this, filtre);
+    if (chemin.isEmpty()) return QString();
+    if (FichierExiste(cheminLocal(chemin))) {
+        // After Yes the old file stays until the new one is complete (safe replacement).
+        const QString question = chemin + QStringLiteral(" existe.\r\nDésirez-vous l'écraser?");
+        if (services_.demanderOuiNon(this, question, QStringLiteral("Fichier existant")) == Reponse::Non)
+            return QString();
+    }
+    return chemin;
+}
+
+void frm_Base_donnees::EnregistrerFormes() {
+    if (!table_) return;
+    const QString chemin =
+        ChoixFichierSortie(QStringLiteral("Fichiers Excel (*.XLS)|*.XLS|Fichiers Texte (*.TXT)|*.TXT"));
+    if (chemin.isEmpty()) return;
+    services_.sablier(this, true);
+    try {
+        EnregistrerListeFormes(*table_, reference(), cheminLocal(chemin));
+    } catch (const ErreurFichier& e) {
+        services_.sablier(this, false);
+        services_.afficherMessage(this, QString::fromStdString(e.what()));
+        return;
+    }
+    services_.ceder();
+    services_.sablier(this, false);
+    services_.afficherMessage(this, QStringLiteral("L'enregistrement est terminé."));
+}
+
+void frm_Base_donnees::EnregistrerCodes() {
+    if (!table_) return;
+    const QString chemin = ChoixFichierSortie(QStringLiteral("Fichiers Texte (*.TXT)|*.TXT"));
+    if (chemin.isEmpty()) return;
+    services_.sablier(this, true);
+    try {
+        EnregistrerListeCodes(*table_, cheminLocal(chemin));
+    } catch (const ErreurFichier& e) {
+        services_.sablier(this, false);
+        services_.afficherMessage(this, QString::fromStdString(e.what()));
+        return;
+    }
+    services_.sablier(this, false);
+    services_.afficherMessage(this, QStringLiteral("L'enregistrement est terminé."));
+}
+
+}  // namespace pelvaro

@@ -1,0 +1,78 @@
+// The vocabulary window: builds the list of the main window's text as the user watches,
+// shows it in the grid, switches its order and saves the two list files.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <optional>
+
+#include "analysis/table_vocabulaire.h"
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QTimer;
+
+namespace pelvaro {
+
+class ConstructionListe;
+class Form1;
+class ModeleVocabulaire;
+class ServicesFenetres;
+
+class frm_Base_donnees : public QMainWindow {
+    Q_OBJECT
+public:
+    // Starts the build at once; deletes itself when closed, showing `principale` again.
+    frm_Base_donnees(ServicesFenetres& services, Form1& principale);
+    ~frm_Base_donnees() override;
+
+    bool estPret() const { return table_.has_value(); }
+    const TableVocabulaire* table() const { return table_ ? &*table_ : nullptr; }
+
+    // The save step shared by both save commands: a path, or an empty text.
+    QString ChoixFichierSortie(const QString& filtre);
+
+public slots:
+    void EnregistrerFormes();
+    void EnregistrerCodes();
+    void basculerOrdre();
+    void aPropos();
+
+signals:
+    void pret();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void creerControles();
+    void creerMenus();
+    void suivreConstruction();
+    void terminerConstruction();
+    std::u16string reference() const;
+
+    ServicesFenetres& services_;
+    Form1& principale_;
+    std::unique_ptr<ConstructionListe> construction_;
+    std::optional<TableVocabulaire> table_;
+    ModeleVocabulaire* modele_;
+    QTimer* suivi_;
+    bool enRegroupement_ = false;
+
+    QLabel* Label2_;
+    QLabel* Label4_;
+    QLabel* Label5_;
+    QPushButton* Command1_;
+    QTableView* grille01_;
+    QGroupBox* Frame1_;
+    QPlainTextEdit* Text1_;
+    QProgressBar* ProgressBar1_;
+    QList<QAction*> commandes_;  // inert until the list is ready
+};
+
+}  // namespace pelvaro
