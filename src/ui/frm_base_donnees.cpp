@@ -38,7 +38,7 @@ std::string cheminLocal(const QString& chemin) { return QFile::encodeName(chemin
 }  // namespace
 
 frm_Base_donnees::frm_Base_donnees(ServicesFenetres& services, Form1& principale)
-    : services_(services), principale_(principale) {
+    : services_(services), principale_(&principale) {
     setObjectName(QStringLiteral("frm_Base_donnees"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Liste du vocabulaire"));
@@ -57,7 +57,7 @@ frm_Base_donnees::frm_Base_donnees(ServicesFenetres& services, Form1& principale
 
     // Step 2 on: the build runs on a worker; the window follows it at a steady pace.
     services_.sablier(this, true);
-    construction_ = std::make_unique<ConstructionListe>(principale_.texte());
+    construction_ = std::make_unique<ConstructionListe>(principale.texte());
     suivi_ = new QTimer(this);
     connect(suivi_, &QTimer::timeout, this, &frm_Base_donnees::suivreConstruction);
     suivi_->start(kIntervalleSuivi);
@@ -229,7 +229,7 @@ void frm_Base_donnees::closeEvent(QCloseEvent* event) {
     construction_.reset();  // cancels a build under way
     services_.sablier(this, false);
     event->accept();
-    principale_.show();
+    if (principale_) principale_->show();
 }
 
 void frm_Base_donnees::basculerOrdre() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 #include <optional>
 
@@ -57,7 +58,7 @@ private:
     std::u16string reference() const;
 
     ServicesFenetres& services_;
-    Form1& principale_;
+    QPointer<Form1> principale_;  // may be gone when the program ends
     std::unique_ptr<ConstructionListe> construction_;
     std::optional<TableVocabulaire> table_;
     ModeleVocabulaire* modele_;

@@ -1,0 +1,241 @@
+// The main window, the About window and the splash, driven as a user would.
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QtTest>
+
+#include "fichier_temporaire.h"
+#include "services_scriptes.h"
+#include "ui/form1.h"
+#include "ui/frm_about.h"
+#include "ui/frm_splash.h"
+#include "ui/infos_systeme.h"
+
+using namespace pelvaro;
+
+namespace {
+
+QAction* action(QWidget* w, const char* nom) { return w->findChild<QAction*>(QLatin1String(nom)); }
+
+QString panneau(QWidget* w) { return w->findChild<QLabel*>(QStringLiteral("StatusBar1_panneau1"))->text(); }
+
+QPlainTextEdit* texte(QWidget* w) { return w->findChild<QPlainTextEdit*>(QStringLiteral("txtfichier")); }
+
+// Enabled state of Ouvrir, Fermer and Liste du vocabulaire.
+QString menus(QWidget* w) {
+    QString s;
+    for (const char* nom : {"mnuItemOuvrir", "mnuItemfermer", "Base_donnees"}) s += action(w, nom)->isEnabled() ? '1' : '0';
+    return s;
+}
+
+std::string utf16(std::u16string_view t) {
+    std::string s("\xFF\xFE", 2);
+    for (char16_t u : t) {
+        s.push_back(static_cast<char>(u & 0xFF));
+        s.push_back(static_cast<char>(u >> 8));
+    }
+    return s;
+}
+
+}  // namespace
+
+class TestFenetres : public QObject {
+    Q_OBJECT
+
+private slots:
+    void menusOfTheMainWindow() {
+        ServicesScriptes s;
+        Form1 w(s);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Liste du vocabulaire"));
+        const QList<QPair<const char*, const char*>> attendus = {
+            {"mnuItemOuvrir", "&Ouvrir le fichier Unicode..."}, {"mnuItemfermer", "&Fermer"},
+            {"mnuItemQuitter", "&Quitter"}, {"Base_donnees", "&Liste du vocabulaire"}, {"propos", "&A propos de..."}};
+        for (const auto& [nom, texte] : attendus) QCOMPARE(action(&w, nom)->text(), QString::fromUtf8(texte));
+        QStringList titres;
+        for (QAction* a : w.menuBar()->actions()) titres << a->text();
+        QCOMPARE(titres, QStringList({"&Fichier", "&Application", "&Aide"}));
+        QVERIFY(action(&w, "barre0001")->isSeparator());
+        QVERIFY(action(&w, "barre01")->isSeparator());
+        QCOMPARE(menus(&w), QStringLiteral("100"));
+        QVERIFY(action(&w, "mnuItemQuitter")->isEnabled());
+        QVERIFY(action(&w, "propos")->isEnabled());
+        QCOMPARE(panneau(&w), QStringLiteral("Chargez le fichier texte avec la commande Ouvrir"));
+        QVERIFY(texte(&w)->toPlainText().isEmpty());
+        QVERIFY(!texte(&w)->isReadOnly());
+    }
+
+    void loadThenClose() {
+        DossierTemporaire d;
+        const std::string chemin = d.ecrire("texte.txt", utf16(u"μῆνιν ἄειδε\r\nθεά"));
+        ServicesScriptes s;
+        Form1 w(s);
+        s.fichiers << QString::fromStdString(chemin);
+        action(&w, "mnuItemOuvrir")->trigger();
+        QCOMPARE(s.filtres, QStringList({"Fichiers Texte (*.TXT)|*.TXT"}));
+        QCOMPARE(texte(&w)->toPlainText(), QStringLiteral("μῆνιν ἄειδε\nθεά"));
+        QCOMPARE(w.texte(), std::u16string(u"μῆνιν ἄειδε\nθεά"));
+        QCOMPARE(panneau(&w), QString::fromStdString(chemin));
+        QCOMPARE(menus(&w), QStringLiteral("011"));
+        QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(s.messages.isEmpty());
+
+        action(&w, "mnuItemfermer")->trigger();
+        QVERIFY(texte(&w)->toPlainText().isEmpty());
+        QCOMPARE(menus(&w), QStringLiteral("100"));
+        QCOMPARE(panneau(&w), QStringLiteral("Chargez le fichier texte avec la commande Ouvrir"));
+        QVERIFY(texte(&w)->isEnabled());
+    }
+
+    void markOnlyFileEntersTheLoadedState() {
+        DossierTemporaire d;
+        const std::string chemin = d.ecrire("vide.TXT", "\xFF\xFE");
+        ServicesScriptes s;
+        Form1 w(s);
+        s.fichiers << QString::fromStdString(chemin);
+        w.charger();
+        QVERIFY(texte(&w)->toPlainText().isEmpty());
+        QCOMPARE(menus(&w), QStringLiteral("011"));
+    }
+
+    void cancelAndFailedLoadChangeNothing() {
+        ServicesScriptes s;
+        Form1 w(s);
+        texte(&w)->setPlainText(QStringLiteral("tapé à la main"));
+        // Typed text does not make a loaded text.
+        QCOMPARE(menus(&w), QStringLiteral("100"));
+
+        s.fichiers << QString();
+        w.charger();
+        QCOMPARE(texte(&w)->toPlainText(), QStringLiteral("tapé à la main"));
+        QCOMPARE(menus(&w), QStringLiteral("100"));
+        QVERIFY(s.messages.isEmpty());
+
+        DossierTemporaire d;
+        const QString absent = QString::fromStdString(d / "absent.txt");
+        s.fichiers << absent;
+        w.charger();
+        QCOMPARE(s.messages.size(), 1);
+        QVERIFY2(s.messages[0].texte.contains(QStringLiteral("« ") + absent + QStringLiteral(" »")),
+                 qPrintable(s.messages[0].texte));
+        QVERIFY(s.messages[0].texte.contains(QStringLiteral("n'existe pas")));
+        QCOMPARE(texte(&w)->toPlainText(), QStringLiteral("tapé à la main"));
+        QCOMPARE(panneau(&w), QStringLiteral("Chargez le fichier texte avec la commande Ouvrir"));
+        QCOMPARE(menus(&w), QStringLiteral("100"));
+        QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void textBoxFillsTheClientArea() {
+        ServicesScriptes s;
+        Form1 w(s);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const QSize& taille : {QSize(632, 480), QSize(900, 700), QSize(400, 250), QSize(632, 480)}) {
+            w.resize(taille);
+            QTRY_COMPARE(w.size(), taille);
+            QTRY_COMPARE(texte(&w)->geometry(),
+                         QRect(0, w.menuBar()->height(), w.width(),
+                               w.height() - w.menuBar()->height() - w.statusBar()->height()));
+        }
+        w.showMinimized();
+        w.showNormal();
+        QTRY_COMPARE(texte(&w)->width(), w.width());
+    }
+
+    void aboutShowsTheBuildVersion() {
+        ServicesScriptes s;
+        for (int fois = 0; fois < 2; ++fois) {
+            frmAbout a(s);
+            QCOMPARE(a.windowTitle(), QStringLiteral("Projet Pelvaro - A propos de"));
+            QCOMPARE(a.findChild<QLabel*>(QStringLiteral("lblVersion"))->text(), QStringLiteral("Version 1.0.0"));
+            QCOMPARE(a.findChild<QPushButton*>(QStringLiteral("cmdSysInfo"))->text(),
+                     QStringLiteral("&Infos système..."));
+            QVERIFY(a.findChild<QPushButton*>(QStringLiteral("cmdOK"))->isDefault());
+        }
+    }
+
+    void aboutClosesOnEscapeAndOk() {
+        ServicesScriptes s;
+        frmAbout a(s);
+        a.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&a));
+        QTest::keyClick(&a, Qt::Key_Escape);
+        QVERIFY(!a.isVisible());
+        a.show();
+        QTest::mouseClick(a.findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        QVERIFY(!a.isVisible());
+    }
+
+    void systemInformationStartsTheFirstProgramOnThePath() {
+        DossierTemporaire d;
+        const QByteArray ancien = qgetenv("PATH");
+        const QString marque = QString::fromStdString(d / "lance");
+        // A fake program under the second name of the list: the first is absent.
+        const std::string programme = d / ProgrammesInfosSysteme().at(1).toStdString();
+        d.ecrire(ProgrammesInfosSysteme().at(1).toStdString(), "#!/bin/sh\n: > '" + marque.toStdString() + "'\n");
+        std::filesystem::permissions(programme, std::filesystem::perms::owner_all);
+        qputenv("PATH", QByteArray::fromStdString(d.chemin().string()));
+        ServicesScriptes s;
+        frmAbout a(s);
+        QTest::mouseClick(a.findChild<QPushButton*>(QStringLiteral("cmdSysInfo")), Qt::LeftButton);
+        QTRY_VERIFY(QFile::exists(marque));
+        QVERIFY(s.messages.isEmpty());
+
+        // None on the PATH: the message, and the window stays usable.
+        std::filesystem::remove(programme);
+        a.StartSysInfo();
+        qputenv("PATH", ancien);
+        QCOMPARE(s.messages.size(), 1);
+        QCOMPARE(s.messages[0].texte, QStringLiteral("Les informations système ne sont pas disponibles actuellement"));
+        QVERIFY(s.messages[0].titre.isEmpty());  // the program's title
+    }
+
+    void splashClosesOnItsTimer() {
+        int principales = 0;
+        QPointer<frmSplash> splash = new frmSplash([&] { ++principales; });
+        splash->show();
+        QCOMPARE(splash->minuterie()->interval(), 3000);
+        QVERIFY(splash->minuterie()->isActive());
+        QTest::qWait(2500);
+        QVERIFY(splash && splash->isVisible());
+        QCOMPARE(principales, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(principales, 1, 2000);
+        QTRY_VERIFY(splash.isNull());
+    }
+
+    void splashClosesOnAKeyThatTypesACharacter() {
+        for (Qt::Key touche : {Qt::Key_A, Qt::Key_5, Qt::Key_Return, Qt::Key_Escape}) {
+            int principales = 0;
+            QPointer<frmSplash> splash = new frmSplash([&] { ++principales; });
+            splash->show();
+            QTest::keyClick(splash, Qt::Key_Shift);
+            QTest::keyClick(splash, Qt::Key_Control);
+            QCOMPARE(principales, 0);
+            QTest::keyClick(splash, touche);
+            QCOMPARE(principales, 1);
+            QTRY_VERIFY(splash.isNull());
+        }
+    }
+
+    void splashClosesOnAClickAndCreatesTheMainWindowOnce() {
+        for (const char* nom : {"Frame1", "imgLogo", "Image1", "Label2", "Label3", "Label4", "Label5"}) {
+            int principales = 0;
+            QPointer<frmSplash> splash = new frmSplash([&] { ++principales; });
+            splash->show();
+            QWidget* cible = splash->findChild<QWidget*>(QLatin1String(nom));
+            QVERIFY2(cible, nom);
+            QTest::mouseClick(cible, Qt::LeftButton);
+            QCOMPARE(principales, 1);
+            if (splash) splash->fermer();  // a second closing event changes nothing
+            QCOMPARE(principales, 1);
+            QTRY_VERIFY(splash.isNull());
+        }
+    }
+};
+
+QTEST_MAIN(TestFenetres)
+#include "test_fenetres.moc"

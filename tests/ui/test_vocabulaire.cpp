@@ -1,0 +1,299 @@
+// The vocabulary window: the build, the order button, the two save commands, closing.
+#include <QAction>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include "export/listes.h"
+#include "fichier_temporaire.h"
+#include "services_scriptes.h"
+#include "ui/form1.h"
+#include "ui/frm_base_donnees.h"
+#include "ui/modele_vocabulaire.h"
+
+using namespace pelvaro;
+
+namespace {
+
+template <class T = QWidget>
+T* enfant(QWidget* w, const char* nom) {
+    return w->findChild<T*>(QLatin1String(nom));
+}
+
+QString etiquette(QWidget* w, const char* nom) { return enfant<QLabel>(w, nom)->text(); }
+
+frm_Base_donnees* fenetreOuverte() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<frm_Base_donnees*>(w); f && f->isVisible()) return f;
+    return nullptr;
+}
+
+// Column `colonne` (1..5) of the grid, top to bottom.
+QStringList colonne(QWidget* w, int colonne) {
+    auto* grille = enfant<QTableView>(w, "grille01");
+    QStringList r;
+    for (int i = 0; i < grille->model()->rowCount(); ++i)
+        r << grille->model()->index(i, colonne - 1).data().toString();
+    return r;
+}
+
+QStringList numeros(QWidget* w) {
+    auto* grille = enfant<QTableView>(w, "grille01");
+    QStringList r;
+    for (int i = 0; i < grille->model()->rowCount(); ++i)
+        r << grille->model()->headerData(i, Qt::Vertical).toString();
+    return r;
+}
+
+// A main window holding `texte`, and its vocabulary window once built.
+struct Session {
+    ServicesScriptes services;
+    Form1 principale{services};
+    QPointer<frm_Base_donnees> liste;
+
+    ~Session() {
+        if (liste) liste->close();
+    }
+    explicit Session(const QString& texte) {
+        principale.findChild<QPlainTextEdit*>(QStringLiteral("txtfichier"))->setPlainText(texte);
+        principale.show();
+    }
+    frm_Base_donnees* ouvrir(bool attendre = true) {
+        principale.ouvrirListe();
+        liste = fenetreOuverte();
+        if (attendre && liste && !QTest::qWaitFor([this] { return liste->estPret(); }, 20000)) return nullptr;
+        return liste;
+    }
+};
+
+}  // namespace
+
+class TestVocabulaire : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsInTheScanPhase() {
+        Session s(QStringLiteral("λόγος λόγος λόγος"));
+        frm_Base_donnees* w = s.ouvrir(false);
+        QVERIFY(w);
+        QVERIFY(!s.principale.isVisible());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Liste du vocabulaire"));
+        QCOMPARE(w->cursor().shape(), Qt::WaitCursor);
+        QVERIFY(enfant(w, "ProgressBar1")->isVisible());
+        QCOMPARE(etiquette(w, "Label5"), QStringLiteral("Veuillez patienter. Chargement des formes de l'extrait..."));
+        QVERIFY(!enfant(w, "Label4")->isVisible());
+        QVERIFY(!enfant(w, "Frame1")->isVisible());
+        QCOMPARE(etiquette(w, "Label2"), QStringLiteral("tot"));
+        QCOMPARE(etiquette(w, "StatusBar1_panneau1"), QStringLiteral("Trait. Liste du vocabulaire"));
+        QCOMPARE(colonne(w, 1), QStringList({""}));  // the header without texts and one empty row
+        QCOMPARE(enfant<QTableView>(w, "grille01")->model()->headerData(0, Qt::Horizontal).toString(), QString());
+        // No command acts on a half-built list.
+        QVERIFY(!enfant(w, "Command1")->isEnabled());
+        QVERIFY(!enfant<QAction>(w, "enregistrer")->isEnabled());
+        QVERIFY(enfant<QAction>(w, "fermer")->isEnabled());
+
+        QTRY_VERIFY(w->estPret());
+        QCOMPARE(etiquette(w, "Label2"), QStringLiteral("3"));
+        QCOMPARE(etiquette(w, "Label4"), QStringLiteral("1"));
+        QVERIFY(enfant(w, "Label4")->isVisible());
+        QCOMPARE(colonne(w, 1), QStringList({"λόγος"}));
+        QCOMPARE(colonne(w, 2), QStringList({"3"}));
+        QVERIFY(!enfant(w, "ProgressBar1")->isVisible());
+        QVERIFY(!enfant(w, "Label5")->isVisible());
+        QVERIFY(enfant(w, "Frame1")->isVisible());
+        QVERIFY(enfant<QPlainTextEdit>(w, "Text1")->toPlainText().isEmpty());
+        QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(etiquette(w, "StatusBar1_panneau1"), QStringLiteral("Trait. Liste du vocabulaire"));
+        QVERIFY(enfant(w, "Command1")->isEnabled());
+        w->close();
+    }
+
+    void letterlessTextReachesReady() {
+        Session s(QStringLiteral("123, abc ..."));
+        frm_Base_donnees* w = s.ouvrir();
+        QCOMPARE(etiquette(w, "Label2"), QStringLiteral("tot"));
+        QVERIFY(!enfant(w, "Label4")->isVisible());
+        QCOMPARE(enfant<QTableView>(w, "grille01")->model()->rowCount(), 0);
+        QCOMPARE(enfant<QTableView>(w, "grille01")->model()->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("Formes"));
+        QVERIFY(!enfant(w, "ProgressBar1")->isVisible());
+        QVERIFY(enfant(w, "Frame1")->isVisible());
+        w->close();
+    }
+
+    void gridShowsTheTable() {
+        Session s(QStringLiteral("α ἀ α"));
+        frm_Base_donnees* w = s.ouvrir();
+        auto* grille = enfant<QTableView>(w, "grille01");
+        QStringList entetes;
+        for (int c = 0; c < 5; ++c) entetes << grille->model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(entetes, QStringList({"Formes", "Nbre d'attestations", "tri", "trineutre", "Code affichage"}));
+        QVERIFY(grille->horizontalHeader()->font().bold());
+        QCOMPARE(grille->columnWidth(2), 0);  // the keys cannot be read on screen...
+        QCOMPARE(grille->columnWidth(3), 0);
+        QCOMPARE(colonne(w, 3), QStringList({"a", "a"}));  // ...but they are there
+        QCOMPARE(colonne(w, 4), QStringList({"001", "002"}));
+        QCOMPARE(colonne(w, 5), QStringList({"&#945;", "&#7936;"}));
+        QCOMPARE(numeros(w), QStringList({"2", "1"}));
+        w->close();
+    }
+
+    void orderButtonSwitchesBackAndForth() {
+        Session s(QStringLiteral("β α β γ γ γ"));
+        frm_Base_donnees* w = s.ouvrir();
+        auto* bouton = enfant<QPushButton>(w, "Command1");
+        QCOMPARE(bouton->text(), QStringLiteral("tri par fréquences décroissantes"));
+        QTest::mouseClick(bouton, Qt::LeftButton);
+        QCOMPARE(bouton->text(), QStringLiteral("tri alphabétique"));
+        QCOMPARE(colonne(w, 1), QStringList({"γ", "β", "α"}));
+        QCOMPARE(numeros(w), QStringList({"3", "2", "1"}));
+        QTest::mouseClick(bouton, Qt::LeftButton);
+        QCOMPARE(bouton->text(), QStringLiteral("tri par fréquences décroissantes"));
+        QCOMPARE(colonne(w, 1), QStringList({"α", "β", "γ"}));
+        w->close();
+    }
+
+    void saveFormsEndToEnd() {
+        DossierTemporaire d;
+        Session s(QStringLiteral("β α β"));
+        frm_Base_donnees* w = s.ouvrir();
+        const QString chemin = QString::fromStdString(d / "liste");  // no extension added
+        enfant<QPlainTextEdit>(w, "Text1")->setPlainText(QStringLiteral("Homère\nIliade"));
+        QTest::mouseClick(enfant<QPushButton>(w, "Command1"), Qt::LeftButton);
+
+        s.services.fichiers << chemin;
+        enfant<QAction>(w, "enregistrer")->trigger();
+        QCOMPARE(s.services.filtres.last(), QStringLiteral("Fichiers Excel (*.XLS)|*.XLS|Fichiers Texte (*.TXT)|*.TXT"));
+        SortieMemoire attendu;
+        EcrireListeFormes(*w->table(), u"Homère\r\nIliade", attendu);
+        QCOMPARE(lireOctets(chemin.toStdString()), attendu.contenu);
+        QVERIFY(attendu.contenu.find(std::string("\x0D\x00\x0A\x00I\x00", 6)) != std::string::npos);
+        QCOMPARE(s.services.messages.size(), 1);
+        QCOMPARE(s.services.messages[0].texte, QStringLiteral("L'enregistrement est terminé."));
+        QVERIFY(s.services.messages[0].titre.isEmpty());
+        QVERIFY(s.services.questions.isEmpty());
+        QCOMPARE(s.services.cessions, 2);  // the build's first step, then the one after the file is closed
+        QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(enfant<QPushButton>(w, "Command1")->text(), QStringLiteral("tri alphabétique"));  // unchanged
+    }
+
+    void saveCodesAskBeforeReplacing() {
+        DossierTemporaire d;
+        Session s(QStringLiteral("β α β"));
+        frm_Base_donnees* w = s.ouvrir();
+        const std::string cible = d.ecrire("codes.txt", "ancien");
+        const QString chemin = QString::fromStdString(cible);
+        const QString question = chemin + QStringLiteral(" existe.\r\nDésirez-vous l'écraser?");
+
+        s.services.fichiers << QString();  // cancel: nothing at all
+        w->EnregistrerCodes();
+        QCOMPARE(s.services.filtres.last(), QStringLiteral("Fichiers Texte (*.TXT)|*.TXT"));
+        QVERIFY(s.services.questions.isEmpty());
+        QVERIFY(s.services.messages.isEmpty());
+
+        s.services.fichiers << chemin;  // No: the old file stays, no message
+        s.services.reponses << Reponse::Non;
+        w->EnregistrerCodes();
+        QCOMPARE(s.services.questions.size(), 1);
+        QCOMPARE(s.services.questions[0].texte, question);
+        QCOMPARE(s.services.questions[0].titre, QStringLiteral("Fichier existant"));
+        QCOMPARE(lireOctets(cible), std::string("ancien"));
+        QVERIFY(s.services.messages.isEmpty());
+
+        s.services.fichiers << chemin;  // Yes: replaced whole
+        s.services.reponses << Reponse::Oui;
+        w->EnregistrerCodes();
+        QCOMPARE(lireOctets(cible), std::string("&#945;\r\n&#946;\r\n"));
+        QCOMPARE(s.services.messages.size(), 1);
+        QCOMPARE(s.services.messages[0].texte, QStringLiteral("L'enregistrement est terminé."));
+    }
+
+    void failedSaveKeepsTheOldFile() {
+        DossierTemporaire d;
+        Session s(QStringLiteral("α"));
+        frm_Base_donnees* w = s.ouvrir();
+        std::filesystem::create_directory(d / "dossier");
+        const QString absent = QString::fromStdString(d / "absent/liste.xls");
+        const QString dossier = QString::fromStdString(d / "dossier");
+        for (const QString& chemin : {absent, dossier}) {
+            s.services.messages.clear();
+            s.services.fichiers << chemin;
+            w->EnregistrerFormes();
+            QCOMPARE(s.services.messages.size(), 1);
+            QVERIFY2(s.services.messages[0].texte.contains(QStringLiteral("« ") + chemin + QStringLiteral(" »")),
+                     qPrintable(s.services.messages[0].texte));
+            QVERIFY(!s.services.messages[0].texte.contains(QStringLiteral("terminé")));
+            QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
+        }
+        QVERIFY(std::filesystem::is_directory(d / "dossier"));
+        QVERIFY(s.services.questions.isEmpty());  // a folder is no existing file
+    }
+
+    void closingDuringTheBuildCancelsIt() {
+        const QString chemin = QStringLiteral(PELVARO_CORPUS_DIR "/big/all.txt");
+        QString texte;
+        if (QFile::exists(chemin)) {
+            QFile f(chemin);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray octets = f.readAll().mid(2);
+            texte = QString(reinterpret_cast<const QChar*>(octets.constData()), octets.size() / 2);
+        } else {
+            texte = QStringLiteral("λόγος ").repeated(200000);
+        }
+        Session s(texte.repeated(3));
+        auto* boite = s.principale.findChild<QPlainTextEdit*>(QStringLiteral("txtfichier"));
+        const QString avant = boite->toPlainText();
+        QPointer<frm_Base_donnees> w = s.ouvrir(false);
+        QVERIFY(w && !w->estPret());
+        QTest::qWait(60);
+        w->close();  // at once, whatever phase it is in
+        QVERIFY(s.principale.isVisible());
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(boite->toPlainText(), avant);
+    }
+
+    void reopeningBuildsTheEditedText() {
+        Session s(QStringLiteral("α β"));
+        frm_Base_donnees* w = s.ouvrir();
+        enfant<QPlainTextEdit>(w, "Text1")->setPlainText(QStringLiteral("réf"));
+        QTest::mouseClick(enfant<QPushButton>(w, "Command1"), Qt::LeftButton);
+        enfant<QAction>(w, "fermer")->trigger();
+        QVERIFY(s.principale.isVisible());
+
+        s.principale.findChild<QPlainTextEdit*>(QStringLiteral("txtfichier"))->setPlainText(QStringLiteral("γ γ δ"));
+        w = s.ouvrir();
+        QCOMPARE(colonne(w, 1), QStringList({"γ", "δ"}));
+        QCOMPARE(etiquette(w, "Label2"), QStringLiteral("3"));
+        QVERIFY(enfant<QPlainTextEdit>(w, "Text1")->toPlainText().isEmpty());
+        QCOMPARE(enfant<QPushButton>(w, "Command1")->text(), QStringLiteral("tri par fréquences décroissantes"));
+        w->close();
+    }
+
+    void gridFillsInGroupingOrderDuringTheGrouping() {
+        const ListeOccurrences liste = ExtraireOccurrences(u"β α ἀ α");
+        const std::vector<std::uint32_t> ordre = OrdreRegroupement(liste);
+        ModeleVocabulaire m;
+        m.montrerAttente();
+        QCOMPARE(m.rowCount(), 1);
+        m.montrerRegroupement(liste, ordre);
+        QCOMPARE(m.rowCount(), 0);
+        QCOMPARE(m.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Formes"));
+        m.montrerLignes(2);
+        QCOMPARE(m.rowCount(), 2);
+        QCOMPARE(m.index(0, 0).data().toString(), QStringLiteral("ἀ"));
+        QCOMPARE(m.index(1, 0).data().toString(), QStringLiteral("α"));
+        QCOMPARE(m.index(1, 1).data().toString(), QStringLiteral("2"));
+        QCOMPARE(m.headerData(1, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("2"));
+        m.montrerLignes(3);
+        QCOMPARE(m.index(2, 0).data().toString(), QStringLiteral("β"));
+    }
+};
+
+QTEST_MAIN(TestVocabulaire)
+#include "test_vocabulaire.moc"
