@@ -8,3 +8,7 @@ echo "== phases of a build on ${files[0]}"
 "$build/bin/pelvaro-bench-phases" "${files[0]}"
 echo "== pelvaro-liste against wc -w"
 "$here/liste_vs_wc.sh" "$build"
+if [ -x "$build/bin/pelvaro-bench-fenetre" ]; then
+    echo "== the vocabulary window against pelvaro-liste"
+    "$here/fenetre_vs_liste.sh" "$build"
+fi
