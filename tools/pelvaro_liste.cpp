@@ -76,6 +76,16 @@ void franciser(CLI::App& app) {
     app.option_defaults()->group("Options");
 }
 
+// The usual mistakes in French; CLI11's own (English) words for the rarer ones.
+std::string messageUtilisation(const CLI::ParseError& e) {
+    if (dynamic_cast<const CLI::RequiredError*>(&e)) return "indiquez au moins un FICHIER à lire.";
+    if (dynamic_cast<const CLI::ExtrasError*>(&e)) return std::string("argument inattendu (") + e.what() + ").";
+    if (dynamic_cast<const CLI::ValidationError*>(&e) || dynamic_cast<const CLI::ConversionError*>(&e))
+        return std::string("valeur refusée (") + e.what() + ").";
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) return std::string("valeur manquante (") + e.what() + ").";
+    return e.what();
+}
+
 int executer(const Options& o) {
     for (const std::string* cible : {&o.formes, &o.codes}) {
         if (!cible->empty() && FichierExiste(*cible) && !o.ecraser)
@@ -138,7 +148,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::Success& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << kProgramme << " : erreur d'utilisation : " << e.what() << "\n"
+        std::cerr << kProgramme << " : erreur d'utilisation : " << messageUtilisation(e) << "\n"
                   << "Essayez « " << kProgramme << " --help ».\n";
         return 2;
     }

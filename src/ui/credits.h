@@ -8,8 +8,8 @@ namespace pelvaro::credits {
 inline QString Responsable() { return QStringLiteral("Projet Pelvaro"); }
 inline QString Realisation() { return QStringLiteral("Équipe Pelvaro"); }
 inline QString Service() { return QStringLiteral("Liste du vocabulaire"); }
-inline QString Faculte() { return QStringLiteral("Vocabulaire des textes grecs polytoniques"); }
-inline QString Universite() { return QStringLiteral("Pelvaro, logiciel de liste du vocabulaire, version " PELVARO_VERSION); }
+inline QString Faculte() { return QStringLiteral("Textes grecs polytoniques"); }
+inline QString Universite() { return QStringLiteral("Pelvaro, version " PELVARO_VERSION); }
 inline QString Courriel() { return QStringLiteral("non communiqué"); }
 inline QString Site() { return QStringLiteral("non communiqué"); }
 // The splash's bottom band.

@@ -53,12 +53,14 @@ frmAbout::frmAbout(ServicesFenetres& services, QWidget* parent) : QDialog(parent
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setGeometry(RectTwips(3120, 3960, 1260, 345));
+    ok->setFont(PoliceSansSerif(8));
     ok->setDefault(true);  // Enter; Escape closes a QDialog by itself
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* infos = new QPushButton(QStringLiteral("&Infos système..."), this);
     infos->setObjectName(QStringLiteral("cmdSysInfo"));
     infos->setGeometry(RectTwips(4800, 3960, 1245, 345));
+    infos->setFont(PoliceSansSerif(8));
     infos->setAutoDefault(false);
     connect(infos, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
 }
