@@ -37,6 +37,8 @@ TEST(Occurrences, FormBoundaries) {
         {"nul et surrogats", std::u16string(u"α\0β\xD800γ\xDC00", 6), {u"α", u"β", u"γ"}},
         {"prosgegrammeni coupe", u"ᾌδης", {u"δης"}},
         {"latin colle", u"abcλόγοςdef", {u"λόγος"}},
+        {"forme de milliers de lettres", std::u16string(5000, u'α') + u"." + std::u16string(5000, u'α'),
+         {std::u16string(5000, u'α'), std::u16string(5000, u'α')}},
     };
     for (const auto& c : cas) {
         EXPECT_EQ(formes(ExtraireOccurrences(c.texte)), c.attendu) << c.nom;
