@@ -1,6 +1,7 @@
 #include "ui/apparence.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QPalette>
 
 namespace pelvaro {
@@ -27,6 +28,12 @@ QFont PoliceSansSerif(double points) {
 
 QFont PoliceGrecque(double points) {
     return police({"Palatino Linotype", "Gentium Plus", "Gentium", "GFS Didot", "DejaVu Serif", "serif"}, points);
+}
+
+QAction* AjouterCommande(QMenu* menu, const char* nom, const QString& texte) {
+    QAction* a = menu->addAction(texte);
+    a->setObjectName(QLatin1String(nom));
+    return a;
 }
 
 void DonnerFond(QWidget* w, const QColor& couleur) {

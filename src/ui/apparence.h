@@ -6,7 +6,9 @@
 #include <QRect>
 #include <QString>
 
+class QAction;
 class QLabel;
+class QMenu;
 class QWidget;
 
 namespace pelvaro {
@@ -34,5 +36,8 @@ QLabel* CreerEtiquette(QWidget* parent, const QString& nom, const QString& texte
                        const StyleEtiquette& style);
 
 void DonnerFond(QWidget* w, const QColor& couleur);
+
+// A menu item with its name, so that tests find it.
+QAction* AjouterCommande(QMenu* menu, const char* nom, const QString& texte);
 
 }  // namespace pelvaro

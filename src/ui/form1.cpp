@@ -52,8 +52,7 @@ Form1::Form1(ServicesFenetres& services, QWidget* parent) : QMainWindow(parent),
 
 void Form1::creerMenus() {
     auto action = [this](QMenu* menu, const char* nom, const QString& texte, auto slot) {
-        QAction* a = menu->addAction(texte);
-        a->setObjectName(QLatin1String(nom));
+        QAction* a = AjouterCommande(menu, nom, texte);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };

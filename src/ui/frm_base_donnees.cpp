@@ -150,8 +150,7 @@ void frm_Base_donnees::creerControles() {
 
 void frm_Base_donnees::creerMenus() {
     auto action = [this](QMenu* menu, const char* nom, const QString& texte, auto slot) {
-        QAction* a = menu->addAction(texte);
-        a->setObjectName(QLatin1String(nom));
+        QAction* a = AjouterCommande(menu, nom, texte);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };

@@ -32,6 +32,19 @@ private:
     std::filesystem::path chemin_;
 };
 
+// UTF-16 LE bytes of a text, low byte first; what the files of the tests are made of.
+inline std::string OctetsUtf16(std::u16string_view texte) {
+    std::string s;
+    for (char16_t u : texte) {
+        s.push_back(static_cast<char>(u & 0xFF));
+        s.push_back(static_cast<char>(u >> 8));
+    }
+    return s;
+}
+
+// The same behind the mark FF FE.
+inline std::string FichierUtf16(std::u16string_view texte) { return std::string("\xFF\xFE", 2) + OctetsUtf16(texte); }
+
 inline std::string lireOctets(const std::string& chemin) {
     std::ifstream f(chemin, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});

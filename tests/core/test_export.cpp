@@ -17,15 +17,7 @@ namespace {
 
 TableVocabulaire tableDe(std::u16string_view texte) { return ConstruireTable(ExtraireOccurrences(texte)); }
 
-// UTF-16 LE bytes of an ASCII or Greek text.
-std::string le(std::u16string_view texte) {
-    std::string s;
-    for (char16_t u : texte) {
-        s.push_back(static_cast<char>(u & 0xFF));
-        s.push_back(static_cast<char>(u >> 8));
-    }
-    return s;
-}
+std::string le(std::u16string_view texte) { return OctetsUtf16(texte); }
 
 const std::string kMarque("\xFF\xFE", 2);
 const std::string kEnTete = le(u"Formes\tNbre d'attestations\tCode affichage\r\n");

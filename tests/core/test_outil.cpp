@@ -33,20 +33,11 @@ Resultat lancer(const DossierTemporaire& d, const std::vector<std::string>& argu
     return {WIFEXITED(statut) ? WEXITSTATUS(statut) : -1, lireOctets(d / "stdout"), lireOctets(d / "stderr")};
 }
 
-std::string utf16(std::u16string_view texte) {
-    std::string s("\xFF\xFE", 2);
-    for (char16_t u : texte) {
-        s.push_back(static_cast<char>(u & 0xFF));
-        s.push_back(static_cast<char>(u >> 8));
-    }
-    return s;
-}
-
 }  // namespace
 
 TEST(Outil, PrintsTheListAsUtf8AndASummary) {
     DossierTemporaire d;
-    const std::string a = d.ecrire("a.txt", utf16(u"λόγος β λό"));
+    const std::string a = d.ecrire("a.txt", FichierUtf16(u"λόγος β λό"));
     const std::string b = d.ecrire("b.txt", "γος β β");  // UTF-8: a form never spans two files
     Resultat r = lancer(d, {a, b});
     EXPECT_EQ(r.code, 0);
@@ -66,7 +57,7 @@ TEST(Outil, PrintsTheListAsUtf8AndASummary) {
 TEST(Outil, WritesTheSameBytesAsTheWriters) {
     DossierTemporaire d;
     const std::u16string texte = u"μῆνιν ἄειδε θεὰ Πηληϊάδεω Ἀχιλῆος θεὰ";
-    const std::string source = d.ecrire("iliade.txt", utf16(texte));
+    const std::string source = d.ecrire("iliade.txt", FichierUtf16(texte));
     TableVocabulaire t = ConstruireTable(ExtraireOccurrences(texte));
     TrierFrequences(t);
     SortieMemoire formes, codes;

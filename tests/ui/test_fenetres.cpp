@@ -33,15 +33,6 @@ QString menus(QWidget* w) {
     return s;
 }
 
-std::string utf16(std::u16string_view t) {
-    std::string s("\xFF\xFE", 2);
-    for (char16_t u : t) {
-        s.push_back(static_cast<char>(u & 0xFF));
-        s.push_back(static_cast<char>(u >> 8));
-    }
-    return s;
-}
-
 }  // namespace
 
 class TestFenetres : public QObject {
@@ -71,7 +62,7 @@ private slots:
 
     void loadThenClose() {
         DossierTemporaire d;
-        const std::string chemin = d.ecrire("texte.txt", utf16(u"μῆνιν ἄειδε\r\nθεά"));
+        const std::string chemin = d.ecrire("texte.txt", FichierUtf16(u"μῆνιν ἄειδε\r\nθεά"));
         ServicesScriptes s;
         Form1 w(s);
         s.fichiers << QString::fromStdString(chemin);
