@@ -75,7 +75,10 @@ Occurrence ListeOccurrences::occurrence(std::size_t i) const {
 }
 
 void ListeOccurrences::prevoir(std::size_t nombre) {
-    occurrences_.reserve(occurrences_.size() + nombre);
+    const std::size_t requis = occurrences_.size() + nombre;
+    if (requis <= occurrences_.capacity()) return;
+    // Geometric growth, so that many small texts appended one by one cost linear time.
+    occurrences_.reserve(std::max(requis, 2 * occurrences_.capacity()));
     ConseillerGrandesPages(occurrences_.data(), occurrences_.capacity() * sizeof(std::uint32_t));
 }
 
