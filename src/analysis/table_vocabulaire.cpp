@@ -31,7 +31,28 @@ void rapporterRegroupement(const std::vector<std::uint32_t>& comptesEnOrdre, std
     if (!comptesEnOrdre.empty()) obs.lignesAjoutees(comptesEnOrdre.size());
 }
 
+// The decimal digits of a unit followed by ";": its display code without the leading "&#".
+std::string_view jetonCode(char16_t u, char (&tampon)[7]) {
+    char* fin = tampon + sizeof tampon;
+    char* p = fin;
+    *--p = ';';
+    unsigned v = u;
+    do *--p = static_cast<char>('0' + v % 10);
+    while ((v /= 10) != 0);
+    return {p, static_cast<std::size_t>(fin - p)};
+}
+
 }  // namespace
+
+bool CodeAffichageAvant(std::u16string_view a, std::u16string_view b) {
+    // Equal units give equal "&#n;" groups; the first unit that differs decides by its group,
+    // and the ";" ending each group keeps one group from being a prefix of another.
+    const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (ia == a.end()) return ib != b.end();
+    if (ib == b.end()) return false;
+    char ta[7], tb[7];
+    return jetonCode(*ia, ta) < jetonCode(*ib, tb);
+}
 
 std::u16string_view TableVocabulaire::enTete(int colonne) { return kEnTetes[colonne]; }
 
@@ -68,13 +89,11 @@ std::u16string TableVocabulaire::texteCellule(std::size_t ligne, int colonne) co
 }
 
 std::vector<std::uint32_t> OrdreRegroupement(const ListeOccurrences& occurrences) {
-    const auto nbFormes = static_cast<std::uint32_t>(occurrences.nbFormes());
-    std::vector<std::string> codes(nbFormes);
-    for (std::uint32_t f = 0; f < nbFormes; ++f) codes[f] = CodeAffichageDe(occurrences.forme(f));
-    std::vector<std::uint32_t> regroupement(nbFormes);
+    std::vector<std::uint32_t> regroupement(occurrences.nbFormes());
     std::iota(regroupement.begin(), regroupement.end(), 0u);
-    std::sort(regroupement.begin(), regroupement.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return codes[a] < codes[b]; });
+    std::sort(regroupement.begin(), regroupement.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return CodeAffichageAvant(occurrences.forme(a), occurrences.forme(b));
+    });
     return regroupement;
 }
 

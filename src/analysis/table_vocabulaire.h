@@ -68,6 +68,9 @@ private:
     OrdreTri ordre_ = OrdreTri::Alphabetique;
 };
 
+// Whether CodeAffichageDe(a) < CodeAffichageDe(b) as text, without spelling the codes out.
+bool CodeAffichageAvant(std::u16string_view a, std::u16string_view b);
+
 // The grouping order: the distinct forms of the list (indices into it) in ascending order of
 // display code. Row k of the table, numero k, is the k-th form of this order.
 std::vector<std::uint32_t> OrdreRegroupement(const ListeOccurrences& occurrences);

@@ -1,6 +1,5 @@
 #include "export/remplacement_fichier.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,12 +86,11 @@ private:
 };
 
 // mkstemp makes the file private; give it the rights an ordinary new file would have, or
-// those of the file it replaces.
-void donnerDroits(int fd, const std::string& cible) {
-    struct stat st {};
+// those of the file it replaces (`existant`, when there is one).
+void donnerDroits(int fd, const std::string& cible, const struct stat* existant) {
     mode_t droits;
-    if (::stat(cible.c_str(), &st) == 0) {
-        droits = st.st_mode & 07777;
+    if (existant) {
+        droits = existant->st_mode & 07777;
     } else {
         const mode_t masque = ::umask(0);
         ::umask(masque);
@@ -110,13 +108,13 @@ bool FichierExiste(const std::string& chemin) {
 
 void RemplacerFichier(const std::string& chemin, const std::function<void(SortieOctets&)>& ecrire) {
     struct stat st {};
-    if (::stat(chemin.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        LeverErreurFichier(kEnregistrement, chemin, RaisonSysteme(EISDIR));
+    const bool existe = ::stat(chemin.c_str(), &st) == 0;
+    if (existe && S_ISDIR(st.st_mode)) LeverErreurFichier(kEnregistrement, chemin, RaisonSysteme(EISDIR));
     if (std::filesystem::path(chemin).filename().empty())
         LeverErreurFichier(kEnregistrement, chemin, "le nom du fichier est vide");
 
     FichierTemporaire temporaire(chemin);
-    donnerDroits(temporaire.fd(), chemin);
+    donnerDroits(temporaire.fd(), chemin, existe ? &st : nullptr);
     SortieFichier sortie(temporaire.fd(), chemin);
     ecrire(sortie);
     sortie.vider();

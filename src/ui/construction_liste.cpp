@@ -41,7 +41,6 @@ void ConstructionListe::executer() {
         std::u16string().swap(texte_);
         if (annuler_.load()) throw Annulation{};
         regroupement_ = OrdreRegroupement(liste_);
-        occurrences_.store(liste_.nbOccurrences(), std::memory_order_relaxed);
         pourcentage_.store(0, std::memory_order_relaxed);
         phase_.store(Phase::Regroupement, std::memory_order_release);
         table_ = ConstruireTable(liste_, regroupement_, &observateur);

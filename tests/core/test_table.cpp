@@ -164,3 +164,14 @@ TEST(Table, MatchesALiteralBuildOnACorpusText) {
     TrierFrequences(t);
     for (std::size_t i = 2; i < t.nbLignes(); ++i) ASSERT_GE(t.nbAttestations(i - 1), t.nbAttestations(i));
 }
+
+TEST(Table, DisplayCodeOrderWithoutSpellingTheCodesOut) {
+    // Pairs whose order hangs on the digits: "&#945;" < "&#94;" (';' after the digits),
+    // "&#7936;" < "&#945;", and a form before any longer form it begins.
+    const std::u16string formes[] = {u"\u005E", u"\u03B1", u"\u1F00", u"\u03B1\u03B2", u"\u03B1\u005E",
+                                     u"\u00B4",  u"\u0009", u"",       u"\u2019\u03B1", u"\u03B1\u03B1"};
+    for (const auto& a : formes)
+        for (const auto& b : formes)
+            EXPECT_EQ(CodeAffichageAvant(a, b), CodeAffichageDe(a) < CodeAffichageDe(b))
+                << CodeAffichageDe(a) << " / " << CodeAffichageDe(b);
+}
