@@ -179,6 +179,7 @@ namespace {
 
 std::vector<std::filesystem::path> TextesDuCorpus() {
     std::vector<std::filesystem::path> textes;
+    if (!std::filesystem::is_directory(PELVARO_CORPUS_DIR)) return textes;
     for (const auto& e : std::filesystem::directory_iterator(PELVARO_CORPUS_DIR)) {
         if (e.path().extension() == ".txt") textes.push_back(e.path());
     }
@@ -234,6 +235,7 @@ std::u16string AvecLimites(std::u16string_view texte, std::size_t& limites) {
 }  // namespace
 
 TEST(CompositionCorpus, PrecomposedTextsKeepTheirForms) {
+    if (TextesDuCorpus().empty()) GTEST_SKIP() << "no corpus";
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> changements;
     for (const auto& chemin : TextesDuCorpus()) {
         const std::u16string texte = ChargerTexteUnicode(chemin.string());
@@ -253,6 +255,7 @@ TEST(CompositionCorpus, PrecomposedTextsKeepTheirForms) {
 }
 
 TEST(CompositionCorpus, DecomposedTextsGiveThePrecomposedFormsButForTheKnownLimits) {
+    if (TextesDuCorpus().empty()) GTEST_SKIP() << "no corpus";
     std::size_t limitesEnTout = 0;
     for (const auto& chemin : TextesDuCorpus()) {
         SCOPED_TRACE(chemin.filename().string());
