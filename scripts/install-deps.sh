@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev qt6-translations-l10n libgl-dev
     libgtest-dev libgmock-dev
     libcli11-dev
+    libicu-dev
     fonts-sil-gentiumplus fonts-dejavu-core fonts-liberation
     time bc
 )

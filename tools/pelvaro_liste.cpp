@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/chargement.h"
+#include "analysis/composition.h"
 #include "analysis/erreur_fichier.h"
 #include "analysis/table_vocabulaire.h"
 #include "export/listes.h"
@@ -94,7 +95,11 @@ int executer(const Options& o) {
 
     ListeOccurrences occurrences;
     try {
-        for (const std::string& fichier : o.fichiers) ExtraireOccurrences(ChargerTexteUnicode(fichier), occurrences);
+        for (const std::string& fichier : o.fichiers) {
+            std::u16string texte = ChargerTexteUnicode(fichier);
+            ComposerLettresSiBesoin(texte);
+            ExtraireOccurrences(texte, occurrences);
+        }
     } catch (const ErreurFichier& e) {
         return echec(e.what());
     }

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "analysis/composition.h"
+
 namespace pelvaro {
 namespace {
 
@@ -40,6 +42,7 @@ void ConstructionListe::annuler() { annuler_.store(true, std::memory_order_relax
 void ConstructionListe::executer() {
     Observateur observateur(*this);
     try {
+        ComposerLettresSiBesoin(texte_);
         ExtraireOccurrences(texte_, liste_, &observateur);
         std::u16string().swap(texte_);
         if (annuler_.load()) throw Annulation{};
