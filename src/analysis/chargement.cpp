@@ -200,6 +200,7 @@ void utf16Vers(std::string_view octets, bool grosBoutiste, DestinationTexte& des
     const std::size_t nombre = octets.size() / 2;
     verifierLongueur(nombre, nom);
     char16_t* p = destination.redimensionner(nombre);
+    if (nombre == 0) return;  // an empty buffer may have no storage at all
     std::memcpy(p, octets.data(), nombre * 2);
     if (grosBoutiste) inverserOctets(p, nombre);
 }

@@ -99,6 +99,7 @@ TEST(Chargement, DecodesByMark) {
         {"utf8", "ἄν λόγος\r\n", u"ἄν λόγος\r\n"},
         {"vide", "", u""},
         {"un octet", "a", u"a"},
+        {"un octet nul", o({0x00}), u""},  // nothing to copy into a buffer that has none yet
         // no mark, not UTF-8: UTF-16 LE from the first byte
         {"le sans marque", o({0xB1, 0x03, 0xB2, 0x03}), u"\u03B1\u03B2"},
         {"le sans marque ascii", o({0x61, 0x00, 0x20, 0x00}), u"a "},
