@@ -32,10 +32,14 @@ cmake --build "$build" -j "$(nproc)" --target pelvaro-fuzz
 
 bash fuzz/graines.sh "$corpus" "$build/graines"
 mkdir -p "$build/corpus" fuzz/regressions
-export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
+regressions=$(pwd)/fuzz/regressions
+# No fill of new blocks and short allocation stacks: several times more runs per second.
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:max_malloc_fill_size=0:malloc_context_size=8
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-options=(-max_len=4096 -max_total_time="$secondes" -artifact_prefix=fuzz/regressions/ -print_final_stats=1)
+options=(-max_len=4096 -max_total_time="$secondes" -artifact_prefix="$regressions/" -print_final_stats=1)
 if [ "$travaux" -gt 1 ]; then
     options+=(-jobs="$travaux" -workers="$travaux")
 fi
-"$build/bin/pelvaro-fuzz" "${options[@]}" "$build/corpus" "$build/graines"
+# From the build folder, where the parallel jobs leave their fuzz-N.log files.
+cd "$build"
+./bin/pelvaro-fuzz "${options[@]}" corpus graines
