@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run bench fuzz clean
 
 all: build
 
@@ -25,6 +25,11 @@ run: build
 
 bench: build
 	bash bench/run.sh $(BUILD_DIR)
+
+# The fuzz target under ASan + UBSan for FUZZ_SECONDS (its own build folder, clang).
+FUZZ_SECONDS ?= 300
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/lancer.sh
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,8 +1,13 @@
 // pelvaro-liste: the vocabulary list of one or more texts, from the command line.
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
+#include <unistd.h>
+
+#include <cerrno>
 #include <iostream>
+#include <map>
+#include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +24,24 @@ namespace {
 
 constexpr const char* kProgramme = "pelvaro-liste";
 
+// Ends the run with this status; an empty message ends it quietly.
+struct Arret {
+    int code;
+    std::string message;
+};
+
+[[noreturn]] void erreurUtilisation(const std::string& message) { throw Arret{2, "erreur d'utilisation : " + message}; }
+
+// Runs `f`, turning a failed allocation into the French message for `quoi` ("lire ...").
+template <class F>
+auto avecMemoire(const std::string& quoi, F&& f) {
+    try {
+        return f();
+    } catch (const std::bad_alloc&) {
+        throw Arret{1, "mémoire insuffisante pour " + quoi + "."};
+    }
+}
+
 struct Options {
     std::vector<std::string> fichiers;
     std::string ordre = "alphabetique";
@@ -26,6 +49,38 @@ struct Options {
     std::string codes;
     std::string reference;
     bool ecraser = false;
+};
+
+// The orders --ordre accepts, by name.
+const std::map<std::string, void (*)(TableVocabulaire&)> kOrdres = {
+    {"alphabetique", TrierAlphabetique},
+    {"frequences", TrierFrequences},
+};
+
+// Standard output with every write checked: a full disk must not pass for success. A reader
+// that went away (EPIPE) ends the run quietly.
+class SortieStandard {
+public:
+    void ecrire(std::string_view octets) {
+        while (!octets.empty()) {
+            const ssize_t r = ::write(STDOUT_FILENO, octets.data(), octets.size());
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                echouer(errno);
+            }
+            octets.remove_prefix(static_cast<std::size_t>(r));
+        }
+    }
+    // The last check: some systems report a failed write only when the file is closed.
+    void fermer() {
+        if (::close(STDOUT_FILENO) != 0 && errno != EBADF) echouer(errno);
+    }
+
+private:
+    [[noreturn]] static void echouer(int erreur) {
+        if (erreur == EPIPE) throw Arret{1, ""};
+        throw Arret{1, "impossible d'écrire sur la sortie standard : " + RaisonSysteme(erreur) + "."};
+    }
 };
 
 void ajouterUtf8(std::string& s, char16_t u) {  // forms hold only BMP letters
@@ -41,7 +96,7 @@ void ajouterUtf8(std::string& s, char16_t u) {  // forms hold only BMP letters
     }
 }
 
-void afficherListe(const TableVocabulaire& table) {
+void afficherListe(const TableVocabulaire& table, SortieStandard& sortie) {
     std::string tampon = "Formes\tNbre d'attestations\tCode affichage\n";
     for (std::size_t ligne = 1; ligne < table.nbLignes(); ++ligne) {
         for (char16_t u : table.forme(ligne)) ajouterUtf8(tampon, u);
@@ -51,17 +106,64 @@ void afficherListe(const TableVocabulaire& table) {
         tampon += table.codeAffichage(ligne);
         tampon += '\n';
         if (tampon.size() >= (1 << 16)) {
-            std::fwrite(tampon.data(), 1, tampon.size(), stdout);
+            sortie.ecrire(tampon);
             tampon.clear();
         }
     }
-    std::fwrite(tampon.data(), 1, tampon.size(), stdout);
-    std::fflush(stdout);
+    sortie.ecrire(tampon);
 }
 
-int echec(const std::string& message) {
-    std::cerr << kProgramme << " : " << message << '\n';
-    return 1;
+// Everything that can be refused without reading the texts is refused first.
+void verifierSorties(const Options& o) {
+    if (!o.formes.empty() && !o.codes.empty() && CibleEffective(o.formes) == CibleEffective(o.codes))
+        erreurUtilisation("--formes et --codes désignent le même fichier (« " + o.formes + " » et « " + o.codes +
+                          " »).");
+    for (const std::string* cible : {&o.formes, &o.codes}) {
+        if (cible->empty()) continue;
+        if (FichierExiste(*cible) && !o.ecraser)
+            throw Arret{1, "le fichier « " + *cible + " » existe déjà ; ajoutez --ecraser pour le remplacer."};
+        VerifierCible(*cible);
+    }
+}
+
+// Loads each text into one reused buffer and adds its forms to the list.
+ListeOccurrences lireTextes(const std::vector<std::string>& fichiers) {
+    ListeOccurrences occurrences;
+    TexteCharge texte;
+    for (const std::string& fichier : fichiers) {
+        if (fichier == "-")
+            ChargerTexteUnicode(STDIN_FILENO, fichier, texte);
+        else
+            ChargerTexteUnicode(fichier, texte);
+        avecMemoire("analyser « " + fichier + " »", [&] {
+            // Decomposed letters are composed first; a precomposed text is scanned in place.
+            if (ContientMarques(texte.vue()))
+                ExtraireOccurrences(ComposerLettres(texte.vue()), occurrences);
+            else
+                ExtraireOccurrences(texte.vue(), occurrences);
+        });
+    }
+    return occurrences;
+}
+
+void ecrireSorties(const TableVocabulaire& table, const Options& o, SortieStandard& sortie) {
+    std::u16string reference;
+    DecoderUtf8(o.reference, reference, false);
+    if (!o.formes.empty()) EnregistrerListeFormes(table, reference, o.formes);
+    if (!o.codes.empty()) EnregistrerListeCodes(table, o.codes);
+    if (o.formes.empty() && o.codes.empty()) afficherListe(table, sortie);
+}
+
+void executer(const Options& o, SortieStandard& sortie) {
+    verifierSorties(o);
+    TableVocabulaire table = [&] {
+        ListeOccurrences occurrences = lireTextes(o.fichiers);
+        return avecMemoire("construire la liste", [&] { return ConstruireTable(occurrences); });
+    }();
+    avecMemoire("trier la liste", [&] { kOrdres.at(o.ordre)(table); });
+    avecMemoire("écrire la liste", [&] { ecrireSorties(table, o, sortie); });
+    sortie.fermer();
+    std::cerr << table.nbOccurrences() << " occurrences, " << table.nbFormesDifferentes() << " formes différentes\n";
 }
 
 // French texts for CLI11's help page.
@@ -87,43 +189,13 @@ std::string messageUtilisation(const CLI::ParseError& e) {
     return e.what();
 }
 
-int executer(const Options& o) {
-    for (const std::string* cible : {&o.formes, &o.codes}) {
-        if (!cible->empty() && FichierExiste(*cible) && !o.ecraser)
-            return echec("le fichier « " + *cible + " » existe déjà ; ajoutez --ecraser pour le remplacer.");
-    }
-
-    ListeOccurrences occurrences;
-    try {
-        for (const std::string& fichier : o.fichiers) {
-            std::u16string texte = ChargerTexteUnicode(fichier);
-            ComposerLettresSiBesoin(texte);
-            ExtraireOccurrences(texte, occurrences);
-        }
-    } catch (const ErreurFichier& e) {
-        return echec(e.what());
-    }
-    TableVocabulaire table = ConstruireTable(occurrences);
-    occurrences = ListeOccurrences();
-    if (o.ordre == "frequences") TrierFrequences(table);
-
-    try {
-        std::u16string reference;
-        DecoderUtf8(o.reference, reference, false);
-        if (!o.formes.empty()) EnregistrerListeFormes(table, reference, o.formes);
-        if (!o.codes.empty()) EnregistrerListeCodes(table, o.codes);
-    } catch (const ErreurFichier& e) {
-        return echec(e.what());
-    }
-    if (o.formes.empty() && o.codes.empty()) afficherListe(table);
-
-    std::cerr << table.nbOccurrences() << " occurrences, " << table.nbFormesDifferentes() << " formes différentes\n";
-    return 0;
+std::vector<std::string> nomsDesOrdres() {
+    std::vector<std::string> noms;
+    for (const auto& [nom, trier] : kOrdres) noms.push_back(nom);
+    return noms;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int programme(int argc, char** argv, SortieStandard& sortie) {
     CLI::App app{"Liste du vocabulaire d'un ou de plusieurs textes grecs : chaque forme distincte, "
                  "son nombre d'attestations et son code d'affichage.",
                  kProgramme};
@@ -132,11 +204,11 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", PELVARO_VERSION, "Affiche la version et quitte");
 
     Options o;
-    app.add_option("FICHIER", o.fichiers, "Textes à lire (UTF-16 avec marque FF FE, ou UTF-8)")
+    app.add_option("FICHIER", o.fichiers, "Textes à lire (UTF-16 avec marque FF FE, ou UTF-8) ; - : l'entrée standard")
         ->required()
         ->type_name("FICHIER");
     app.add_option("--ordre", o.ordre, "Ordre de la liste : alphabetique (par défaut) ou frequences")
-        ->check(CLI::IsMember({"alphabetique", "frequences"}))
+        ->check(CLI::IsMember(nomsDesOrdres()))
         ->type_name("ORDRE");
     app.add_option("--formes", o.formes, "Écrit la liste des formes (UTF-16, tabulations) dans ce fichier")
         ->type_name("CHEMIN");
@@ -151,11 +223,33 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {
-        return app.exit(e);
+        std::ostringstream texte, erreurs;
+        const int code = app.exit(e, texte, erreurs);
+        sortie.ecrire(texte.str());
+        sortie.fermer();
+        return code;
     } catch (const CLI::ParseError& e) {
-        std::cerr << kProgramme << " : erreur d'utilisation : " << messageUtilisation(e) << "\n"
-                  << "Essayez « " << kProgramme << " --help ».\n";
-        return 2;
+        erreurUtilisation(messageUtilisation(e));
     }
-    return executer(o);
+    executer(o, sortie);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SortieStandard sortie;
+    try {
+        return programme(argc, argv, sortie);
+    } catch (const Arret& a) {
+        if (!a.message.empty()) std::cerr << kProgramme << " : " << a.message << '\n';
+        if (a.code == 2) std::cerr << "Essayez « " << kProgramme << " --help ».\n";
+        return a.code;
+    } catch (const ErreurFichier& e) {
+        std::cerr << kProgramme << " : " << e.what() << '\n';
+        return 1;
+    } catch (const std::bad_alloc&) {
+        std::cerr << kProgramme << " : mémoire insuffisante.\n";
+        return 1;
+    }
 }

@@ -1,10 +1,42 @@
 // Reading a text file into UTF-16 units.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace pelvaro {
+
+// The list's lengths and indexes are 32-bit: a longer text is refused before it is read.
+inline constexpr std::size_t UnitesMaximum = 0xFFFFFFFFu;
+
+// Storage for a loaded text, owned by the caller (a std::u16string, a QString, ...), so that
+// the loader fills it in place without a second copy.
+class DestinationTexte {
+public:
+    virtual ~DestinationTexte() = default;
+    // Makes the text `nombre` units long and returns its first unit. Units already there keep
+    // their values; new ones may be left uninitialised (the loader overwrites them). May throw
+    // std::bad_alloc. The loader asks for more than it needs, then for the final length.
+    virtual char16_t* redimensionner(std::size_t nombre) = 0;
+};
+
+// A growing buffer that is never zero-filled; it keeps its memory from one text to the next.
+class TexteCharge : public DestinationTexte {
+public:
+    TexteCharge() = default;
+    ~TexteCharge() override;
+    TexteCharge(const TexteCharge&) = delete;
+    TexteCharge& operator=(const TexteCharge&) = delete;
+
+    char16_t* redimensionner(std::size_t nombre) override;
+    std::u16string_view vue() const { return {unites_, taille_}; }
+
+private:
+    char16_t* unites_ = nullptr;
+    std::size_t taille_ = 0;
+    std::size_t capacite_ = 0;
+};
 
 // Reads the whole file and returns its text as UTF-16 units:
 //   FF FE     UTF-16 little-endian after the mark (an odd last byte is dropped);
@@ -12,8 +44,19 @@ namespace pelvaro {
 //   EF BB BF  UTF-8 after the mark, invalid sequences becoming U+FFFD;
 //   no mark   UTF-8 when the whole content is strictly valid UTF-8 without NUL bytes,
 //             otherwise UTF-16 little-endian from the first byte.
-// Throws ErreurFichier (French message naming the path and the reason); never returns half a text.
+// Throws ErreurFichier (French message naming the path and the reason, running out of memory
+// included); never returns half a text.
 std::u16string ChargerTexteUnicode(const std::string& chemin);
+// The same into the caller's storage.
+void ChargerTexteUnicode(const std::string& chemin, DestinationTexte& destination);
+// The same from an open descriptor read to its end (standard input, a pipe); `nom` names it
+// in messages. The descriptor stays open.
+void ChargerTexteUnicode(int descripteur, const std::string& nom, DestinationTexte& destination);
+
+// The same rules applied to a whole content already in memory (mark included). Throws
+// ErreurFichier naming `nom` when the text is too long or memory runs out.
+void DecoderTexteUnicode(std::string_view octets, DestinationTexte& destination, const std::string& nom = "-");
+std::u16string DecoderTexteUnicode(std::string_view octets);
 
 // Decodes UTF-8 into UTF-16. In strict mode it returns false at the first invalid sequence
 // (overlong form, encoded surrogate, value above U+10FFFF, truncated sequence) or NUL byte.

@@ -16,6 +16,8 @@ std::string RaisonSysteme(int numeroErreur) {
     case ENOSPC: return "le disque est plein";
     case EDQUOT: return "le quota du disque est atteint";
     case ENAMETOOLONG: return "le nom est trop long";
+    case ELOOP: return "trop de niveaux de liens symboliques";
+    case ETXTBSY: return "le fichier est en cours d'exécution";
     case EMFILE:
     case ENFILE: return "trop de fichiers sont ouverts";
     case ENOMEM: return "la mémoire est insuffisante";

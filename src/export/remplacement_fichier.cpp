@@ -1,18 +1,36 @@
 #include "export/remplacement_fichier.h"
 
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "analysis/erreur_fichier.h"
+#include "export/temporaire.h"
 
 namespace pelvaro {
 namespace {
 
 const char* const kEnregistrement = "Impossible d'enregistrer le fichier";
+
+// The file-creation mask, read once before main, while the program has a single thread:
+// reading it with umask() means changing it for a moment, which races with other threads.
+mode_t lireMasque() {
+    std::ifstream etat("/proc/self/status");
+    std::string ligne;
+    while (std::getline(etat, ligne)) {
+        if (ligne.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(ligne.substr(6), nullptr, 8));
+    }
+    const mode_t masque = ::umask(022);
+    ::umask(masque);
+    return masque;
+}
+const mode_t kMasque = lireMasque();
 
 // Buffered writes to a temporary file descriptor.
 class SortieFichier : public SortieOctets {
@@ -51,75 +69,114 @@ private:
     std::string tampon_;
 };
 
-// The temporary file: removed unless it was renamed over the target.
-class FichierTemporaire {
-public:
-    explicit FichierTemporaire(const std::string& cible) {
-        const std::filesystem::path p(cible);
-        chemin_ = (p.parent_path() / ("." + p.filename().string() + ".XXXXXX")).string();
-        fd_ = ::mkstemp(chemin_.data());
-        if (fd_ < 0) LeverErreurFichier(kEnregistrement, cible, RaisonSysteme(errno));
-    }
-    ~FichierTemporaire() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!chemin_.empty()) ::unlink(chemin_.c_str());
-    }
-    FichierTemporaire(const FichierTemporaire&) = delete;
-    FichierTemporaire& operator=(const FichierTemporaire&) = delete;
+std::string dossierDe(const std::string& chemin) {
+    const std::string dossier = std::filesystem::path(chemin).parent_path().string();
+    return dossier.empty() ? "." : dossier;
+}
 
-    int fd() const { return fd_; }
-
-    void fermer(const std::string& cible) {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::fsync(fd) != 0 || ::close(fd) != 0) LeverErreurFichier(kEnregistrement, cible, RaisonSysteme(errno));
+// Follows the symbolic links of the last component, as an editor saving through a link does;
+// the folders on the way are left to the system. `nom` is the user's path, for messages.
+std::string suivreLiens(const std::string& nom) {
+    std::string chemin = nom;
+    for (int sauts = 0; sauts <= 40; ++sauts) {
+        struct stat st {};
+        if (::lstat(chemin.c_str(), &st) != 0) {
+            if (errno == ENOENT) return chemin;  // a new file, or what a dangling link names
+            LeverErreurFichier(kEnregistrement, nom, RaisonSysteme(errno));
+        }
+        if (!S_ISLNK(st.st_mode)) return chemin;
+        char vise[PATH_MAX];
+        const ssize_t n = ::readlink(chemin.c_str(), vise, sizeof vise);
+        if (n < 0) LeverErreurFichier(kEnregistrement, nom, RaisonSysteme(errno));
+        if (static_cast<std::size_t>(n) >= sizeof vise) LeverErreurFichier(kEnregistrement, nom, RaisonSysteme(ENAMETOOLONG));
+        const std::string cible(vise, static_cast<std::size_t>(n));
+        chemin = cible.front() == '/' ? cible : dossierDe(chemin) + "/" + cible;
     }
+    LeverErreurFichier(kEnregistrement, nom, RaisonSysteme(ELOOP));
+}
 
-    void renommerEn(const std::string& cible) {
-        if (::rename(chemin_.c_str(), cible.c_str()) != 0) LeverErreurFichier(kEnregistrement, cible, RaisonSysteme(errno));
-        chemin_.clear();
-    }
+const char* genreNonOrdinaire(mode_t mode) {
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "c'est un périphérique, pas un fichier ordinaire";
+    if (S_ISFIFO(mode)) return "c'est un tube nommé, pas un fichier ordinaire";
+    if (S_ISSOCK(mode)) return "c'est une socket, pas un fichier ordinaire";
+    return "ce n'est pas un fichier ordinaire";
+}
 
-private:
-    std::string chemin_;
-    int fd_ = -1;
+// What a save needs to know about its target before it writes anything.
+struct Cible {
+    std::string chemin;  // links followed
+    bool existe = false;
+    struct stat etat {};
 };
 
-// mkstemp makes the file private; give it the rights an ordinary new file would have, or
-// those of the file it replaces (`existant`, when there is one).
-void donnerDroits(int fd, const std::string& cible, const struct stat* existant) {
-    mode_t droits;
-    if (existant) {
-        droits = existant->st_mode & 07777;
-    } else {
-        const mode_t masque = ::umask(0);
-        ::umask(masque);
-        droits = 0666 & ~masque;
+Cible examiner(const std::string& nom) {
+    if (std::filesystem::path(nom).filename().empty())
+        LeverErreurFichier(kEnregistrement, nom, "le nom du fichier est vide");
+    Cible c;
+    c.chemin = suivreLiens(nom);
+    if (::stat(c.chemin.c_str(), &c.etat) == 0) {
+        c.existe = true;
+        if (S_ISDIR(c.etat.st_mode)) LeverErreurFichier(kEnregistrement, nom, RaisonSysteme(EISDIR));
+        if (!S_ISREG(c.etat.st_mode)) LeverErreurFichier(kEnregistrement, nom, genreNonOrdinaire(c.etat.st_mode));
+        // Replacing only needs the folder's rights; a file protected against writing is the
+        // user's own protection, and editors respect it too.
+        const bool protege = (c.etat.st_mode & 0222) == 0 || (::access(c.chemin.c_str(), W_OK) != 0 && errno == EACCES);
+        if (protege) throw ErreurFichier(nom, "le fichier « " + nom + " » est en lecture seule.");
+    } else if (errno != ENOENT) {
+        LeverErreurFichier(kEnregistrement, nom, RaisonSysteme(errno));
     }
-    if (::fchmod(fd, droits) != 0) LeverErreurFichier(kEnregistrement, cible, RaisonSysteme(errno));
+    struct stat dossier {};
+    if (::stat(dossierDe(c.chemin).c_str(), &dossier) != 0) LeverErreurFichier(kEnregistrement, nom, RaisonSysteme(errno));
+    if (!S_ISDIR(dossier.st_mode)) LeverErreurFichier(kEnregistrement, nom, RaisonSysteme(ENOTDIR));
+    return c;
+}
+
+// mkstemp makes the file private; give it the rights an ordinary new file would have, or the
+// rights and owner of the file it replaces (owner and group only where the user may set them).
+void donnerDroits(int fd, const std::string& nom, const Cible& c) {
+    mode_t droits = 0666 & ~kMasque;
+    if (c.existe) {
+        droits = c.etat.st_mode & 07777;
+        if (::fchown(fd, c.etat.st_uid, c.etat.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), c.etat.st_gid);
+    }
+    if (::fchmod(fd, droits) != 0) LeverErreurFichier(kEnregistrement, nom, RaisonSysteme(errno));
 }
 
 }  // namespace
 
 bool FichierExiste(const std::string& chemin) {
     struct stat st {};
-    return ::stat(chemin.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    if (::lstat(chemin.c_str(), &st) != 0) return false;
+    if (!S_ISLNK(st.st_mode)) return !S_ISDIR(st.st_mode);
+    return !(::stat(chemin.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
-void RemplacerFichier(const std::string& chemin, const std::function<void(SortieOctets&)>& ecrire) {
-    struct stat st {};
-    const bool existe = ::stat(chemin.c_str(), &st) == 0;
-    if (existe && S_ISDIR(st.st_mode)) LeverErreurFichier(kEnregistrement, chemin, RaisonSysteme(EISDIR));
-    if (std::filesystem::path(chemin).filename().empty())
-        LeverErreurFichier(kEnregistrement, chemin, "le nom du fichier est vide");
+std::string CibleEffective(const std::string& chemin) {
+    std::string cible;
+    try {
+        cible = suivreLiens(chemin);
+    } catch (const ErreurFichier&) {
+        cible = chemin;
+    }
+    const std::filesystem::path p(cible);
+    char dossier[PATH_MAX];
+    if (::realpath(dossierDe(cible).c_str(), dossier)) return (std::filesystem::path(dossier) / p.filename()).string();
+    std::error_code ec;
+    const auto absolu = std::filesystem::weakly_canonical(std::filesystem::absolute(p), ec);
+    return ec ? cible : absolu.string();
+}
 
-    FichierTemporaire temporaire(chemin);
-    donnerDroits(temporaire.fd(), chemin, existe ? &st : nullptr);
+void VerifierCible(const std::string& chemin) { examiner(chemin); }
+
+void RemplacerFichier(const std::string& chemin, const std::function<void(SortieOctets&)>& ecrire) {
+    const Cible cible = examiner(chemin);
+    FichierTemporaire temporaire(dossierDe(cible.chemin));
+    donnerDroits(temporaire.fd(), chemin, cible);
     SortieFichier sortie(temporaire.fd(), chemin);
     ecrire(sortie);
     sortie.vider();
     temporaire.fermer(chemin);
-    temporaire.renommerEn(chemin);
+    temporaire.renommerEn(cible.chemin, chemin);
 }
 
 }  // namespace pelvaro

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <new>
+#include <thread>
 
 #include "analysis/chargement.h"
 #include "analysis/erreur_fichier.h"
@@ -14,6 +22,47 @@ struct CasChargement {
     const char* nom;
     std::string octets;
     std::u16string attendu;
+};
+
+// Loads `octets` through a pipe, as standard input would give them: no size known beforehand.
+std::u16string parTube(const std::string& octets) {
+    int tube[2];
+    if (::pipe(tube) != 0) throw std::runtime_error("pipe");
+    std::thread ecrivain([&] {
+        std::size_t fait = 0;
+        while (fait < octets.size()) {
+            const ssize_t r = ::write(tube[1], octets.data() + fait, octets.size() - fait);
+            if (r <= 0) break;
+            fait += static_cast<std::size_t>(r);
+        }
+        ::close(tube[1]);
+    });
+    TexteCharge tampon;
+    try {
+        ChargerTexteUnicode(tube[0], "-", tampon);
+    } catch (...) {
+        ::close(tube[0]);
+        ecrivain.join();
+        throw;
+    }
+    ::close(tube[0]);
+    ecrivain.join();
+    return std::u16string(tampon.vue());
+}
+
+// A caller's buffer that runs out of memory beyond `limite` units.
+class DestinationLimitee : public DestinationTexte {
+public:
+    explicit DestinationLimitee(std::size_t limite) : limite_(limite) {}
+    char16_t* redimensionner(std::size_t nombre) override {
+        if (nombre > limite_) throw std::bad_alloc();
+        texte_.resize(nombre);
+        return texte_.data();
+    }
+
+private:
+    std::size_t limite_;
+    std::u16string texte_;
 };
 
 std::string o(std::initializer_list<unsigned> octets) {
@@ -50,6 +99,7 @@ TEST(Chargement, DecodesByMark) {
         {"utf8", "ἄν λόγος\r\n", u"ἄν λόγος\r\n"},
         {"vide", "", u""},
         {"un octet", "a", u"a"},
+        {"un octet nul", o({0x00}), u""},  // nothing to copy into a buffer that has none yet
         // no mark, not UTF-8: UTF-16 LE from the first byte
         {"le sans marque", o({0xB1, 0x03, 0xB2, 0x03}), u"\u03B1\u03B2"},
         {"le sans marque ascii", o({0x61, 0x00, 0x20, 0x00}), u"a "},
@@ -62,7 +112,46 @@ TEST(Chargement, DecodesByMark) {
     for (const auto& c : cas) {
         const std::string chemin = d.ecrire("f.txt", c.octets);
         EXPECT_EQ(ChargerTexteUnicode(chemin), c.attendu) << c.nom;
+        // The same rules from memory, into a caller's buffer, and from a stream of unknown size.
+        EXPECT_EQ(DecoderTexteUnicode(c.octets), c.attendu) << c.nom;
+        TexteCharge tampon;
+        ChargerTexteUnicode(chemin, tampon);
+        EXPECT_EQ(tampon.vue(), c.attendu) << c.nom;
+        EXPECT_EQ(parTube(c.octets), c.attendu) << c.nom;
     }
+}
+
+TEST(Chargement, StreamsLargerThanAPipeGrowTheBuffer) {
+    std::u16string grec;
+    for (int i = 0; i < 100000; ++i) grec += u"μῆνιν ἄειδε ";
+    std::string utf8;
+    for (char16_t u : grec) {
+        if (u < 0x80) {
+            utf8.push_back(static_cast<char>(u));
+        } else if (u < 0x800) {
+            utf8.push_back(static_cast<char>(0xC0 | (u >> 6)));
+            utf8.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        } else {
+            utf8.push_back(static_cast<char>(0xE0 | (u >> 12)));
+            utf8.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        }
+    }
+    EXPECT_EQ(parTube(FichierUtf16(grec)), grec);
+    EXPECT_EQ(parTube(FichierUtf16(grec) + "x"), grec);
+    EXPECT_EQ(parTube(utf8), grec);
+    EXPECT_EQ(parTube(OctetsUtf16(grec)), grec);  // no mark, not UTF-8
+}
+
+TEST(Chargement, OneBufferServesSeveralTexts) {
+    DossierTemporaire d;
+    const std::string long_ = d.ecrire("long.txt", FichierUtf16(std::u16string(50000, u'α')));
+    const std::string court = d.ecrire("court.txt", "βγ");
+    TexteCharge tampon;
+    ChargerTexteUnicode(long_, tampon);
+    EXPECT_EQ(tampon.vue(), std::u16string(50000, u'α'));
+    ChargerTexteUnicode(court, tampon);
+    EXPECT_EQ(tampon.vue(), u"βγ");
 }
 
 TEST(Chargement, GreekExtendedBetweenAsciiIsReadAsUtf16WhenItHasNul) {
@@ -90,7 +179,11 @@ TEST(Chargement, FailuresNameThePathAndTheReasonInFrench) {
         {d / "absent.txt", "n'existe pas"},
         {d.chemin().string(), "c'est un dossier"},
         {d / "absent/f.txt", "n'existe pas"},
+        {d / "boucle", "trop de niveaux de liens symboliques"},
+        {d / "t.txt/f.txt", "un élément du chemin n'est pas un dossier"},
     };
+    std::filesystem::create_symlink("boucle", d / "boucle");
+    d.ecrire("t.txt", "abc");
     for (const auto& c : cas) {
         try {
             ChargerTexteUnicode(c.chemin);
@@ -104,10 +197,64 @@ TEST(Chargement, FailuresNameThePathAndTheReasonInFrench) {
     }
 }
 
-TEST(Chargement, UnreadableFileIsRefused) {
+TEST(ChargementDroits, UnreadableFileIsRefused) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     DossierTemporaire d;
     const std::string chemin = d.ecrire("secret.txt", "abc");
     std::filesystem::permissions(chemin, std::filesystem::perms::none);
     EXPECT_THROW(ChargerTexteUnicode(chemin), ErreurFichier);
+}
+
+TEST(Chargement, RunningOutOfMemoryNamesTheFile) {
+    DossierTemporaire d;
+    const std::string cas[] = {
+        d.ecrire("utf16.txt", FichierUtf16(std::u16string(5000, u'α'))),
+        d.ecrire("utf8.txt", std::string(5000, 'a')),
+        d.ecrire("brut.txt", std::string(5000, '\0')),
+    };
+    for (const std::string& chemin : cas) {
+        DestinationLimitee destination(1000);
+        try {
+            ChargerTexteUnicode(chemin, destination);
+            ADD_FAILURE() << chemin << " loaded";
+        } catch (const ErreurFichier& e) {
+            EXPECT_EQ(std::string(e.what()), "mémoire insuffisante pour lire « " + chemin + " ».");
+            EXPECT_EQ(e.chemin(), chemin);
+        }
+    }
+}
+
+TEST(Chargement, TextBeyondTheThirtyTwoBitLimitIsRefusedBeforeReading) {
+    DossierTemporaire d;
+    const std::string chemin = d.ecrire("enorme.txt", "\xFF\xFE");
+    // A sparse file: 2^32 units after the mark, one more than the limit, and no disk used.
+    ASSERT_EQ(::truncate(chemin.c_str(), 2 + (off_t{1} << 33)), 0);
+    TexteCharge tampon;
+    try {
+        ChargerTexteUnicode(chemin, tampon);
+        ADD_FAILURE() << "loaded";
+    } catch (const ErreurFichier& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("« " + chemin + " »"), std::string::npos) << message;
+        EXPECT_NE(message.find("4 294 967 295"), std::string::npos) << message;
+    }
+    EXPECT_EQ(UnitesMaximum, 4294967295u);
+}
+
+TEST(RaisonSysteme, CommonErrorsInFrench) {
+    const std::pair<int, const char*> cas[] = {
+        {ELOOP, "trop de niveaux de liens symboliques"},
+        {ENAMETOOLONG, "le nom est trop long"},
+        {ENOSPC, "le disque est plein"},
+        {EDQUOT, "le quota du disque est atteint"},
+        {EROFS, "le support est en lecture seule"},
+        {EACCES, "accès refusé"},
+        {EISDIR, "c'est un dossier"},
+        {ENOENT, "le fichier ou le dossier n'existe pas"},
+        {ENOTDIR, "un élément du chemin n'est pas un dossier"},
+        {EIO, "erreur d'entrée-sortie du support"},
+    };
+    for (const auto& [numero, texte] : cas) {
+        EXPECT_EQ(RaisonSysteme(numero), texte) << std::strerror(numero);
+    }
 }

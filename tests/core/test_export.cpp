@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 
 #include "analysis/erreur_fichier.h"
@@ -12,6 +20,26 @@
 #include "fichier_temporaire.h"
 
 using namespace pelvaro;
+
+// Faults injected into the saves of this program: these definitions take the place of the C
+// library's for the code linked into this test.
+namespace {
+std::atomic<int> erreurFsync{0};  // errno that fsync fails with; 0: works
+std::atomic<int> appelsUmask{0};
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    if (const int e = erreurFsync.load()) {
+        errno = e;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+extern "C" mode_t umask(mode_t masque) noexcept {
+    ++appelsUmask;
+    return static_cast<mode_t>(::syscall(SYS_umask, masque));
+}
 
 namespace {
 
@@ -27,6 +55,29 @@ std::string formes(const TableVocabulaire& t, std::u16string_view reference) {
     EcrireListeFormes(t, reference, m);
     return m.contenu;
 }
+
+// The message of the ErreurFichier that `f` throws, or "" when it throws none.
+template <class F>
+std::string messageDEchec(F&& f) {
+    try {
+        f();
+    } catch (const ErreurFichier& e) {
+        return e.what();
+    }
+    return "";
+}
+
+long entrees(const std::filesystem::path& dossier) {
+    return std::distance(std::filesystem::directory_iterator(dossier), {});
+}
+
+int premierDescripteurLibre() {
+    const int fd = ::dup(0);
+    ::close(fd);
+    return fd;
+}
+
+int descripteursOuverts() { return static_cast<int>(entrees("/proc/self/fd")) - 1; }  // minus the iterator's own
 
 std::string codes(const TableVocabulaire& t) {
     SortieMemoire m;
@@ -146,11 +197,247 @@ TEST(Remplacement, FailuresLeaveTheOldFileAndNothingElse) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.chemin()), {}), 2);
 }
 
-TEST(Remplacement, ReadOnlyFolderKeepsTheOldFile) {
+TEST(RemplacementDroits, ReadOnlyFolderKeepsTheOldFile) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     DossierTemporaire d;
     const std::string ancien = d.ecrire("liste.txt", "ancien contenu");
     std::filesystem::permissions(d.chemin(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    EXPECT_THROW(EnregistrerListeCodes(tableDe(u"α"), ancien), ErreurFichier);
+    try {
+        EnregistrerListeCodes(tableDe(u"α"), ancien);
+        ADD_FAILURE() << "saved";
+    } catch (const ErreurFichier& e) {
+        // The folder refuses the new file: say so rather than blame the target.
+        EXPECT_EQ(std::string(e.what()),
+                  "impossible de créer un fichier dans le dossier « " + d.chemin().string() + " » : accès refusé.");
+    }
     EXPECT_EQ(lireOctets(ancien), "ancien contenu");
+}
+
+TEST(RemplacementDroits, FileWeMayNotWriteIsReadOnly) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes every file";
+    DossierTemporaire d;
+    const std::string ancien = d.ecrire("liste.txt", "ancien contenu");
+    ::chmod(ancien.c_str(), 0464);  // writable by the group, not by its owner
+    const std::string message = messageDEchec([&] { EnregistrerListeCodes(tableDe(u"α"), ancien); });
+    EXPECT_EQ(message, "le fichier « " + ancien + " » est en lecture seule.");
+    EXPECT_EQ(lireOctets(ancien), "ancien contenu");
+}
+
+TEST(Remplacement, FolderThatRefusesNewFilesIsNamed) {
+    DossierTemporaire d;
+    const std::string ancien = d.ecrire("liste.txt", "ancien contenu");
+    // No descriptor left for the temporary file: its creation fails, for root too.
+    struct rlimit avant {};
+    ::getrlimit(RLIMIT_NOFILE, &avant);
+    const std::string message = messageDEchec([&] {
+        struct rlimit serree = avant;
+        serree.rlim_cur = static_cast<rlim_t>(premierDescripteurLibre());
+        ::setrlimit(RLIMIT_NOFILE, &serree);
+        try {
+            EnregistrerListeCodes(tableDe(u"α"), ancien);
+        } catch (...) {
+            ::setrlimit(RLIMIT_NOFILE, &avant);
+            throw;
+        }
+        ::setrlimit(RLIMIT_NOFILE, &avant);
+    });
+    EXPECT_EQ(message, "impossible de créer un fichier dans le dossier « " + d.chemin().string() +
+                           " » : trop de fichiers sont ouverts.");
+    EXPECT_EQ(lireOctets(ancien), "ancien contenu");
+    EXPECT_EQ(entrees(d.chemin()), 1);
+}
+
+TEST(Remplacement, FollowsLinksAndReplacesTheFileTheyName) {
+    DossierTemporaire d;
+    std::filesystem::create_directory(d / "ailleurs");
+    const TableVocabulaire t = tableDe(u"α β");
+    struct Cas {
+        const char* nom;
+        std::string lien;
+        std::string vise;  // what the link holds
+        std::string fichier;  // the file that must receive the list
+    };
+    const Cas cas[] = {
+        {"relatif", d / "rel.txt", "ailleurs/f1.txt", d / "ailleurs/f1.txt"},
+        {"absolu", d / "abs.txt", d / "ailleurs/f2.txt", d / "ailleurs/f2.txt"},
+        {"en chaine", d / "chaine.txt", "rel2.txt", d / "ailleurs/f3.txt"},
+        {"pendant", d / "pendant.txt", "ailleurs/nouveau.txt", d / "ailleurs/nouveau.txt"},
+    };
+    d.ecrire("ailleurs/f1.txt", "ancien");
+    d.ecrire("ailleurs/f2.txt", "ancien");
+    d.ecrire("ailleurs/f3.txt", "ancien");
+    std::filesystem::create_symlink("ailleurs/f3.txt", d / "rel2.txt");
+    for (const auto& c : cas) {
+        std::filesystem::create_symlink(c.vise, c.lien);
+        EXPECT_TRUE(FichierExiste(c.lien)) << c.nom;  // a dangling link counts as an existing file
+        ::chmod(c.fichier.c_str(), 0640);
+        EnregistrerListeCodes(t, c.lien);
+        EXPECT_TRUE(std::filesystem::is_symlink(c.lien)) << c.nom;
+        EXPECT_EQ(std::filesystem::read_symlink(c.lien).string(), c.vise) << c.nom;
+        EXPECT_EQ(lireOctets(c.fichier), "&#945;\r\n&#946;\r\n") << c.nom;
+        EXPECT_EQ(CibleEffective(c.lien), CibleEffective(c.fichier)) << c.nom;
+    }
+    struct stat st {};
+    ::stat((d / "ailleurs/f1.txt").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(entrees(d.chemin()), 6);  // the links and the folder, no temporary file
+    EXPECT_EQ(entrees(d / "ailleurs"), 4);
+}
+
+TEST(Remplacement, RefusesWhatIsNotARegularFile) {
+    DossierTemporaire d;
+    std::filesystem::create_directory(d / "dossier");
+    ASSERT_EQ(::mkfifo((d / "tube").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/null", d / "nul");
+    std::filesystem::create_symlink("dossier", d / "lien-dossier");
+    std::filesystem::create_symlink("boucle", d / "boucle");
+    const std::string prise = d / "prise";
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un adresse{};
+    adresse.sun_family = AF_UNIX;
+    std::strncpy(adresse.sun_path, prise.c_str(), sizeof adresse.sun_path - 1);
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse), 0);
+    struct Cas {
+        std::string chemin;
+        const char* raison;
+    };
+    const Cas cas[] = {
+        {d / "dossier", "c'est un dossier"},
+        {d / "lien-dossier", "c'est un dossier"},
+        {d / "tube", "c'est un tube nommé, pas un fichier ordinaire"},
+        {d / "nul", "c'est un périphérique, pas un fichier ordinaire"},
+        {prise, "c'est une socket, pas un fichier ordinaire"},
+        {d / "boucle", "trop de niveaux de liens symboliques"},
+    };
+    for (const auto& c : cas) {
+        const std::string message = messageDEchec([&] { EnregistrerListeCodes(tableDe(u"α"), c.chemin); });
+        EXPECT_EQ(message, "Impossible d'enregistrer le fichier « " + c.chemin + " » : " + c.raison + ".");
+        EXPECT_THROW(VerifierCible(c.chemin), ErreurFichier) << c.chemin;
+    }
+    ::close(s);
+    EXPECT_TRUE(std::filesystem::is_fifo(d / "tube"));
+    EXPECT_TRUE(std::filesystem::is_symlink(d / "nul"));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    EXPECT_EQ(entrees(d.chemin()), 6);
+}
+
+TEST(Remplacement, ReadOnlyTargetIsRefused) {
+    DossierTemporaire d;
+    const std::string ancien = d.ecrire("liste.txt", "ancien contenu");
+    ::chmod(ancien.c_str(), 0444);
+    const std::string lien = d / "lien.txt";
+    std::filesystem::create_symlink("liste.txt", lien);
+    for (const std::string& chemin : {ancien, lien}) {
+        const std::string message = messageDEchec([&] { EnregistrerListeCodes(tableDe(u"α"), chemin); });
+        EXPECT_EQ(message, "le fichier « " + chemin + " » est en lecture seule.");
+        EXPECT_THROW(VerifierCible(chemin), ErreurFichier);
+    }
+    EXPECT_EQ(lireOctets(ancien), "ancien contenu");
+    EXPECT_EQ(entrees(d.chemin()), 2);
+}
+
+TEST(Remplacement, KeepsTheOwnerWhereAllowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root gives a file away";
+    DossierTemporaire d;
+    const std::string ancien = d.ecrire("liste.txt", "ancien contenu");
+    ASSERT_EQ(::chown(ancien.c_str(), 65534, 65534), 0);
+    EnregistrerListeCodes(tableDe(u"α"), ancien);
+    struct stat st {};
+    ::stat(ancien.c_str(), &st);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(lireOctets(ancien), "&#945;\r\n");
+}
+
+TEST(Remplacement, LongNamesSave) {
+    DossierTemporaire d;
+    for (std::size_t longueur : {250u, 255u}) {
+        const std::string cible = d / std::string(longueur, 'n');
+        EnregistrerListeCodes(tableDe(u"α"), cible);
+        EXPECT_EQ(lireOctets(cible), "&#945;\r\n") << longueur;
+    }
+    const std::string tropLong = d / std::string(256, 'n');
+    EXPECT_EQ(messageDEchec([&] { EnregistrerListeCodes(tableDe(u"α"), tropLong); }),
+              "Impossible d'enregistrer le fichier « " + tropLong + " » : le nom est trop long.");
+    EXPECT_EQ(entrees(d.chemin()), 2);
+}
+
+TEST(Remplacement, FailedFlushClosesTheFileAndSaysWhyInFrench) {
+    DossierTemporaire d;
+    const std::string ancien = d.ecrire("liste.txt", "ancien contenu");
+    const std::pair<int, const char*> cas[] = {
+        {ENOSPC, "le disque est plein"},
+        {EDQUOT, "le quota du disque est atteint"},
+        {EIO, "erreur d'entrée-sortie du support"},
+    };
+    for (const auto& [numero, raison] : cas) {
+        const int avant = descripteursOuverts();
+        erreurFsync = numero;
+        const std::string message = messageDEchec([&] { EnregistrerListeCodes(tableDe(u"α"), ancien); });
+        erreurFsync = 0;
+        EXPECT_EQ(message, "Impossible d'enregistrer le fichier « " + ancien + " » : " + raison + ".");
+        EXPECT_EQ(descripteursOuverts(), avant) << raison;
+        EXPECT_EQ(lireOctets(ancien), "ancien contenu");
+        EXPECT_EQ(entrees(d.chemin()), 1);
+    }
+}
+
+TEST(Remplacement, NewFilesFollowTheMaskWithoutChangingIt) {
+    DossierTemporaire d;
+    const mode_t masque = static_cast<mode_t>(::syscall(SYS_umask, 0));
+    ::syscall(SYS_umask, masque);
+    appelsUmask = 0;
+    // Another thread may be creating files meanwhile: the process mask must never move.
+    EnregistrerListeCodes(tableDe(u"α"), d / "nouveau.txt");
+    EXPECT_EQ(appelsUmask.load(), 0);
+    struct stat st {};
+    ::stat((d / "nouveau.txt").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~masque);
+}
+
+TEST(RemplacementSignal, TemporaryFileIsRemovedOnInterruption) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        DossierTemporaire d;
+        const std::string ancien = d.ecrire("liste.txt", "ancien contenu");
+        EXPECT_EXIT(RemplacerFichier(ancien,
+                                     [&](SortieOctets& s) {
+                                         s.ecrire(std::string(1 << 20, 'x'));
+                                         ::raise(signal);
+                                         s.ecrire("jamais");
+                                     }),
+                    testing::KilledBySignal(signal), "")
+            << strsignal(signal);
+        EXPECT_EQ(lireOctets(ancien), "ancien contenu");
+        EXPECT_EQ(entrees(d.chemin()), 1) << strsignal(signal);
+    }
+}
+
+void gestionnaireDeTest(int) {}
+
+TEST(RemplacementSignal, DispositionsAreLeftAsTheyWere) {
+    struct sigaction personnel {}, ignore {}, defaut {};
+    personnel.sa_handler = gestionnaireDeTest;
+    ignore.sa_handler = SIG_IGN;
+    defaut.sa_handler = SIG_DFL;
+    struct sigaction avant[3];
+    ::sigaction(SIGINT, &defaut, &avant[0]);
+    ::sigaction(SIGTERM, &personnel, &avant[1]);
+    ::sigaction(SIGHUP, &ignore, &avant[2]);
+    auto gestionnaire = [](int signal) {
+        struct sigaction a {};
+        ::sigaction(signal, nullptr, &a);
+        return a.sa_handler;
+    };
+    DossierTemporaire d;
+    RemplacerFichier(d / "f.txt", [&](SortieOctets&) {
+        EXPECT_NE(gestionnaire(SIGINT), SIG_DFL);  // ours while the temporary file exists
+        EXPECT_EQ(gestionnaire(SIGTERM), gestionnaireDeTest);
+        EXPECT_EQ(gestionnaire(SIGHUP), SIG_IGN);
+    });
+    EXPECT_EQ(gestionnaire(SIGINT), SIG_DFL);
+    EXPECT_EQ(gestionnaire(SIGTERM), gestionnaireDeTest);
+    EXPECT_EQ(gestionnaire(SIGHUP), SIG_IGN);
+    ::sigaction(SIGINT, &avant[0], nullptr);
+    ::sigaction(SIGTERM, &avant[1], nullptr);
+    ::sigaction(SIGHUP, &avant[2], nullptr);
 }

@@ -1,9 +1,11 @@
 // pelvaro-liste run as a user would run it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "analysis/table_vocabulaire.h"
 #include "export/listes.h"
@@ -25,12 +27,42 @@ std::string entreGuillemets(const std::string& s) {
     return r + "'";
 }
 
-Resultat lancer(const DossierTemporaire& d, const std::vector<std::string>& arguments) {
+// The shell words that run pelvaro-liste with these arguments.
+std::string commandeListe(const std::vector<std::string>& arguments) {
     std::string commande = entreGuillemets(PELVARO_LISTE);
     for (const auto& a : arguments) commande += " " + entreGuillemets(a);
-    commande += " >" + entreGuillemets(d / "stdout") + " 2>" + entreGuillemets(d / "stderr");
-    const int statut = std::system(commande.c_str());
+    return commande;
+}
+
+// Runs a shell command line; its standard output and error are captured unless it sends
+// them elsewhere itself.
+Resultat shell(const DossierTemporaire& d, const std::string& commande) {
+    const std::string complete =
+        "{ " + commande + " ; } >" + entreGuillemets(d / "stdout") + " 2>" + entreGuillemets(d / "stderr");
+    const int statut = std::system(complete.c_str());
     return {WIFEXITED(statut) ? WEXITSTATUS(statut) : -1, lireOctets(d / "stdout"), lireOctets(d / "stderr")};
+}
+
+Resultat lancer(const DossierTemporaire& d, const std::vector<std::string>& arguments) {
+    return shell(d, commandeListe(arguments));
+}
+
+constexpr bool kSousSanitiseur =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#else
+    false;
+#endif
+
+// A text of 331,776 different forms (every four-letter word of α..ω), 3.3 MB in UTF-16.
+std::string texteDeFormesDifferentes() {
+    std::u16string texte;
+    for (char16_t a = u'α'; a <= u'ω'; ++a)
+        for (char16_t b = u'α'; b <= u'ω'; ++b)
+            for (char16_t c = u'α'; c <= u'ω'; ++c)
+                for (char16_t e = u'α'; e <= u'ω'; ++e)
+                    if (a != u'ς' && b != u'ς' && c != u'ς' && e != u'ς') texte += std::u16string{a, b, c, e, u' '};
+    return FichierUtf16(texte);
 }
 
 }  // namespace
@@ -114,4 +146,156 @@ TEST(Outil, ErrorsAndExitStatus) {
     const Resultat aide = lancer(d, {"--help"});
     EXPECT_EQ(aide.code, 0);
     EXPECT_NE(aide.sortie.find("Utilisation"), std::string::npos);
+}
+
+TEST(Outil, DashReadsStandardInput) {
+    DossierTemporaire d;
+    const std::string a = d.ecrire("a.txt", FichierUtf16(u"λόγος β λό"));
+    const std::string b = d.ecrire("b.txt", "γος β β");
+    const Resultat attendu = lancer(d, {a, b});
+    ASSERT_EQ(attendu.code, 0);
+    const std::string cas[] = {
+        commandeListe({a, "-"}) + " <" + entreGuillemets(b),
+        "cat " + entreGuillemets(b) + " | " + commandeListe({a, "-"}),
+    };
+    for (const auto& commande : cas) {
+        const Resultat r = shell(d, commande);
+        EXPECT_EQ(r.code, 0) << commande << ": " << r.erreurs;
+        EXPECT_EQ(r.sortie, attendu.sortie) << commande;
+        EXPECT_EQ(r.erreurs, attendu.erreurs) << commande;
+    }
+}
+
+TEST(Outil, EndlessInputEndsWithAFrenchMessage) {
+    if (kSousSanitiseur) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+    DossierTemporaire d;
+    const std::pair<std::string, std::string> cas[] = {
+        {commandeListe({"/dev/zero"}), "pelvaro-liste : mémoire insuffisante pour lire « /dev/zero ».\n"},
+        {commandeListe({"-"}) + " </dev/zero", "pelvaro-liste : mémoire insuffisante pour lire « - ».\n"},
+    };
+    for (const auto& [commande, message] : cas) {
+        const Resultat r = shell(d, "ulimit -v 200000; " + commande);
+        EXPECT_EQ(r.code, 1) << commande;
+        EXPECT_EQ(r.erreurs, message);
+        EXPECT_EQ(r.sortie, "");
+    }
+}
+
+TEST(Outil, RunningOutOfMemoryInAnyPhaseEndsWithAFrenchMessage) {
+    if (kSousSanitiseur) GTEST_SKIP() << "the sanitizers replace malloc themselves";
+    DossierTemporaire d;
+    const std::string source = d.ecrire("formes.txt", texteDeFormesDifferentes());
+    const std::size_t taille = std::filesystem::file_size(source);
+    struct Cas {
+        std::size_t budget;
+        std::string message;
+    };
+    const Cas cas[] = {
+        {taille / 2, "pelvaro-liste : mémoire insuffisante pour lire « " + source + " ».\n"},
+        // Enough to load the text, not to hold its 331,776 forms.
+        {taille + 1000000, "pelvaro-liste : mémoire insuffisante pour "},
+    };
+    for (const auto& c : cas) {
+        const Resultat r = shell(d, "LD_PRELOAD=" + entreGuillemets(PELVARO_BUDGET_MEMOIRE) +
+                                        " PELVARO_BUDGET_MEMOIRE=" + std::to_string(c.budget) + " " +
+                                        commandeListe({source}));
+        EXPECT_EQ(r.code, 1) << c.budget;
+        EXPECT_EQ(r.erreurs.substr(0, c.message.size()), c.message) << r.erreurs;
+        if (c.budget > taille) {
+            EXPECT_EQ(r.erreurs.find("pour lire"), std::string::npos) << r.erreurs;
+        }
+        EXPECT_EQ(r.sortie, "");
+    }
+    EXPECT_EQ(lancer(d, {source, "--codes", d / "c.txt"}).code, 0);  // the text itself is fine
+}
+
+TEST(Outil, FailedWritesToStandardOutputAreErrors) {
+    DossierTemporaire d;
+    const std::string source = d.ecrire("t.txt", "α");
+    for (const auto& arguments : {std::vector<std::string>{source}, {"--help"}, {"--version"}}) {
+        const Resultat r = shell(d, commandeListe(arguments) + " >/dev/full");
+        EXPECT_EQ(r.code, 1) << arguments[0];
+        EXPECT_EQ(r.erreurs, "pelvaro-liste : impossible d'écrire sur la sortie standard : le disque est plein.\n")
+            << arguments[0];
+    }
+}
+
+TEST(Outil, ClosedPipeEndsQuietly) {
+    DossierTemporaire d;
+    const std::string source = d.ecrire("formes.txt", texteDeFormesDifferentes());
+    // SIGPIPE ignored, as some parents leave it: the write fails with EPIPE instead. The list
+    // (13 MB) cannot fit in the pipe, so the reader's going is always seen.
+    const Resultat r = shell(d, "trap '' PIPE; { " + commandeListe({source}) + "; echo $? >" +
+                                    entreGuillemets(d / "code") + "; } | true");
+    EXPECT_EQ(lireOctets(d / "code"), "1\n");
+    EXPECT_EQ(r.erreurs, "");
+}
+
+TEST(Outil, BothListsOnOneFileIsAUsageError) {
+    DossierTemporaire d;
+    const std::string source = d.ecrire("t.txt", "α");
+    std::filesystem::create_directory(d / "sous");
+    d.ecrire("existe.txt", "ancien");
+    std::filesystem::create_symlink("x.txt", d / "lien.txt");
+    std::filesystem::create_symlink("existe.txt", d / "lien-existe.txt");
+    const std::pair<std::string, std::string> cas[] = {
+        {d / "x.txt", d / "x.txt"},
+        {d / "x.txt", (d.chemin() / "sous/../x.txt").string()},
+        {d / "x.txt", (d.chemin() / "./x.txt").string()},
+        {d / "lien.txt", d / "x.txt"},
+        {d / "existe.txt", d / "lien-existe.txt"},
+    };
+    for (const auto& [formes, codes] : cas) {
+        const Resultat r = lancer(d, {source, "--formes", formes, "--codes", codes, "--ecraser"});
+        EXPECT_EQ(r.code, 2) << formes << " " << codes;
+        EXPECT_NE(r.erreurs.find("erreur d'utilisation"), std::string::npos) << r.erreurs;
+        EXPECT_FALSE(std::filesystem::exists(d / "x.txt"));
+        EXPECT_EQ(lireOctets(d / "existe.txt"), "ancien");
+    }
+    // Relative to the current folder.
+    const Resultat r = shell(d, "cd " + entreGuillemets(d.chemin().string()) + " && " +
+                                    commandeListe({source, "--formes", "x.txt", "--codes", d / "x.txt"}));
+    EXPECT_EQ(r.code, 2) << r.erreurs;
+}
+
+TEST(Outil, TargetsAreCheckedBeforeTheTextsAreRead) {
+    DossierTemporaire d;
+    const std::string protege = d.ecrire("protege.txt", "ancien");
+    ::chmod(protege.c_str(), 0444);
+    std::filesystem::create_symlink("/dev/null", d / "nul");
+    std::filesystem::create_symlink("nulle-part.txt", d / "pendant");
+    struct Cas {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Cas cas[] = {
+        {{d / "absent.txt", "--codes", protege, "--ecraser"},
+         "pelvaro-liste : le fichier « " + protege + " » est en lecture seule.\n"},
+        {{d / "absent.txt", "--formes", d / "nul", "--ecraser"},
+         "pelvaro-liste : Impossible d'enregistrer le fichier « " + d / "nul" +
+             " » : c'est un périphérique, pas un fichier ordinaire.\n"},
+        {{d / "absent.txt", "--codes", d / "pendant"},
+         "pelvaro-liste : le fichier « " + d / "pendant" + " » existe déjà ; ajoutez --ecraser pour le remplacer.\n"},
+    };
+    for (const auto& c : cas) {
+        const Resultat r = lancer(d, c.arguments);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.erreurs, c.message);
+    }
+    EXPECT_EQ(lireOctets(protege), "ancien");
+    EXPECT_TRUE(std::filesystem::is_symlink(d / "nul"));
+    EXPECT_FALSE(std::filesystem::exists(d / "nulle-part.txt"));
+}
+
+TEST(Outil, NewFilesFollowTheMask) {
+    DossierTemporaire d;
+    const std::string source = d.ecrire("t.txt", "α");
+    for (const auto& [masque, droits] : {std::pair{"022", 0644u}, {"077", 0600u}, {"002", 0664u}}) {
+        const std::string cible = d / (std::string("c") + masque + ".txt");
+        const Resultat r = shell(d, std::string("umask ") + masque + "; " + commandeListe({source, "--codes", cible}));
+        EXPECT_EQ(r.code, 0) << r.erreurs;
+        struct stat st {};
+        ::stat(cible.c_str(), &st);
+        EXPECT_EQ(st.st_mode & 0777, droits) << masque;
+    }
 }
