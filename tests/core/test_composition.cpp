@@ -38,11 +38,17 @@ std::u16string Nfc(std::u16string_view texte) {
     return Normaliser(unorm2_getNFCInstance(&erreur), texte);
 }
 
-// The forms the scanner finds, in text order.
+// The forms of a text in text order: maximal runs of letters, as the scanner cuts them (the
+// list keeps counts only, so the order is read off the text; the count is checked against it).
 std::vector<std::u16string> Formes(std::u16string_view texte) {
-    const ListeOccurrences liste = ExtraireOccurrences(texte);
     std::vector<std::u16string> formes;
-    for (std::size_t i = 0; i < liste.nbOccurrences(); ++i) formes.emplace_back(liste.forme(liste.indiceForme(i)));
+    std::size_t debut = 0;
+    for (std::size_t k = 0; k <= texte.size(); ++k) {
+        if (k < texte.size() && EstLettre(texte[k])) continue;
+        if (k > debut) formes.emplace_back(texte.substr(debut, k - debut));
+        debut = k + 1;
+    }
+    EXPECT_EQ(ExtraireOccurrences(texte).nbOccurrences(), formes.size());
     return formes;
 }
 
