@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include "fichier_temporaire.h"
@@ -39,6 +41,12 @@ class TestFenetres : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() {
+        // The remembered folder goes to a scratch settings file, not the user's.
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings().clear();
+    }
+
     void menusOfTheMainWindow() {
         ServicesScriptes s;
         Form1 w(s);
@@ -80,6 +88,31 @@ private slots:
         QCOMPARE(menus(&w), QStringLiteral("100"));
         QCOMPARE(panneau(&w), QStringLiteral("Chargez le fichier texte avec la commande Ouvrir"));
         QVERIFY(texte(&w)->isEnabled());
+    }
+
+    // The list is built from the loaded units without a copy while the box is unchanged;
+    // any change, typed or set, makes it read the box again.
+    void theLoadedTextIsSharedUntilTheBoxChanges() {
+        DossierTemporaire d;
+        const std::string chemin = d.ecrire("texte.txt", FichierUtf16(u"λόγος\r\nἔπος"));
+        ServicesScriptes s;
+        Form1 w(s);
+        w.show();
+        w.ouvrirFichier(QString::fromStdString(chemin));
+        const QString a = w.texteAnalyse();
+        QCOMPARE(w.texteAnalyse().constData(), a.constData());  // shared, not copied
+        QCOMPARE(a, QStringLiteral("λόγος\r\nἔπος"));
+
+        texte(&w)->moveCursor(QTextCursor::End);
+        QTest::keyClicks(texte(&w), QStringLiteral(" x"));
+        QCOMPARE(w.texteAnalyse(), QStringLiteral("λόγος\nἔπος x"));
+        texte(&w)->undo();
+        QCOMPARE(w.texteAnalyse(), QStringLiteral("λόγος\nἔπος"));
+
+        w.fermerTexte();
+        w.ouvrirFichier(QString::fromStdString(chemin));
+        texte(&w)->setPlainText(QStringLiteral("β"));
+        QCOMPARE(w.texteAnalyse(), QStringLiteral("β"));
     }
 
     void markOnlyFileEntersTheLoadedState() {

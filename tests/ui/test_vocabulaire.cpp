@@ -8,11 +8,18 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <new>
+#include <thread>
 
 #include "export/listes.h"
 #include "fichier_temporaire.h"
 #include "services_scriptes.h"
+#include "ui/construction_liste.h"
 #include "ui/form1.h"
 #include "ui/frm_base_donnees.h"
 #include "ui/modele_vocabulaire.h"
@@ -72,12 +79,28 @@ struct Session {
     }
 };
 
+// Runs out of memory at the first row of the grouping, once the window has shown that row.
+class PanneMemoire : public ObservateurProgression {
+public:
+    std::atomic<bool> lacher{false};
+    void lignesAjoutees(std::size_t) override {
+        for (int i = 0; i < 2000 && !lacher.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        throw std::bad_alloc();
+    }
+};
+
 }  // namespace
 
 class TestVocabulaire : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() {
+        // The remembered folder goes to a scratch settings file, not the user's.
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings().clear();
+    }
+
     void startsInTheScanPhase() {
         Session s(QStringLiteral("λόγος λόγος λόγος"));
         frm_Base_donnees* w = s.ouvrir(false);
@@ -258,6 +281,31 @@ private slots:
         QCOMPARE(boite->toPlainText(), avant);
     }
 
+    // The grid keeps what it shows: a failed build frees the worker's data while the message
+    // box is up and the grid repaints.
+    void failedBuildLeavesTheGridReadable() {
+        Session s(QStringLiteral("β α β γ"));
+        auto panne = std::make_shared<PanneMemoire>();
+        s.principale.hide();
+        QPointer<frm_Base_donnees> w = new frm_Base_donnees(s.services, s.principale, panne);
+        w->show();
+        auto* grille = enfant<QTableView>(w, "grille01");
+        QTRY_VERIFY(enfant(w, "Label4")->isVisible());  // the first row is on screen
+        QStringList pendant;
+        s.services.pendantMessage = [&] {
+            grille->viewport()->repaint();
+            (void)grille->grab();
+            pendant = colonne(w, 1);
+        };
+        panne->lacher = true;
+        QTRY_COMPARE(s.services.messages.size(), 1);
+        QCOMPARE(s.services.messages[0].texte,
+                 QStringLiteral("La mémoire est insuffisante pour construire la liste du vocabulaire de ce texte."));
+        QCOMPARE(pendant.value(0), QStringLiteral("α"));
+        QTRY_VERIFY(w.isNull());
+        QVERIFY(s.principale.isVisible());
+    }
+
     void reopeningBuildsTheEditedText() {
         Session s(QStringLiteral("α β"));
         frm_Base_donnees* w = s.ouvrir();
@@ -276,12 +324,13 @@ private slots:
     }
 
     void gridFillsInGroupingOrderDuringTheGrouping() {
-        const ListeOccurrences liste = ExtraireOccurrences(u"β α ἀ α");
-        const std::vector<std::uint32_t> ordre = OrdreRegroupement(liste);
+        auto instantane = std::make_shared<InstantaneRegroupement>();
+        instantane->liste = ExtraireOccurrences(u"β α ἀ α");
+        instantane->ordre = OrdreRegroupement(instantane->liste);
         ModeleVocabulaire m;
         m.montrerAttente();
         QCOMPARE(m.rowCount(), 1);
-        m.montrerRegroupement(liste, ordre);
+        m.montrerRegroupement(instantane);
         QCOMPARE(m.rowCount(), 0);
         QCOMPARE(m.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Formes"));
         m.montrerLignes(2);
