@@ -1,5 +1,9 @@
 // The vocabulary window: the build, the order button, the two save commands, closing.
 #include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +26,7 @@
 #include "ui/construction_liste.h"
 #include "ui/form1.h"
 #include "ui/frm_base_donnees.h"
+#include "ui/apparence.h"
 #include "ui/modele_vocabulaire.h"
 
 using namespace pelvaro;
@@ -304,6 +309,111 @@ private slots:
         QCOMPARE(pendant.value(0), QStringLiteral("α"));
         QTRY_VERIFY(w.isNull());
         QVERIFY(s.principale.isVisible());
+    }
+
+    // At the design size every control is where it always was; larger, the grid takes the room
+    // and the bottom band follows the bottom edge; smaller, nothing moves.
+    void gridGrowsWithTheWindow() {
+        Session s(QStringLiteral("α β"));
+        frm_Base_donnees* w = s.ouvrir();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QWidget* fond = w->centralWidget();
+        const QSize design(Px(10785), Px(9045) + w->menuBar()->height());
+        struct Cas {
+            int dx, dy;
+        };
+        for (const Cas c : {Cas{0, 0}, Cas{300, 200}, Cas{-100, -80}, Cas{0, 0}}) {
+            w->resize(design + QSize(c.dx, c.dy));
+            QTRY_COMPARE(w->size(), design + QSize(c.dx, c.dy));
+            const int gx = std::max(0, fond->width() - Px(10785));
+            const int gy = std::max(0, fond->height() - Px(8790));
+            QCOMPARE(enfant(w, "grille01")->geometry(), RectTwips(960, 1560, 8655, 5295).adjusted(0, 0, gx, gy));
+            QCOMPARE(enfant(w, "Frame1")->geometry(), RectTwips(240, 7320, 9975, 1335).translated(0, gy));
+            QCOMPARE(enfant(w, "Label5")->geometry(), RectTwips(240, 7680, 6375, 375).translated(0, gy));
+            QCOMPARE(enfant(w, "ProgressBar1")->geometry(), RectTwips(120, 8160, 10575, 375).translated(0, gy));
+            QCOMPARE(enfant(w, "Command1")->geometry(), RectTwips(6360, 840, 3375, 495));
+            if (c.dx > 0) QCOMPARE(gx, c.dx);  // all the room goes to the grid
+            if (c.dy > 0) QVERIFY(gy > 0 && fond->height() - enfant(w, "Frame1")->geometry().bottom() < Px(300));
+        }
+    }
+
+    void tabAndArrowsSkipTheKeyColumns() {
+        Session s(QStringLiteral("α β"));
+        frm_Base_donnees* w = s.ouvrir();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto* grille = enfant<QTableView>(w, "grille01");
+        grille->setFocus();
+        grille->setCurrentIndex(grille->model()->index(0, 0));
+        QList<int> colonnes;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(grille, Qt::Key_Tab);
+            colonnes << grille->currentIndex().column();
+        }
+        QCOMPARE(colonnes, QList<int>({1, 4, 0}));  // Formes, Nbre, Code affichage, next row
+        QCOMPARE(grille->currentIndex().row(), 1);
+        colonnes.clear();
+        for (Qt::Key touche : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left}) {
+            QTest::keyClick(grille, touche);
+            colonnes << grille->currentIndex().column();
+        }
+        QCOMPARE(colonnes, QList<int>({1, 4, 4, 1, 0}));
+        QTest::keyClick(grille, Qt::Key_Backtab);
+        QVERIFY(grille->currentIndex().column() != 2 && grille->currentIndex().column() != 3);
+    }
+
+    void ctrlCCopiesTheSelectedRowsAsTabSeparatedText() {
+        Session s(QStringLiteral("γ α β γ γ β"));
+        frm_Base_donnees* w = s.ouvrir();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto* grille = enfant<QTableView>(w, "grille01");
+        QGuiApplication::clipboard()->setText(QStringLiteral("avant"));
+        grille->setFocus();
+        grille->selectRow(2);  // marked bottom first: copied in the grid's order
+        grille->selectionModel()->select(grille->model()->index(0, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QTest::keySequence(grille, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("α\t1\t&#945;\nγ\t3\t&#947;\n"));
+
+        QTest::mouseClick(enfant<QPushButton>(w, "Command1"), Qt::LeftButton);  // the order the user sees
+        grille->selectRow(0);
+        QTest::keySequence(grille, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("γ\t3\t&#947;\n"));
+    }
+
+    void emptyListShowsTheFixedColumnAndTheCorner() {
+        Session s(QStringLiteral("123 ..."));
+        frm_Base_donnees* w = s.ouvrir();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto* grille = enfant<QTableView>(w, "grille01");
+        QCOMPARE(grille->model()->rowCount(), 0);
+        QVERIFY(grille->verticalHeader()->isVisible());
+        QVERIFY(grille->verticalHeader()->width() >= grille->fontMetrics().horizontalAdvance(QStringLiteral("0000")));
+        QCOMPARE(grille->horizontalHeader()->x(), grille->verticalHeader()->width() + grille->frameWidth());
+    }
+
+    // The save dialogs open where the user last chose a file and propose names from the text's.
+    void saveDialogsProposeNamesFromTheText() {
+        QSettings().clear();
+        DossierTemporaire d;
+        const QString texte = QString::fromStdString(d.ecrire("iliade.txt", FichierUtf16(u"μῆνιν ἄειδε")));
+        Session s{QString()};
+        s.principale.ouvrirFichier(texte);
+        frm_Base_donnees* w = s.ouvrir();
+        w->EnregistrerFormes();  // cancelled
+        w->EnregistrerCodes();
+        QCOMPARE(s.services.departs,
+                 QStringList({QDir::home().filePath("iliade.xls"), QDir::home().filePath("iliade-codes.txt")}));
+        const QString dossier = QString::fromStdString(d.chemin().string());
+        s.services.fichiers << dossier + QStringLiteral("/liste.xls");
+        w->EnregistrerFormes();
+        w->EnregistrerCodes();
+        QCOMPARE(s.services.departs.mid(2), QStringList({QDir::home().filePath("iliade.xls"),
+                                                         dossier + QStringLiteral("/iliade-codes.txt")}));
+        QSettings().clear();
     }
 
     void reopeningBuildsTheEditedText() {
