@@ -161,6 +161,7 @@ private slots:
         delete w;
 
         ServicesScriptes s;
+        const QString ici = QDir::currentPath();
         QDir::setCurrent(QString::fromStdString(d.chemin().string()));
         w = OuvrirFenetrePrincipale(s, QStringLiteral("texte.txt"));  // relative to where it was started
         QVERIFY(w->isVisible());
@@ -181,7 +182,7 @@ private slots:
         QCOMPARE(s.messages.size(), 2);
         QCOMPARE(s.messages[0].texte, s.messages[1].texte);
         delete w;
-        QDir::setCurrent(QDir::tempPath());
+        QDir::setCurrent(ici);
     }
 
     void droppedFileOpensOnlyWithoutAText() {
