@@ -38,9 +38,9 @@ long long memoireMaximale() { return memoire(); }
 
 // CPU time of the whole process (every thread), in seconds: steadier than the wall clock on a
 // machine that other jobs share.
-double cpu() {
+double cpu(clockid_t horloge = CLOCK_PROCESS_CPUTIME_ID) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(horloge, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
 
     chrono.restart();
     c0 = cpu();
+    const double f0 = cpu(CLOCK_THREAD_CPUTIME_ID);
     principale.ouvrirListe();
     frm_Base_donnees* liste = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
         std::printf("command to ready list      %.3f s (cpu %.3f s) (%zu occurrences, %zu forms)\n", secondes, cpu() - c0,
                     liste->table()->nbOccurrences(), liste->table()->nbFormesDifferentes());
         std::printf("longest wait for events    %lld ms\n", static_cast<long long>(pireAttente));
+        std::printf("window thread's share      cpu %.3f s\n", cpu(CLOCK_THREAD_CPUTIME_ID) - f0);
         std::printf("peak memory                %lld bytes\n", memoireMaximale());
         QTimer::singleShot(0, &application, &QApplication::quit);
     });
