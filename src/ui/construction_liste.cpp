@@ -1,6 +1,8 @@
 #include "ui/construction_liste.h"
 
 #include <new>
+#include <stdexcept>
+#include <string_view>
 
 #include "analysis/composition.h"
 
@@ -8,6 +10,10 @@ namespace pelvaro {
 namespace {
 
 struct Annulation {};
+
+std::u16string_view vueUnites(const QString& texte) {
+    return {reinterpret_cast<const char16_t*>(texte.utf16()), static_cast<std::size_t>(texte.size())};
+}
 
 }  // namespace
 
@@ -17,18 +23,27 @@ public:
     void pourcentage(double valeur) override {
         if (c_.annuler_.load(std::memory_order_relaxed)) throw Annulation{};
         c_.pourcentage_.store(valeur, std::memory_order_relaxed);
+        if (c_.espion_) c_.espion_->pourcentage(valeur);
     }
-    void occurrencesTrouvees(std::size_t nombre) override { c_.occurrences_.store(nombre, std::memory_order_relaxed); }
-    void lignesAjoutees(std::size_t nombre) override { c_.lignes_.store(nombre, std::memory_order_release); }
+    void occurrencesTrouvees(std::size_t nombre) override {
+        c_.occurrences_.store(nombre, std::memory_order_relaxed);
+        if (c_.espion_) c_.espion_->occurrencesTrouvees(nombre);
+    }
+    void lignesAjoutees(std::size_t nombre) override {
+        c_.lignes_.store(nombre, std::memory_order_release);
+        if (c_.espion_) c_.espion_->lignesAjoutees(nombre);
+    }
     void pointAnnulation() override {
         if (c_.annuler_.load(std::memory_order_relaxed)) throw Annulation{};
+        if (c_.espion_) c_.espion_->pointAnnulation();
     }
 
 private:
     ConstructionListe& c_;
 };
 
-ConstructionListe::ConstructionListe(std::u16string texte) : texte_(std::move(texte)) {
+ConstructionListe::ConstructionListe(QString texte, std::shared_ptr<ObservateurProgression> espion)
+    : texte_(std::move(texte)), espion_(std::move(espion)) {
     fil_ = std::thread([this] { executer(); });
 }
 
@@ -39,29 +54,41 @@ ConstructionListe::~ConstructionListe() {
 
 void ConstructionListe::annuler() { annuler_.store(true, std::memory_order_relaxed); }
 
+std::shared_ptr<const InstantaneRegroupement> ConstructionListe::regroupement() const {
+    return phase() == Phase::Analyse ? nullptr : regroupement_;
+}
+
 void ConstructionListe::executer() {
     Observateur observateur(*this);
     try {
-        ComposerLettresSiBesoin(texte_);
-        ExtraireOccurrences(texte_, liste_, &observateur);
-        std::u16string().swap(texte_);
+        auto instantane = std::make_shared<InstantaneRegroupement>();
+        const std::u16string_view unites = vueUnites(texte_);
+        // Decomposed letters are composed in a copy of our own; the shared text stays as shown.
+        if (ContientMarques(unites))
+            ExtraireOccurrences(ComposerLettres(unites), instantane->liste, &observateur);
+        else
+            ExtraireOccurrences(unites, instantane->liste, &observateur);
+        texte_ = QString();  // our share only: the main window keeps its text
         if (annuler_.load()) throw Annulation{};
-        regroupement_ = OrdreRegroupement(liste_, &observateur);
+        instantane->ordre = OrdreRegroupement(instantane->liste, &observateur);
+        regroupement_ = std::move(instantane);
         pourcentage_.store(0, std::memory_order_relaxed);
         phase_.store(Phase::Regroupement, std::memory_order_release);
-        table_ = ConstruireTable(liste_, regroupement_, &observateur);
+        table_ = std::make_shared<TableVocabulaire>(
+            ConstruireTable(regroupement_->liste, regroupement_->ordre, &observateur));
         phase_.store(Phase::Pret, std::memory_order_release);
     } catch (const Annulation&) {
         phase_.store(Phase::Annulee, std::memory_order_release);
     } catch (const std::bad_alloc&) {
         phase_.store(Phase::Echec, std::memory_order_release);
+    } catch (const std::length_error&) {  // a vector asked for more than it can hold
+        phase_.store(Phase::Echec, std::memory_order_release);
     }
 }
 
-TableVocabulaire ConstructionListe::prendreTable() {
+std::shared_ptr<TableVocabulaire> ConstructionListe::prendreTable() {
     if (fil_.joinable()) fil_.join();
-    liste_ = ListeOccurrences();
-    std::vector<std::uint32_t>().swap(regroupement_);
+    regroupement_.reset();  // whoever still shows it keeps it alive
     return std::move(table_);
 }
 

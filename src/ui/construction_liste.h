@@ -1,10 +1,11 @@
 // The build of a vocabulary list on a worker thread, so that its window stays responsive.
-// The window polls the counters; the list and the grouping order may be read once the phase
-// is Regroupement (they no longer change), the table once it is Pret.
+// The window polls the counters. What it shows it shares: the frozen list and grouping order
+// from phase Regroupement on, the table from phase Pret on; neither dies under the grid.
 #pragma once
 
+#include <QString>
 #include <atomic>
-#include <string>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -12,11 +13,19 @@
 
 namespace pelvaro {
 
+// The occurrence list and its grouping order, which no longer change once published.
+struct InstantaneRegroupement {
+    ListeOccurrences liste;
+    std::vector<std::uint32_t> ordre;
+};
+
 class ConstructionListe {
 public:
     enum class Phase { Analyse, Regroupement, Pret, Annulee, Echec };
 
-    explicit ConstructionListe(std::u16string texte);
+    // `texte` is shared with the caller, not copied (QString is implicitly shared).
+    // `espion` (tests) hears every report after the window's own observer and may throw.
+    explicit ConstructionListe(QString texte, std::shared_ptr<ObservateurProgression> espion = {});
     ~ConstructionListe();  // cancels and waits (a few units of work at most)
     ConstructionListe(const ConstructionListe&) = delete;
     ConstructionListe& operator=(const ConstructionListe&) = delete;
@@ -28,20 +37,20 @@ public:
 
     void annuler();
 
-    // From phase Regroupement on.
-    const ListeOccurrences& liste() const { return liste_; }
-    const std::vector<std::uint32_t>& regroupement() const { return regroupement_; }
-    // In phase Pret: hands the table over (once) and frees the rest.
-    TableVocabulaire prendreTable();
+    // Null until phase Regroupement.
+    std::shared_ptr<const InstantaneRegroupement> regroupement() const;
+    // In phase Pret: the table, handed over once.
+    std::shared_ptr<TableVocabulaire> prendreTable();
 
 private:
     class Observateur;
     void executer();
 
-    std::u16string texte_;
-    ListeOccurrences liste_;
-    std::vector<std::uint32_t> regroupement_;
-    TableVocabulaire table_;
+    QString texte_;
+    std::shared_ptr<ObservateurProgression> espion_;
+    // Written by the worker before the phase that publishes it, never after.
+    std::shared_ptr<const InstantaneRegroupement> regroupement_;
+    std::shared_ptr<TableVocabulaire> table_;
     std::atomic<Phase> phase_{Phase::Analyse};
     std::atomic<double> pourcentage_{0};
     std::atomic<std::size_t> occurrences_{0};

@@ -1,11 +1,17 @@
 #include "ui/form1.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QUrl>
+#include <limits>
 #include <new>
 
 #include "analysis/chargement.h"
@@ -17,6 +23,30 @@
 #include "ui/services.h"
 
 namespace pelvaro {
+namespace {
+
+// Lets the loader write the units straight into a QString: no second copy of a large text.
+class DestinationQString : public DestinationTexte {
+public:
+    explicit DestinationQString(QString& texte) : texte_(texte) {}
+    char16_t* redimensionner(std::size_t nombre) override {
+        if (nombre > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max() / 2)) throw std::bad_alloc();
+        texte_.resize(static_cast<qsizetype>(nombre));  // new units are left uninitialised
+        return reinterpret_cast<char16_t*>(texte_.data());
+    }
+
+private:
+    QString& texte_;
+};
+
+QString lireTexte(const QString& chemin) {
+    QString texte;
+    DestinationQString destination(texte);
+    ChargerTexteUnicode(QFile::encodeName(chemin).toStdString(), destination);
+    return texte;
+}
+
+}  // namespace
 
 QString Form1::texteAccueil() { return QStringLiteral("Chargez le fichier texte avec la commande Ouvrir"); }
 
@@ -32,6 +62,13 @@ Form1::Form1(ServicesFenetres& services, QWidget* parent) : QMainWindow(parent),
     txtfichier_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtfichier_->setFont(PoliceGrecque(15.75));
     setCentralWidget(txtfichier_);  // fills the client area above the status bar at every size
+    // Any change but the load itself makes the loaded units stale: free them at once.
+    connect(txtfichier_->document(), &QTextDocument::contentsChanged, this, [this] {
+        if (!enChargement_) oublierTexteCharge();
+    });
+    // A file dropped anywhere on the window opens it; the box takes the drags first.
+    setAcceptDrops(true);
+    txtfichier_->viewport()->installEventFilter(this);
 
     auto* barre = new QStatusBar(this);
     barre->setObjectName(QStringLiteral("StatusBar1"));
@@ -83,24 +120,39 @@ void Form1::etatCharge(bool charge) {
 
 std::u16string Form1::texte() const { return txtfichier_->toPlainText().toStdU16String(); }
 
+QString Form1::texteAnalyse() const {
+    // The box turns line ends into its own separators, none of which is a letter: the loaded
+    // units give the same list as the box's content.
+    if (texteChargeValide_) return texteCharge_;
+    return txtfichier_->toPlainText();
+}
+
 void Form1::charger() {
     const QString chemin = services_.choisirFichierOuvrir(this, QStringLiteral("Fichiers Texte (*.TXT)|*.TXT"));
     if (chemin.isEmpty()) return;
+    ouvrirFichier(chemin);
+}
+
+void Form1::ouvrirFichier(const QString& chemin) {
     services_.sablier(this, true);
     QString texte;
     try {
-        texte = QString::fromStdU16String(ChargerTexteUnicode(QFile::encodeName(chemin).toStdString()));
+        texte = lireTexte(chemin);
     } catch (const ErreurFichier& e) {
         services_.sablier(this, false);
         services_.afficherMessage(this, QString::fromStdString(e.what()));
         return;
     } catch (const std::bad_alloc&) {
         services_.sablier(this, false);
-        services_.afficherMessage(this, QStringLiteral("Impossible de lire le fichier « %1 » : la mémoire est "
-                                                       "insuffisante.").arg(chemin));
+        services_.afficherMessage(this, QStringLiteral("mémoire insuffisante pour lire « %1 ».").arg(chemin));
         return;
     }
+    enChargement_ = true;
     txtfichier_->setPlainText(texte);
+    enChargement_ = false;
+    texteCharge_ = std::move(texte);
+    texteChargeValide_ = true;
+    chemin_ = chemin;
     panneau_->setText(chemin);
     txtfichier_->setEnabled(true);
     etatCharge(true);
@@ -109,6 +161,8 @@ void Form1::charger() {
 
 void Form1::fermerTexte() {
     txtfichier_->clear();
+    oublierTexteCharge();
+    chemin_.clear();
     etatCharge(false);
     panneau_->setText(texteAccueil());
 }
@@ -127,6 +181,58 @@ void Form1::ouvrirListe() {
 void Form1::aPropos() {
     frmAbout apropos(services_, this);
     apropos.exec();
+}
+
+void Form1::oublierTexteCharge() {
+    texteCharge_ = QString();
+    texteChargeValide_ = false;
+}
+
+QString Form1::fichierDepose(const QMimeData* donnees) const {
+    if (!mnuItemOuvrir_->isEnabled() || !donnees->hasUrls() || donnees->urls().size() != 1) return QString();
+    const QUrl url = donnees->urls().first();
+    return url.isLocalFile() ? QFileInfo(url.toLocalFile()).absoluteFilePath() : QString();
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+    if (fichierDepose(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+    const QString chemin = fichierDepose(event->mimeData());
+    if (chemin.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    ouvrirFichier(chemin);
+}
+
+// Files dragged over the text box are the window's business, not text to insert.
+bool Form1::eventFilter(QObject* objet, QEvent* event) {
+    if (objet != txtfichier_->viewport()) return QMainWindow::eventFilter(objet, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* glisse = static_cast<QDragMoveEvent*>(event);
+        if (!glisse->mimeData()->hasUrls()) return false;
+        if (fichierDepose(glisse->mimeData()).isEmpty())
+            glisse->ignore();
+        else
+            glisse->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* depot = static_cast<QDropEvent*>(event);
+        if (!depot->mimeData()->hasUrls()) return false;
+        dropEvent(depot);
+        return true;
+    }
+    default: return false;
+    }
 }
 
 }  // namespace pelvaro

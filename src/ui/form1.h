@@ -6,6 +6,7 @@
 
 class QAction;
 class QLabel;
+class QMimeData;
 class QPlainTextEdit;
 
 namespace pelvaro {
@@ -19,19 +20,34 @@ public:
 
     // The whole current content of the text box, as UTF-16 units.
     std::u16string texte() const;
+    // What the vocabulary window analyses: the loaded text itself, shared and not copied,
+    // while the box is unmodified; otherwise the box's current content.
+    QString texteAnalyse() const;
+    // The loaded file as the status bar names it; empty when no text is loaded.
+    QString cheminTexte() const { return chemin_; }
 
     static QString texteAccueil();
 
 public slots:
     void charger();
+    // The load command once a path is chosen (the dialog, the command line, a drop).
+    void ouvrirFichier(const QString& chemin);
     void fermerTexte();
     void quitter();
     void ouvrirListe();
     void aPropos();
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* objet, QEvent* event) override;
+
 private:
     void creerMenus();
     void etatCharge(bool charge);
+    void oublierTexteCharge();
+    // The one local file a drop carries, when a text may be opened now; empty otherwise.
+    QString fichierDepose(const QMimeData* donnees) const;
 
     ServicesFenetres& services_;
     QPlainTextEdit* txtfichier_;
@@ -39,6 +55,10 @@ private:
     QAction* mnuItemOuvrir_;
     QAction* mnuItemfermer_;
     QAction* Base_donnees_;
+    QString chemin_;
+    QString texteCharge_;           // the file's units as loaded, kept while the box is unmodified
+    bool texteChargeValide_ = false;
+    bool enChargement_ = false;
 };
 
 }  // namespace pelvaro

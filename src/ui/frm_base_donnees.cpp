@@ -1,9 +1,12 @@
 #include "ui/frm_base_donnees.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -12,6 +15,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
 
 #include "analysis/erreur_fichier.h"
 #include "export/listes.h"
@@ -32,13 +36,17 @@ const QColor kBleu(0x00, 0x00, 0xFF);
 const QColor kRougeFonce(0xC0, 0x00, 0x00);
 constexpr int kEchelleProgression = 100;  // the bar shows hundredths of a percent
 constexpr int kIntervalleSuivi = 40;      // ms between two repaints of the progress
+// The client area above the status bar at the design size, in twips.
+constexpr int kLargeurFond = 10785;
+constexpr int kHauteurFond = 8790;
 
 std::string cheminLocal(const QString& chemin) { return QFile::encodeName(chemin).toStdString(); }
 
 }  // namespace
 
-frm_Base_donnees::frm_Base_donnees(ServicesFenetres& services, Form1& principale)
-    : services_(services), principale_(&principale) {
+frm_Base_donnees::frm_Base_donnees(ServicesFenetres& services, Form1& principale,
+                                   std::shared_ptr<ObservateurProgression> espion)
+    : services_(services), principale_(&principale), cheminTexte_(principale.cheminTexte()) {
     setObjectName(QStringLiteral("frm_Base_donnees"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Liste du vocabulaire"));
@@ -57,7 +65,7 @@ frm_Base_donnees::frm_Base_donnees(ServicesFenetres& services, Form1& principale
 
     // Step 2 on: the build runs on a worker; the window follows it at a steady pace.
     services_.sablier(this, true);
-    construction_ = std::make_unique<ConstructionListe>(principale.texte());
+    construction_ = std::make_unique<ConstructionListe>(principale.texteAnalyse(), std::move(espion));
     suivi_ = new QTimer(this);
     connect(suivi_, &QTimer::timeout, this, &frm_Base_donnees::suivreConstruction);
     suivi_->start(kIntervalleSuivi);
@@ -102,16 +110,20 @@ void frm_Base_donnees::creerControles() {
                                             " border: 1px solid #A0A0A0; padding: 0 3px; }"
                                             "QTableCornerButton::section { background-color: #FFFF80;"
                                             " border: 1px solid #A0A0A0; }"));
-    grille01_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Whole rows, so that Ctrl+C copies what the user marked.
+    grille01_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grille01_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grille01_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grille01_->setWordWrap(false);
     grille01_->setCornerButtonEnabled(false);
-    // The two keys are in the grid but 1 twip wide: they cannot be read on screen.
-    for (int c : {ColCleNeutre - 1, ColCleTri - 1}) {
-        grille01_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
-        grille01_->setColumnWidth(c, 0);
-    }
+    grille01_->installEventFilter(this);
+    // The two keys are in the grid but take no room: they cannot be read on screen, and
+    // hidden sections are skipped by Tab and the arrow keys.
+    for (int c : {ColCleNeutre - 1, ColCleTri - 1}) grille01_->setColumnHidden(c, true);
     grille01_->horizontalHeader()->setMinimumSectionSize(0);
+    // An empty list still shows the fixed column and the corner cell.
+    grille01_->verticalHeader()->setMinimumWidth(grille01_->verticalHeader()->fontMetrics().horizontalAdvance(
+                                                     QStringLiteral("00000")) + 8);
     grille01_->setColumnWidth(ColForme - 1, Px(2400));
     grille01_->setColumnWidth(ColNbAttestations - 1, Px(1800));
     grille01_->horizontalHeader()->setStretchLastSection(true);
@@ -146,6 +158,38 @@ void frm_Base_donnees::creerControles() {
     panneau->setObjectName(QStringLiteral("StatusBar1_panneau1"));
     barre->addWidget(panneau, 1);
     setStatusBar(barre);
+    fond->installEventFilter(this);  // its size places the grid and the bottom band
+}
+
+// Above the design size the grid grows right and down and the bottom band follows the
+// bottom edge; at or below it every control keeps its design place.
+void frm_Base_donnees::placerControles() {
+    const QWidget* fond = centralWidget();
+    const int dx = std::max(0, fond->width() - Px(kLargeurFond));
+    const int dy = std::max(0, fond->height() - Px(kHauteurFond));
+    grille01_->setGeometry(RectTwips(960, 1560, 8655, 5295).adjusted(0, 0, dx, dy));
+    Frame1_->move(Px(240), Px(7320) + dy);
+    Label5_->move(Px(240), Px(7680) + dy);
+    ProgressBar1_->move(Px(120), Px(8160) + dy);
+}
+
+// Selected rows in the grid's order, as tab-separated lines for a spreadsheet or a document.
+void frm_Base_donnees::copierLignes() {
+    QList<int> lignes;
+    for (const QModelIndex& i : grille01_->selectionModel()->selectedRows()) lignes << i.row();
+    if (lignes.isEmpty()) return;
+    QGuiApplication::clipboard()->setText(modele_->lignesTabulees(lignes));
+}
+
+bool frm_Base_donnees::eventFilter(QObject* objet, QEvent* event) {
+    if (objet == centralWidget() && event->type() == QEvent::Resize) {
+        placerControles();
+    } else if (objet == grille01_ && event->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        copierLignes();
+        return true;
+    }
+    return QMainWindow::eventFilter(objet, event);
 }
 
 void frm_Base_donnees::creerMenus() {
@@ -181,9 +225,10 @@ void frm_Base_donnees::suivreConstruction() {
         // The scan is over: default pointer, then the grouping with its header texts.
         enRegroupement_ = true;
         services_.sablier(this, false);
-        if (const std::size_t n = construction_->liste().nbOccurrences(); n > 0) Label2_->setText(QString::number(n));
+        auto instantane = construction_->regroupement();
+        if (const std::size_t n = instantane->liste.nbOccurrences(); n > 0) Label2_->setText(QString::number(n));
         Label5_->setText(QStringLiteral("Veuillez patienter. Traitement des formes de l'extrait..."));
-        modele_->montrerRegroupement(construction_->liste(), construction_->regroupement());
+        modele_->montrerRegroupement(std::move(instantane));
     }
     if (phase == ConstructionListe::Phase::Regroupement) {
         ProgressBar1_->setValue(qRound(construction_->pourcentage() * kEchelleProgression));
@@ -200,16 +245,16 @@ void frm_Base_donnees::suivreConstruction() {
 void frm_Base_donnees::terminerConstruction() {
     suivi_->stop();
     services_.sablier(this, false);
-    if (construction_->phase() == ConstructionListe::Phase::Echec) {
-        construction_.reset();
+    if (construction_->phase() != ConstructionListe::Phase::Pret) {
+        construction_.reset();  // the grid keeps its own share of what it shows
         services_.afficherMessage(this, QStringLiteral("La mémoire est insuffisante pour construire la liste du "
                                                        "vocabulaire de ce texte."));
         close();
         return;
     }
-    table_.emplace(construction_->prendreTable());
+    table_ = construction_->prendreTable();
     construction_.reset();
-    modele_->montrerTable(*table_);
+    modele_->montrerTable(table_);
     ProgressBar1_->setValue(ProgressBar1_->maximum());
     if (table_->nbFormesDifferentes() > 0) {
         Label4_->setText(QString::number(table_->nbFormesDifferentes()));
@@ -250,8 +295,8 @@ std::u16string frm_Base_donnees::reference() const {
     return texte.toStdU16String();
 }
 
-QString frm_Base_donnees::ChoixFichierSortie(const QString& filtre) {
-    const QString chemin = services_.choisirFichierEnregistrer(this, filtre);
+QString frm_Base_donnees::ChoixFichierSortie(const QString& filtre, const QString& nomPropose) {
+    const QString chemin = services_.choisirFichierEnregistrer(this, filtre, nomPropose);
     if (chemin.isEmpty()) return QString();
     if (FichierExiste(cheminLocal(chemin))) {
         // After Yes the old file stays until the new one is complete (safe replacement).
@@ -265,7 +310,8 @@ QString frm_Base_donnees::ChoixFichierSortie(const QString& filtre) {
 void frm_Base_donnees::EnregistrerFormes() {
     if (!table_) return;
     const QString chemin =
-        ChoixFichierSortie(QStringLiteral("Fichiers Excel (*.XLS)|*.XLS|Fichiers Texte (*.TXT)|*.TXT"));
+        ChoixFichierSortie(QStringLiteral("Fichiers Excel (*.XLS)|*.XLS|Fichiers Texte (*.TXT)|*.TXT"),
+                           NomListeFormes(cheminTexte_));
     if (chemin.isEmpty()) return;
     services_.sablier(this, true);
     try {
@@ -282,7 +328,7 @@ void frm_Base_donnees::EnregistrerFormes() {
 
 void frm_Base_donnees::EnregistrerCodes() {
     if (!table_) return;
-    const QString chemin = ChoixFichierSortie(QStringLiteral("Fichiers Texte (*.TXT)|*.TXT"));
+    const QString chemin = ChoixFichierSortie(QStringLiteral("Fichiers Texte (*.TXT)|*.TXT"), NomListeCodes(cheminTexte_));
     if (chemin.isEmpty()) return;
     services_.sablier(this, true);
     try {

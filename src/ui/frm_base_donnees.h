@@ -5,7 +5,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
-#include <optional>
 
 #include "analysis/table_vocabulaire.h"
 
@@ -29,14 +28,16 @@ class frm_Base_donnees : public QMainWindow {
     Q_OBJECT
 public:
     // Starts the build at once; deletes itself when closed, showing `principale` again.
-    frm_Base_donnees(ServicesFenetres& services, Form1& principale);
+    // `espion` (tests) hears the build's reports and may throw to make it fail.
+    frm_Base_donnees(ServicesFenetres& services, Form1& principale,
+                     std::shared_ptr<ObservateurProgression> espion = {});
     ~frm_Base_donnees() override;
 
-    bool estPret() const { return table_.has_value(); }
-    const TableVocabulaire* table() const { return table_ ? &*table_ : nullptr; }
+    bool estPret() const { return table_ != nullptr; }
+    const TableVocabulaire* table() const { return table_.get(); }
 
     // The save step shared by both save commands: a path, or an empty text.
-    QString ChoixFichierSortie(const QString& filtre);
+    QString ChoixFichierSortie(const QString& filtre, const QString& nomPropose = QString());
 
 public slots:
     void EnregistrerFormes();
@@ -49,18 +50,22 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* objet, QEvent* event) override;
 
 private:
     void creerControles();
     void creerMenus();
+    void placerControles();
+    void copierLignes();
     void suivreConstruction();
     void terminerConstruction();
     std::u16string reference() const;
 
     ServicesFenetres& services_;
     QPointer<Form1> principale_;  // may be gone when the program ends
+    QString cheminTexte_;         // the text's file, which names the saved lists
     std::unique_ptr<ConstructionListe> construction_;
-    std::optional<TableVocabulaire> table_;
+    std::shared_ptr<TableVocabulaire> table_;  // shared with the grid's model
     ModeleVocabulaire* modele_;
     QTimer* suivi_;
     bool enRegroupement_ = false;

@@ -1,6 +1,9 @@
 #include "ui/modele_vocabulaire.h"
 
 #include <QBrush>
+#include <algorithm>
+
+#include "ui/construction_liste.h"
 
 namespace pelvaro {
 namespace {
@@ -13,18 +16,22 @@ QString depuisUtf16(std::u16string_view s) {
 
 }  // namespace
 
+ModeleVocabulaire::~ModeleVocabulaire() = default;
+
 void ModeleVocabulaire::montrerAttente() {
     beginResetModel();
     etat_ = Etat::Attente;
+    regroupement_.reset();
+    table_.reset();
     lignes_ = 1;
     endResetModel();
 }
 
-void ModeleVocabulaire::montrerRegroupement(const ListeOccurrences& liste, const std::vector<std::uint32_t>& ordre) {
+void ModeleVocabulaire::montrerRegroupement(std::shared_ptr<const InstantaneRegroupement> instantane) {
     beginResetModel();
     etat_ = Etat::Regroupement;
-    liste_ = &liste;
-    ordre_ = &ordre;
+    regroupement_ = std::move(instantane);
+    table_.reset();
     lignes_ = 0;
     endResetModel();
     emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
@@ -38,13 +45,12 @@ void ModeleVocabulaire::montrerLignes(std::size_t nombre) {
     endInsertRows();
 }
 
-void ModeleVocabulaire::montrerTable(const TableVocabulaire& table) {
+void ModeleVocabulaire::montrerTable(std::shared_ptr<const TableVocabulaire> table) {
     beginResetModel();
     etat_ = Etat::Table;
-    table_ = &table;
-    liste_ = nullptr;
-    ordre_ = nullptr;
-    lignes_ = static_cast<int>(table.nbFormesDifferentes());
+    lignes_ = static_cast<int>(table->nbFormesDifferentes());
+    table_ = std::move(table);
+    regroupement_.reset();  // freed here unless someone else still holds it
     endResetModel();
 }
 
@@ -58,7 +64,6 @@ int ModeleVocabulaire::rowCount(const QModelIndex& parent) const { return parent
 
 int ModeleVocabulaire::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : NombreColonnes - 1; }
 
-// Text of the table's cell (ligne from 1, colonne 0..5) in the current state.
 QString ModeleVocabulaire::texte(int ligne, int colonne) const {
     if (etat_ == Etat::Table) {
         const auto l = static_cast<std::size_t>(ligne);
@@ -72,18 +77,29 @@ QString ModeleVocabulaire::texte(int ligne, int colonne) const {
         }
     }
     if (etat_ == Etat::Regroupement) {
-        const std::uint32_t f = (*ordre_)[static_cast<std::size_t>(ligne - 1)];
-        const std::u16string_view forme = liste_->forme(f);
+        const std::uint32_t f = regroupement_->ordre[static_cast<std::size_t>(ligne - 1)];
+        const std::u16string_view forme = regroupement_->liste.forme(f);
         switch (colonne) {
         case ColNumero: return QString::number(ligne);
         case ColForme: return depuisUtf16(forme);
-        case ColNbAttestations: return QString::number(liste_->compte(f));
+        case ColNbAttestations: return QString::number(regroupement_->liste.compte(f));
         case ColCleNeutre: return QString::fromStdString(CleNeutreDe(forme));
         case ColCleTri: return QString::fromStdString(CleTriDe(forme));
         default: return QString::fromStdString(CodeAffichageDe(forme));
         }
     }
     return QString();
+}
+
+QString ModeleVocabulaire::lignesTabulees(QList<int> lignes) const {
+    std::sort(lignes.begin(), lignes.end());
+    QString r;
+    for (int ligne : lignes) {
+        if (ligne < 0 || ligne >= lignes_ || etat_ == Etat::Attente) continue;
+        r += texte(ligne + 1, ColForme) + QLatin1Char('\t') + texte(ligne + 1, ColNbAttestations) + QLatin1Char('\t') +
+             texte(ligne + 1, ColCodeAffichage) + QLatin1Char('\n');
+    }
+    return r;
 }
 
 QVariant ModeleVocabulaire::data(const QModelIndex& index, int role) const {

@@ -16,10 +16,12 @@ public:
     virtual ~ServicesFenetres() = default;
 
     // `filtre`: description and pattern pairs, all joined by "|" (e.g. "Fichiers Texte (*.TXT)|*.TXT").
-    // The full path chosen, or an empty text when the user cancels.
-    virtual QString choisirFichierOuvrir(QWidget* parent, const QString& filtre) = 0;
-    // Adds no extension and asks nothing about an existing file.
-    virtual QString choisirFichierEnregistrer(QWidget* parent, const QString& filtre) = 0;
+    // The full path chosen, or an empty text when the user cancels. Both dialogs open in the
+    // folder last used by either, remembered between runs (the home folder the first time).
+    QString choisirFichierOuvrir(QWidget* parent, const QString& filtre);
+    // Proposes `nomPropose` (a file name) when given; adds no extension and asks nothing
+    // about an existing file.
+    QString choisirFichierEnregistrer(QWidget* parent, const QString& filtre, const QString& nomPropose = QString());
 
     // Yes and No, Yes the default, no icon; an empty title shows the program's title.
     virtual Reponse demanderOuiNon(QWidget* parent, const QString& texte, const QString& titre) = 0;
@@ -30,7 +32,22 @@ public:
     virtual void sablier(QWidget* fenetre, bool actif) = 0;
     // Lets pending window events run (repaint, clicks, closing).
     virtual void ceder() = 0;
+
+protected:
+    // The dialogs themselves. `depart`: the folder to open in; for a save, that folder
+    // followed by the proposed name when there is one.
+    virtual QString dialogueOuvrir(QWidget* parent, const QString& filtre, const QString& depart) = 0;
+    virtual QString dialogueEnregistrer(QWidget* parent, const QString& filtre, const QString& depart) = 0;
 };
+
+// The folder the file dialogs open in, and the memory of the last one used (user settings).
+QString DossierDialogues();
+void RetenirDossierDialogues(const QString& cheminChoisi);
+
+// Names proposed by the two save commands for a text: "iliade.txt" gives "iliade.xls" and
+// "iliade-codes.txt"; no text gives no name.
+QString NomListeFormes(const QString& cheminTexte);
+QString NomListeCodes(const QString& cheminTexte);
 
 // "Fichiers Texte (*.TXT)|*.TXT" as (description, pattern) pairs.
 struct EntreeFiltre {

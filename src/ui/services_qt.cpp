@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace pelvaro {
@@ -28,8 +29,14 @@ namespace {
 
 // Qt's own dialog (not the desktop's), so that it follows the French translation, matches
 // names in any case, adds no extension and asks no question of its own.
-QString choisirFichier(QWidget* parent, const QString& filtre, QFileDialog::AcceptMode mode) {
+QString choisirFichier(QWidget* parent, const QString& filtre, const QString& depart, QFileDialog::AcceptMode mode) {
     QFileDialog dialogue(parent);
+    if (const QFileInfo place(depart); place.isDir()) {
+        dialogue.setDirectory(depart);
+    } else {
+        dialogue.setDirectory(place.absolutePath());
+        dialogue.selectFile(place.fileName());
+    }
     dialogue.setAcceptMode(mode);
     dialogue.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialogue.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite |
@@ -52,12 +59,12 @@ QString titreOuProgramme(const QString& titre) {
 
 }  // namespace
 
-QString ServicesQt::choisirFichierOuvrir(QWidget* parent, const QString& filtre) {
-    return choisirFichier(parent, filtre, QFileDialog::AcceptOpen);
+QString ServicesQt::dialogueOuvrir(QWidget* parent, const QString& filtre, const QString& depart) {
+    return choisirFichier(parent, filtre, depart, QFileDialog::AcceptOpen);
 }
 
-QString ServicesQt::choisirFichierEnregistrer(QWidget* parent, const QString& filtre) {
-    return choisirFichier(parent, filtre, QFileDialog::AcceptSave);
+QString ServicesQt::dialogueEnregistrer(QWidget* parent, const QString& filtre, const QString& depart) {
+    return choisirFichier(parent, filtre, depart, QFileDialog::AcceptSave);
 }
 
 Reponse ServicesQt::demanderOuiNon(QWidget* parent, const QString& texte, const QString& titre) {

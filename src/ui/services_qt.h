@@ -7,12 +7,14 @@ namespace pelvaro {
 
 class ServicesQt : public ServicesFenetres {
 public:
-    QString choisirFichierOuvrir(QWidget* parent, const QString& filtre) override;
-    QString choisirFichierEnregistrer(QWidget* parent, const QString& filtre) override;
     Reponse demanderOuiNon(QWidget* parent, const QString& texte, const QString& titre) override;
     void afficherMessage(QWidget* parent, const QString& texte, const QString& titre) override;
     void sablier(QWidget* fenetre, bool actif) override;
     void ceder() override;
+
+protected:
+    QString dialogueOuvrir(QWidget* parent, const QString& filtre, const QString& depart) override;
+    QString dialogueEnregistrer(QWidget* parent, const QString& filtre, const QString& depart) override;
 };
 
 }  // namespace pelvaro

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QList>
+#include <functional>
 #include <QStringList>
 #include <QWidget>
 
@@ -19,18 +20,19 @@ public:
     QStringList fichiers;     // answers of the file dialogs, in order; "" or none = cancel
     QList<Reponse> reponses;  // answers of the Yes/No questions, in order; none = No
     QStringList filtres;      // filters the dialogs were given
+    QStringList departs;      // where the dialogs opened: a folder, or a folder and a proposed name
     QList<Message> questions;
     QList<Message> messages;
     int cessions = 0;
+    std::function<void()> pendantMessage;  // runs while a message box would be showing
 
-    QString choisirFichierOuvrir(QWidget*, const QString& filtre) override { return repondre(filtre); }
-    QString choisirFichierEnregistrer(QWidget*, const QString& filtre) override { return repondre(filtre); }
     Reponse demanderOuiNon(QWidget*, const QString& texte, const QString& titre) override {
         questions.append({texte, titre});
         return reponses.isEmpty() ? Reponse::Non : reponses.takeFirst();
     }
     void afficherMessage(QWidget*, const QString& texte, const QString& titre) override {
         messages.append({texte, titre});
+        if (pendantMessage) pendantMessage();
     }
     void sablier(QWidget* fenetre, bool actif) override {
         if (actif)
@@ -40,9 +42,18 @@ public:
     }
     void ceder() override { ++cessions; }
 
+protected:
+    QString dialogueOuvrir(QWidget*, const QString& filtre, const QString& depart) override {
+        return repondre(filtre, depart);
+    }
+    QString dialogueEnregistrer(QWidget*, const QString& filtre, const QString& depart) override {
+        return repondre(filtre, depart);
+    }
+
 private:
-    QString repondre(const QString& filtre) {
+    QString repondre(const QString& filtre, const QString& depart) {
         filtres << filtre;
+        departs << depart;
         return fichiers.isEmpty() ? QString() : fichiers.takeFirst();
     }
 };

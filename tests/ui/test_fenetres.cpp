@@ -1,5 +1,8 @@
 // The main window, the About window and the splash, driven as a user would.
 #include <QAction>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -7,10 +10,13 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include "fichier_temporaire.h"
 #include "services_scriptes.h"
+#include "ui/demarrage.h"
 #include "ui/form1.h"
 #include "ui/frm_about.h"
 #include "ui/frm_splash.h"
@@ -39,6 +45,12 @@ class TestFenetres : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() {
+        // The remembered folder goes to a scratch settings file, not the user's.
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings().clear();
+    }
+
     void menusOfTheMainWindow() {
         ServicesScriptes s;
         Form1 w(s);
@@ -80,6 +92,165 @@ private slots:
         QCOMPARE(menus(&w), QStringLiteral("100"));
         QCOMPARE(panneau(&w), QStringLiteral("Chargez le fichier texte avec la commande Ouvrir"));
         QVERIFY(texte(&w)->isEnabled());
+    }
+
+    // The list is built from the loaded units without a copy while the box is unchanged;
+    // any change, typed or set, makes it read the box again.
+    void theLoadedTextIsSharedUntilTheBoxChanges() {
+        DossierTemporaire d;
+        const std::string chemin = d.ecrire("texte.txt", FichierUtf16(u"λόγος\r\nἔπος"));
+        ServicesScriptes s;
+        Form1 w(s);
+        w.show();
+        w.ouvrirFichier(QString::fromStdString(chemin));
+        const QString a = w.texteAnalyse();
+        QCOMPARE(w.texteAnalyse().constData(), a.constData());  // shared, not copied
+        QCOMPARE(a, QStringLiteral("λόγος\r\nἔπος"));
+
+        texte(&w)->moveCursor(QTextCursor::End);
+        QTest::keyClicks(texte(&w), QStringLiteral(" x"));
+        QCOMPARE(w.texteAnalyse(), QStringLiteral("λόγος\nἔπος x"));
+        texte(&w)->undo();
+        QCOMPARE(w.texteAnalyse(), QStringLiteral("λόγος\nἔπος"));
+
+        w.fermerTexte();
+        w.ouvrirFichier(QString::fromStdString(chemin));
+        texte(&w)->setPlainText(QStringLiteral("β"));
+        QCOMPARE(w.texteAnalyse(), QStringLiteral("β"));
+    }
+
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("fichier");
+        QTest::addColumn<QString>("dansLeTexte");
+        using A = LigneCommande::Action;
+        QTest::newRow("nothing") << QStringList{"pelvaro"} << int(A::Ouvrir) << "" << "";
+        QTest::newRow("a file") << QStringList{"pelvaro", "iliade.txt"} << int(A::Ouvrir) << "iliade.txt" << "";
+        QTest::newRow("a file named like an option") << QStringList{"pelvaro", "--", "-v"} << int(A::Ouvrir) << "-v"
+                                                     << "";
+        QTest::newRow("help") << QStringList{"pelvaro", "--help"} << int(A::Aide) << "" << "FICHIER";
+        QTest::newRow("version") << QStringList{"pelvaro", "-v"} << int(A::Version) << "" << "pelvaro 1.0.0";
+        QTest::newRow("two files") << QStringList{"pelvaro", "a.txt", "b.txt"} << int(A::Erreur) << "" << "b.txt";
+        QTest::newRow("unknown option") << QStringList{"pelvaro", "--ordre"} << int(A::Erreur) << "" << "ordre";
+    }
+    void commandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, action);
+        QFETCH(QString, fichier);
+        QFETCH(QString, dansLeTexte);
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+        const LigneCommande ligne = LireLigneCommande(arguments);
+        QCOMPARE(int(ligne.action), action);
+        QCOMPARE(ligne.fichier, fichier);
+        QVERIFY2(ligne.texte.contains(dansLeTexte), qPrintable(ligne.texte));
+        // Only help and version are answered without a window.
+        QCOMPARE(DemandeSansFenetre(arguments), action == int(LigneCommande::Action::Aide) ||
+                                                    action == int(LigneCommande::Action::Version));
+    }
+
+    // `pelvaro FICHIER` gives what the open command gives: the same states, the same message.
+    void commandLineFileOpensLikeTheOpenCommand() {
+        DossierTemporaire d;
+        const QString bon = QString::fromStdString(d.ecrire("texte.txt", FichierUtf16(u"λόγος")));
+        ServicesScriptes rien;
+        QPointer<Form1> w = OuvrirFenetrePrincipale(rien, QString());
+        QVERIFY(w->isVisible());
+        QTest::qWait(20);
+        QCOMPARE(menus(w), QStringLiteral("100"));  // nothing named, nothing opened
+        delete w;
+
+        ServicesScriptes s;
+        const QString ici = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(d.chemin().string()));
+        w = OuvrirFenetrePrincipale(s, QStringLiteral("texte.txt"));  // relative to where it was started
+        QVERIFY(w->isVisible());
+        QTRY_COMPARE(menus(w), QStringLiteral("011"));
+        QCOMPARE(texte(w)->toPlainText(), QStringLiteral("λόγος"));
+        QCOMPARE(panneau(w), bon);
+        QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(s.messages.isEmpty() && s.filtres.isEmpty());
+        delete w;
+
+        const QString absent = QString::fromStdString(d / "absent.txt");
+        w = OuvrirFenetrePrincipale(s, absent);
+        QTRY_COMPARE(s.messages.size(), 1);
+        QCOMPARE(menus(w), QStringLiteral("100"));
+        QCOMPARE(panneau(w), Form1::texteAccueil());
+        s.fichiers << absent;
+        w->charger();
+        QCOMPARE(s.messages.size(), 2);
+        QCOMPARE(s.messages[0].texte, s.messages[1].texte);
+        delete w;
+        QDir::setCurrent(ici);
+    }
+
+    void droppedFileOpensOnlyWithoutAText() {
+        DossierTemporaire d;
+        const QString chemin = QString::fromStdString(d.ecrire("texte.txt", FichierUtf16(u"ἔπος")));
+        const QString autre = QString::fromStdString(d.ecrire("autre.txt", FichierUtf16(u"μῦθος")));
+        ServicesScriptes s;
+        Form1 w(s);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QWidget* cible = texte(&w)->viewport();  // where a user drops it
+        auto deposer = [&](const QString& fichier) {
+            QMimeData donnees;
+            donnees.setUrls({QUrl::fromLocalFile(fichier)});
+            donnees.setText(fichier);  // file managers send the path as text too
+            const QPoint p = cible->rect().center();
+            QDragEnterEvent entree(p, Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(cible, &entree);
+            if (!entree.isAccepted()) return false;
+            QDropEvent depot(QPointF(p), Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(cible, &depot);
+            return depot.isAccepted();
+        };
+        QVERIFY(deposer(chemin));
+        QCOMPARE(texte(&w)->toPlainText(), QStringLiteral("ἔπος"));  // opened, not the path typed in
+        QCOMPARE(panneau(&w), chemin);
+        QCOMPARE(menus(&w), QStringLiteral("011"));
+
+        QVERIFY(!deposer(autre));  // a text is loaded: refused, as Ouvrir is disabled
+        QCOMPARE(texte(&w)->toPlainText(), QStringLiteral("ἔπος"));
+        QCOMPARE(panneau(&w), chemin);
+        QVERIFY(s.messages.isEmpty());
+    }
+
+    // First time the home folder; then the folder of the last file chosen, in this run and the next.
+    void dialogsOpenInTheFolderLastUsed() {
+        QSettings().clear();
+        DossierTemporaire d;
+        const QString chemin = QString::fromStdString(d.ecrire("texte.txt", FichierUtf16(u"α")));
+        {
+            ServicesScriptes s;
+            Form1 w(s);
+            s.fichiers << QString();
+            w.charger();  // cancelled: remembers nothing
+            s.fichiers << chemin;
+            w.charger();
+            QCOMPARE(s.departs, QStringList({QDir::homePath(), QDir::homePath()}));
+        }
+        ServicesScriptes suivant;  // as in the next run
+        Form1 w(suivant);
+        suivant.fichiers << QString();
+        w.charger();
+        QCOMPARE(suivant.departs, QStringList({QString::fromStdString(d.chemin().string())}));
+        QSettings().clear();
+    }
+
+    void captionsCarryNoProgramName() {
+        PreparerApplication(*qApp);
+        // An explicit display name would be appended to every caption by the window system.
+        const QString nom = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(QStringLiteral("autre"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("autre"));
+        QCoreApplication::setApplicationName(nom);
+        ServicesScriptes s;
+        Form1 w(s);
+        frmAbout a(s);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Liste du vocabulaire"));
+        QCOMPARE(a.windowTitle(), QStringLiteral("Projet Pelvaro - A propos de"));
     }
 
     void markOnlyFileEntersTheLoadedState() {

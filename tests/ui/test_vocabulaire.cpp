@@ -1,5 +1,9 @@
 // The vocabulary window: the build, the order button, the two save commands, closing.
 #include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -8,13 +12,21 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <new>
+#include <thread>
 
 #include "export/listes.h"
 #include "fichier_temporaire.h"
 #include "services_scriptes.h"
+#include "ui/construction_liste.h"
 #include "ui/form1.h"
 #include "ui/frm_base_donnees.h"
+#include "ui/apparence.h"
 #include "ui/modele_vocabulaire.h"
 
 using namespace pelvaro;
@@ -72,12 +84,28 @@ struct Session {
     }
 };
 
+// Runs out of memory at the first row of the grouping, once the window has shown that row.
+class PanneMemoire : public ObservateurProgression {
+public:
+    std::atomic<bool> lacher{false};
+    void lignesAjoutees(std::size_t) override {
+        for (int i = 0; i < 2000 && !lacher.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        throw std::bad_alloc();
+    }
+};
+
 }  // namespace
 
 class TestVocabulaire : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() {
+        // The remembered folder goes to a scratch settings file, not the user's.
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings().clear();
+    }
+
     void startsInTheScanPhase() {
         Session s(QStringLiteral("λόγος λόγος λόγος"));
         frm_Base_donnees* w = s.ouvrir(false);
@@ -258,6 +286,136 @@ private slots:
         QCOMPARE(boite->toPlainText(), avant);
     }
 
+    // The grid keeps what it shows: a failed build frees the worker's data while the message
+    // box is up and the grid repaints.
+    void failedBuildLeavesTheGridReadable() {
+        Session s(QStringLiteral("β α β γ"));
+        auto panne = std::make_shared<PanneMemoire>();
+        s.principale.hide();
+        QPointer<frm_Base_donnees> w = new frm_Base_donnees(s.services, s.principale, panne);
+        w->show();
+        auto* grille = enfant<QTableView>(w, "grille01");
+        QTRY_VERIFY(enfant(w, "Label4")->isVisible());  // the first row is on screen
+        QStringList pendant;
+        s.services.pendantMessage = [&] {
+            grille->viewport()->repaint();
+            (void)grille->grab();
+            pendant = colonne(w, 1);
+        };
+        panne->lacher = true;
+        QTRY_COMPARE(s.services.messages.size(), 1);
+        QCOMPARE(s.services.messages[0].texte,
+                 QStringLiteral("La mémoire est insuffisante pour construire la liste du vocabulaire de ce texte."));
+        QCOMPARE(pendant.value(0), QStringLiteral("α"));
+        QTRY_VERIFY(w.isNull());
+        QVERIFY(s.principale.isVisible());
+    }
+
+    // At the design size every control is where it always was; larger, the grid takes the room
+    // and the bottom band follows the bottom edge; smaller, nothing moves.
+    void gridGrowsWithTheWindow() {
+        Session s(QStringLiteral("α β"));
+        frm_Base_donnees* w = s.ouvrir();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QWidget* fond = w->centralWidget();
+        const QSize design(Px(10785), Px(9045) + w->menuBar()->height());
+        struct Cas {
+            int dx, dy;
+        };
+        for (const Cas c : {Cas{0, 0}, Cas{300, 200}, Cas{-100, -80}, Cas{0, 0}}) {
+            w->resize(design + QSize(c.dx, c.dy));
+            QTRY_COMPARE(w->size(), design + QSize(c.dx, c.dy));
+            const int gx = std::max(0, fond->width() - Px(10785));
+            const int gy = std::max(0, fond->height() - Px(8790));
+            QCOMPARE(enfant(w, "grille01")->geometry(), RectTwips(960, 1560, 8655, 5295).adjusted(0, 0, gx, gy));
+            QCOMPARE(enfant(w, "Frame1")->geometry(), RectTwips(240, 7320, 9975, 1335).translated(0, gy));
+            QCOMPARE(enfant(w, "Label5")->geometry(), RectTwips(240, 7680, 6375, 375).translated(0, gy));
+            QCOMPARE(enfant(w, "ProgressBar1")->geometry(), RectTwips(120, 8160, 10575, 375).translated(0, gy));
+            QCOMPARE(enfant(w, "Command1")->geometry(), RectTwips(6360, 840, 3375, 495));
+            if (c.dx > 0) QCOMPARE(gx, c.dx);  // all the room goes to the grid
+            if (c.dy > 0) QVERIFY(gy > 0 && fond->height() - enfant(w, "Frame1")->geometry().bottom() < Px(300));
+        }
+    }
+
+    void tabAndArrowsSkipTheKeyColumns() {
+        Session s(QStringLiteral("α β"));
+        frm_Base_donnees* w = s.ouvrir();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto* grille = enfant<QTableView>(w, "grille01");
+        grille->setFocus();
+        grille->setCurrentIndex(grille->model()->index(0, 0));
+        QList<int> colonnes;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(grille, Qt::Key_Tab);
+            colonnes << grille->currentIndex().column();
+        }
+        QCOMPARE(colonnes, QList<int>({1, 4, 0}));  // Formes, Nbre, Code affichage, next row
+        QCOMPARE(grille->currentIndex().row(), 1);
+        colonnes.clear();
+        for (Qt::Key touche : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left}) {
+            QTest::keyClick(grille, touche);
+            colonnes << grille->currentIndex().column();
+        }
+        QCOMPARE(colonnes, QList<int>({1, 4, 4, 1, 0}));
+        QTest::keyClick(grille, Qt::Key_Backtab);
+        QVERIFY(grille->currentIndex().column() != 2 && grille->currentIndex().column() != 3);
+    }
+
+    void ctrlCCopiesTheSelectedRowsAsTabSeparatedText() {
+        Session s(QStringLiteral("γ α β γ γ β"));
+        frm_Base_donnees* w = s.ouvrir();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto* grille = enfant<QTableView>(w, "grille01");
+        QGuiApplication::clipboard()->setText(QStringLiteral("avant"));
+        grille->setFocus();
+        grille->selectRow(2);  // marked bottom first: copied in the grid's order
+        grille->selectionModel()->select(grille->model()->index(0, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QTest::keySequence(grille, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("α\t1\t&#945;\nγ\t3\t&#947;\n"));
+
+        QTest::mouseClick(enfant<QPushButton>(w, "Command1"), Qt::LeftButton);  // the order the user sees
+        grille->selectRow(0);
+        QTest::keySequence(grille, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("γ\t3\t&#947;\n"));
+    }
+
+    void emptyListShowsTheFixedColumnAndTheCorner() {
+        Session s(QStringLiteral("123 ..."));
+        frm_Base_donnees* w = s.ouvrir();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto* grille = enfant<QTableView>(w, "grille01");
+        QCOMPARE(grille->model()->rowCount(), 0);
+        QVERIFY(grille->verticalHeader()->isVisible());
+        QVERIFY(grille->verticalHeader()->width() >= grille->fontMetrics().horizontalAdvance(QStringLiteral("0000")));
+        QCOMPARE(grille->horizontalHeader()->x(), grille->verticalHeader()->width() + grille->frameWidth());
+    }
+
+    // The save dialogs open where the user last chose a file and propose names from the text's.
+    void saveDialogsProposeNamesFromTheText() {
+        QSettings().clear();
+        DossierTemporaire d;
+        const QString texte = QString::fromStdString(d.ecrire("iliade.txt", FichierUtf16(u"μῆνιν ἄειδε")));
+        Session s{QString()};
+        s.principale.ouvrirFichier(texte);
+        frm_Base_donnees* w = s.ouvrir();
+        w->EnregistrerFormes();  // cancelled
+        w->EnregistrerCodes();
+        QCOMPARE(s.services.departs,
+                 QStringList({QDir::home().filePath("iliade.xls"), QDir::home().filePath("iliade-codes.txt")}));
+        const QString dossier = QString::fromStdString(d.chemin().string());
+        s.services.fichiers << dossier + QStringLiteral("/liste.xls");
+        w->EnregistrerFormes();
+        w->EnregistrerCodes();
+        QCOMPARE(s.services.departs.mid(2), QStringList({QDir::home().filePath("iliade.xls"),
+                                                         dossier + QStringLiteral("/iliade-codes.txt")}));
+        QSettings().clear();
+    }
+
     void reopeningBuildsTheEditedText() {
         Session s(QStringLiteral("α β"));
         frm_Base_donnees* w = s.ouvrir();
@@ -276,12 +434,13 @@ private slots:
     }
 
     void gridFillsInGroupingOrderDuringTheGrouping() {
-        const ListeOccurrences liste = ExtraireOccurrences(u"β α ἀ α");
-        const std::vector<std::uint32_t> ordre = OrdreRegroupement(liste);
+        auto instantane = std::make_shared<InstantaneRegroupement>();
+        instantane->liste = ExtraireOccurrences(u"β α ἀ α");
+        instantane->ordre = OrdreRegroupement(instantane->liste);
         ModeleVocabulaire m;
         m.montrerAttente();
         QCOMPARE(m.rowCount(), 1);
-        m.montrerRegroupement(liste, ordre);
+        m.montrerRegroupement(instantane);
         QCOMPARE(m.rowCount(), 0);
         QCOMPARE(m.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Formes"));
         m.montrerLignes(2);
