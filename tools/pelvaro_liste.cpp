@@ -8,6 +8,7 @@
 
 #include "analysis/chargement.h"
 #include "analysis/erreur_fichier.h"
+#include "analysis/statistiques.h"
 #include "analysis/table_vocabulaire.h"
 #include "export/listes.h"
 #include "export/remplacement_fichier.h"
@@ -25,6 +26,7 @@ struct Options {
     std::string codes;
     std::string reference;
     bool ecraser = false;
+    bool statistiques = false;
 };
 
 void ajouterUtf8(std::string& s, char16_t u) {  // forms hold only BMP letters
@@ -55,6 +57,12 @@ void afficherListe(const TableVocabulaire& table) {
         }
     }
     std::fwrite(tampon.data(), 1, tampon.size(), stdout);
+    std::fflush(stdout);
+}
+
+void afficherStatistiques(const TableVocabulaire& table) {
+    const std::string texte = TexteStatistiques(CalculerStatistiques(table));
+    std::fwrite(texte.data(), 1, texte.size(), stdout);
     std::fflush(stdout);
 }
 
@@ -101,6 +109,7 @@ int executer(const Options& o) {
     TableVocabulaire table = ConstruireTable(occurrences);
     occurrences = ListeOccurrences();
     if (o.ordre == "frequences") TrierFrequences(table);
+    if (o.ordre == "a-tergo") TrierATergo(table);
 
     try {
         std::u16string reference;
@@ -110,7 +119,10 @@ int executer(const Options& o) {
     } catch (const ErreurFichier& e) {
         return echec(e.what());
     }
-    if (o.formes.empty() && o.codes.empty()) afficherListe(table);
+    if (o.statistiques)
+        afficherStatistiques(table);
+    else if (o.formes.empty() && o.codes.empty())
+        afficherListe(table);
 
     std::cerr << table.nbOccurrences() << " occurrences, " << table.nbFormesDifferentes() << " formes différentes\n";
     return 0;
@@ -130,8 +142,9 @@ int main(int argc, char** argv) {
     app.add_option("FICHIER", o.fichiers, "Textes à lire (UTF-16 avec marque FF FE, ou UTF-8)")
         ->required()
         ->type_name("FICHIER");
-    app.add_option("--ordre", o.ordre, "Ordre de la liste : alphabetique (par défaut) ou frequences")
-        ->check(CLI::IsMember({"alphabetique", "frequences"}))
+    app.add_option("--ordre", o.ordre,
+                   "Ordre de la liste : alphabetique (par défaut), frequences ou a-tergo (par les finales)")
+        ->check(CLI::IsMember({"alphabetique", "frequences", "a-tergo"}))
         ->type_name("ORDRE");
     app.add_option("--formes", o.formes, "Écrit la liste des formes (UTF-16, tabulations) dans ce fichier")
         ->type_name("CHEMIN");
@@ -140,6 +153,8 @@ int main(int argc, char** argv) {
     app.add_option("--reference", o.reference, "Ligne de référence (auteur, oeuvre) de la liste des formes")
         ->type_name("TEXTE");
     app.add_flag("--ecraser", o.ecraser, "Remplace les fichiers de sortie qui existent déjà");
+    app.add_flag("--statistiques", o.statistiques,
+                 "Écrit, au lieu de la liste, les chiffres du vocabulaire (libellé, tabulation, valeur)");
     app.footer("Sans --formes ni --codes, la liste est écrite sur la sortie standard en UTF-8.\n"
                "Exemple : pelvaro-liste iliade.txt --ordre frequences --formes iliade.xls");
 
