@@ -74,18 +74,6 @@ Occurrence ListeOccurrences::occurrence(std::size_t i) const {
     return {std::u16string(f), CleTriDe(f), CleNeutreDe(f), CodeAffichageDe(f)};
 }
 
-std::uint64_t ListeOccurrences::sommeFormesBlocs() const {
-    std::vector<std::size_t> vuDansBloc(formes_.size(), 0);  // chunk number + 1 where last seen
-    std::uint64_t somme = 0;
-    for (std::size_t b = 0; b < nbBlocsComplets(); ++b)
-        for (std::size_t i = b * 1000; i < (b + 1) * 1000; ++i)
-            if (vuDansBloc[occurrences_[i]] != b + 1) {
-                vuDansBloc[occurrences_[i]] = b + 1;
-                ++somme;
-            }
-    return somme;
-}
-
 void ListeOccurrences::prevoir(std::size_t nombre) {
     const std::size_t requis = occurrences_.size() + nombre;
     if (requis <= occurrences_.capacity()) return;

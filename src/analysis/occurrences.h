@@ -41,11 +41,6 @@ public:
     // How many occurrences the distinct form f has.
     std::uint32_t compte(std::uint32_t f) const { return formes_[f].compte; }
 
-    // Consecutive full chunks of 1,000 occurrences in text order: their number, and the sum
-    // of each chunk's distinct forms.
-    std::size_t nbBlocsComplets() const { return occurrences_.size() / 1000; }
-    std::uint64_t sommeFormesBlocs() const;
-
     // Appends one occurrence of `forme` (letters only).
     void ajouter(std::u16string_view forme);
     // Makes room for `nombre` more occurrences at most (no memory is touched yet).

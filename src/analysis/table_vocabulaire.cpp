@@ -112,8 +112,6 @@ TableVocabulaire ConstruireTable(const ListeOccurrences& occurrences, const std:
 
     TableVocabulaire table;
     table.nbOccurrences_ = occurrences.nbOccurrences();
-    table.nbBlocsComplets_ = occurrences.nbBlocsComplets();
-    table.sommeFormesBlocs_ = occurrences.sommeFormesBlocs();
     table.lignes_.reserve(nbFormes);
     for (std::uint32_t f : regroupement) {
         const std::u16string_view forme = occurrences.forme(f);
@@ -161,31 +159,6 @@ void TrierFrequences(TableVocabulaire& table) {
                          });
     }
     table.ordre_ = OrdreTri::Frequences;
-}
-
-void TrierATergo(TableVocabulaire& table) {
-    if (table.ordreATergo_.size() != table.lignes_.size()) {
-        const std::size_t g = table.lignes_.size();
-        std::vector<std::string> neutres(g), tris(g), codes(g);
-        table.ordre_ = OrdreTri::Alphabetique;
-        for (std::size_t i = 1; i <= g; ++i) {
-            const std::uint32_t r = table.rang(i);
-            const std::string_view ct = table.cleTri(i);
-            const std::string_view cn = table.cleNeutre(i);
-            for (std::size_t u = ct.size() / 3; u-- > 0;) tris[r] += ct.substr(3 * u, 3);
-            std::vector<std::string_view> jetons;
-            for (std::size_t p = 0; p < cn.size(); p += cn[p] == '0' ? 3 : 1)
-                jetons.push_back(cn.substr(p, cn[p] == '0' ? 3 : 1));
-            for (std::size_t u = jetons.size(); u-- > 0;) neutres[r] += jetons[u];
-            codes[r] = table.codeAffichage(i);
-        }
-        table.ordreATergo_.resize(g);
-        std::iota(table.ordreATergo_.begin(), table.ordreATergo_.end(), 0u);
-        std::sort(table.ordreATergo_.begin(), table.ordreATergo_.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return std::tie(neutres[a], tris[a], codes[a]) < std::tie(neutres[b], tris[b], codes[b]);
-        });
-    }
-    table.ordre_ = OrdreTri::ATergo;
 }
 
 std::u16string BasculerOrdre(TableVocabulaire& table) {

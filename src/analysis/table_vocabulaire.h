@@ -11,7 +11,7 @@
 
 namespace pelvaro {
 
-enum class OrdreTri { Alphabetique, Frequences, ATergo };
+enum class OrdreTri { Alphabetique, Frequences };
 
 // Columns of a row; row 0 holds the header texts.
 enum Colonne : int { ColNumero = 0, ColForme, ColNbAttestations, ColCleNeutre, ColCleTri, ColCodeAffichage };
@@ -24,9 +24,6 @@ public:
     std::size_t nbOccurrences() const { return nbOccurrences_; }
     std::size_t nbFormesDifferentes() const { return lignes_.size(); }
     OrdreTri ordreTri() const { return ordre_; }
-    // As on ListeOccurrences, for the occurrences the table was built from.
-    std::size_t nbBlocsComplets() const { return nbBlocsComplets_; }
-    std::uint64_t sommeFormesBlocs() const { return sommeFormesBlocs_; }
 
     static std::u16string_view enTete(int colonne);
 
@@ -46,7 +43,6 @@ private:
                                             ObservateurProgression*);
     friend void TrierAlphabetique(TableVocabulaire&);
     friend void TrierFrequences(TableVocabulaire&);
-    friend void TrierATergo(TableVocabulaire&);
 
     // A distinct form; its place in lignes_ is its grouping rank (numero - 1).
     struct Ligne {
@@ -59,9 +55,7 @@ private:
     };
 
     std::uint32_t rang(std::size_t ligne) const {
-        return (ordre_ == OrdreTri::Frequences ? ordreFrequences_
-                : ordre_ == OrdreTri::ATergo   ? ordreATergo_
-                                               : ordreAlphabetique_)[ligne - 1];
+        return (ordre_ == OrdreTri::Frequences ? ordreFrequences_ : ordreAlphabetique_)[ligne - 1];
     }
     const Ligne& ligneEn(std::size_t ligne) const { return lignes_[rang(ligne)]; }
 
@@ -70,10 +64,7 @@ private:
     std::vector<Ligne> lignes_;
     std::vector<std::uint32_t> ordreAlphabetique_;  // ranks, computed once at the build
     std::vector<std::uint32_t> ordreFrequences_;    // ranks, computed at the first use
-    std::vector<std::uint32_t> ordreATergo_;
     std::size_t nbOccurrences_ = 0;
-    std::size_t nbBlocsComplets_ = 0;
-    std::uint64_t sommeFormesBlocs_ = 0;
     OrdreTri ordre_ = OrdreTri::Alphabetique;
 };
 
@@ -95,8 +86,6 @@ TableVocabulaire ConstruireTable(const ListeOccurrences& occurrences, const std:
 void TrierAlphabetique(TableVocabulaire& table);
 // Descending nbAttestations, then the alphabetical order.
 void TrierFrequences(TableVocabulaire& table);
-// Keys read from the last unit to the first, then the display code.
-void TrierATergo(TableVocabulaire& table);
 // Applies the other order; returns the caption naming the order the next call will apply.
 std::u16string BasculerOrdre(TableVocabulaire& table);
 
