@@ -1,40 +1,64 @@
 #!/usr/bin/env bash
-# pelvaro-liste on all.txt x20 (UTF-16) against `LC_ALL=C wc -w` on its UTF-8 twin, in one run.
-# Prints the median wall time of each, their ratio, and pelvaro-liste's peak memory.
+# pelvaro-liste against `LC_ALL=C wc -w` on the UTF-8 twin of the same text, side by side in one
+# run (the runs alternate, so a busy machine slows both alike), on all.txt x20 (75 MB) and on
+# all.txt (3.7 MB). The list is printed to /dev/null. Prints the medians, their ratios and the
+# peak memory of pelvaro-liste, each with its target; "ok" or "MISSED" after each.
 # Usage: bench/liste_vs_wc.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
 runs=${2:-7}
-liste=$build/bin/pelvaro-liste
+big=${PELVARO_CORPUS_BIG:-$here/../../shared/corpus/big}
 mapfile -t files < <("$here/corpus.sh" 20)
-utf16=${files[0]}
-utf8=${files[1]}
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+cat "${files[@]}" "$big/all.txt" "$big/all.utf8.txt" >/dev/null  # warm the page cache
 
-# Wall seconds of one run of "$@", output discarded.
-chrono() {
-    local t0 t1
-    t0=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    t1=$(date +%s.%N)
-    echo "$t1 - $t0" | bc -l
+exec /usr/bin/python3 - "$build/bin/pelvaro-liste" "$runs" "${files[0]}" "${files[1]}" \
+    "$big/all.txt" "$big/all.utf8.txt" <<'EOF'
+import os, statistics, sys, time
+
+liste, runs = sys.argv[1], int(sys.argv[2])
+grand16, grand8, petit16, petit8 = sys.argv[3:7]
+
+def mesurer(argv, env=None):
+    """Wall seconds, CPU seconds and peak resident KiB of one run, output to /dev/null."""
+    t0 = time.perf_counter()
+    pid = os.fork()
+    if pid == 0:
+        fd = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(fd, 1)
+        os.dup2(fd, 2)
+        os.execvpe(argv[0], argv, env or os.environ)
+    _, statut, ru = os.wait4(pid, 0)
+    mur = time.perf_counter() - t0
+    if os.waitstatus_to_exitcode(statut) != 0:
+        sys.exit(f"failed: {' '.join(argv)}")
+    return mur, ru.ru_utime + ru.ru_stime, ru.ru_maxrss
+
+envc = dict(os.environ, LC_ALL="C")
+cas = {
+    "liste75": [liste, grand16], "wc75": ["wc", "-w", grand8],
+    "liste4": [liste, petit16], "wc4": ["wc", "-w", petit8],
 }
-median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+res = {k: [] for k in cas}
+for _ in range(runs):
+    for k, argv in cas.items():
+        res[k].append(mesurer(argv, envc if k.startswith("wc") else None))
 
-cat "$utf16" "$utf8" >/dev/null  # warm the page cache
-: > "$out/liste" && : > "$out/wc"
-for _ in $(seq "$runs"); do
-    chrono "$liste" "$utf16" --codes "$out/codes.txt" --ecraser >> "$out/liste"
-    chrono env LC_ALL=C wc -w "$utf8" >> "$out/wc"
-done
-tl=$(median < "$out/liste")
-tw=$(median < "$out/wc")
-peak_kb=$(/usr/bin/time -f %M "$liste" "$utf16" --codes "$out/codes.txt" --ecraser 2>&1 >/dev/null | tail -1)
-size=$(stat -c %s "$utf16")
-printf 'file: %s (%d bytes)\n' "$utf16" "$size"
-printf 'pelvaro-liste: %.3f s (median of %d)\n' "$tl" "$runs"
-printf 'wc -w:         %.3f s (median of %d)\n' "$tw" "$runs"
-printf 'ratio:         %.2f (target <= 2)\n' "$(echo "$tl / $tw" | bc -l)"
-printf 'peak memory:   %d KiB = %.2f x file size (target <= 2)\n' "$peak_kb" "$(echo "$peak_kb * 1024 / $size" | bc -l)"
+med = lambda k, i: statistics.median(r[i] for r in res[k])
+def ligne(nom, valeur, cible, ok):
+    print(f"{nom:<44} {valeur:<34} target {cible:<22} {'ok' if ok else 'MISSED'}")
+
+print(f"medians of {runs} runs, wall time (CPU time in brackets)")
+for taille, l, w, f in (("75 MB", "liste75", "wc75", grand16), ("3.7 MB", "liste4", "wc4", petit16)):
+    print(f"  {taille}: pelvaro-liste {med(l, 0):.3f} s ({med(l, 1):.3f}), "
+          f"wc -w {med(w, 0):.3f} s ({med(w, 1):.3f})")
+r75 = med("liste75", 0) / med("wc75", 0)
+r4 = med("liste4", 0) / med("wc4", 0)
+ligne("75 MB pelvaro-liste / wc -w", f"{r75:.2f}x (CPU {med('liste75', 1) / med('wc75', 1):.2f}x)", "<= 0.8x", r75 <= 0.8)
+ligne("3.7 MB pelvaro-liste / wc -w", f"{r4:.2f}x (CPU {med('liste4', 1) / med('wc4', 1):.2f}x)", "<= 2x", r4 <= 2)
+t75, t4 = os.path.getsize(grand16), os.path.getsize(petit16)
+p75, p4 = max(r[2] for r in res["liste75"]) * 1024, max(r[2] for r in res["liste4"]) * 1024
+ligne("75 MB peak memory / file", f"{p75 / 2**20:.1f} MiB = {p75 / t75:.2f}x", "<= 1.15x", p75 <= 1.15 * t75)
+ligne("3.7 MB peak memory", f"{p4 / 2**20:.1f} MiB", f"<= {(2 * t4 + 8 * 2**20) / 2**20:.1f} MiB (2x+8)",
+      p4 <= 2 * t4 + 8 * 2**20)
+EOF

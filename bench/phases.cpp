@@ -1,5 +1,8 @@
-// Time of each phase of a build on one file: load, scan, table, both orders, both writers.
+// Time of each phase of a build on one file: load, scan, table, the orders, both writers.
+// Prints the wall time and the process CPU time of each phase in milliseconds.
 // Usage: pelvaro-bench-phases FILE
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -11,17 +14,27 @@ using namespace pelvaro;
 
 namespace {
 
+double cpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Milliseconds since the previous lap, wall and CPU.
 class Chrono {
 public:
-    double tour() {
-        const auto t = std::chrono::steady_clock::now();
-        const double s = std::chrono::duration<double>(t - debut_).count();
-        debut_ = t;
-        return s;
+    void tour(const char* phase, const char* detail = "") {
+        const auto m = std::chrono::steady_clock::now();
+        const double c = cpu();
+        std::printf("%-8s wall %8.1f ms  cpu %8.1f ms  %s\n", phase,
+                    std::chrono::duration<double, std::milli>(m - mur_).count(), (c - cpu_) * 1e3, detail);
+        mur_ = m;
+        cpu_ = c;
     }
 
 private:
-    std::chrono::steady_clock::time_point debut_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point mur_ = std::chrono::steady_clock::now();
+    double cpu_ = cpu();
 };
 
 struct SortieNulle : SortieOctets {
@@ -36,19 +49,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FICHIER\n", argv[0]);
         return 2;
     }
+    char detail[128];
     Chrono c;
     const std::u16string texte = ChargerTexteUnicode(argv[1]);
-    std::printf("load      %.3f s  (%zu units)\n", c.tour(), texte.size());
+    std::snprintf(detail, sizeof detail, "(%zu units)", texte.size());
+    c.tour("load", detail);
     const ListeOccurrences occ = ExtraireOccurrences(texte);
-    std::printf("scan      %.3f s  (%zu occurrences, %zu forms)\n", c.tour(), occ.nbOccurrences(), occ.nbFormes());
+    std::snprintf(detail, sizeof detail, "(%zu occurrences, %zu forms)", occ.nbOccurrences(), occ.nbFormes());
+    c.tour("scan", detail);
     TableVocabulaire table = ConstruireTable(occ);
-    std::printf("table     %.3f s\n", c.tour());
+    c.tour("table");
     TrierFrequences(table);
     TrierAlphabetique(table);
-    std::printf("orders    %.3f s\n", c.tour());
+    c.tour("orders");
     SortieNulle formes, codes;
     EcrireListeFormes(table, u"", formes);
     EcrireListeCodes(table, codes);
-    std::printf("writers   %.3f s  (%zu + %zu bytes)\n", c.tour(), formes.octets, codes.octets);
+    std::snprintf(detail, sizeof detail, "(%zu + %zu bytes)", formes.octets, codes.octets);
+    c.tour("writers", detail);
     return 0;
 }

@@ -2,17 +2,22 @@
 
 #include <algorithm>
 
-#include "analysis/memoire.h"
-
 #include "tables/tables_grecques.h"
 
 namespace pelvaro {
 namespace {
 
-std::uint64_t empreinteDe(std::u16string_view forme) {
-    std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a over whole units
-    for (char16_t u : forme) h = (h ^ u) * 0x100000001b3ull;
-    return h ^ (h >> 29);
+bool egales(const char16_t* a, const char16_t* b, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {  // four units per load: most forms settle in one or two
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        if (x != y) return false;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 template <bool AvecObservateur>
@@ -21,107 +26,143 @@ void extraire(std::u16string_view texte, ListeOccurrences& liste, ObservateurPro
     const char16_t* p = texte.data();
     std::size_t debut = 0;
     bool dansForme = false;
-    for (std::size_t k = 0; k < n; ++k) {
+    std::uint64_t h = 0;  // hash of the form so far, computed while it is read
+    std::size_t signale = liste.nbOccurrences();
+    for (std::size_t bloc = 0; bloc < n;) {
+        // With an observer the text is walked in steps, so that reports and cancellation
+        // checks cost nothing per unit; a form may run across steps.
+        const std::size_t fin = AvecObservateur ? std::min(n, bloc + PasRapportAnalyse) : n;
         if constexpr (AvecObservateur) {
-            obs->pourcentage(100.0 * static_cast<double>(2 * k + 1) / static_cast<double>(2 * n));
+            obs->pourcentage(100.0 * static_cast<double>(2 * bloc + 1) / static_cast<double>(2 * n));
+            if (liste.nbOccurrences() != signale) obs->occurrencesTrouvees(signale = liste.nbOccurrences());
+            obs->pointAnnulation();
         }
-        if (EstLettre(p[k])) {
+        std::size_t k = bloc;
+        while (k < fin) {
             if (!dansForme) {
+                while (k < fin && !EstLettre(p[k])) ++k;
+                if (k == fin) break;
                 debut = k;
+                h = ListeOccurrences::kGraine;
                 dansForme = true;
             }
-        } else if (dansForme) {
-            liste.ajouter(texte.substr(debut, k - debut));
+            while (k < fin && EstLettre(p[k])) h = ListeOccurrences::Melanger(h, p[k++]);
+            if (k == fin) break;
+            liste.ajouter(p + debut, k - debut, ListeOccurrences::Finir(h));
             dansForme = false;
-            if constexpr (AvecObservateur) obs->occurrencesTrouvees(liste.nbOccurrences());
         }
+        bloc = fin;
     }
-    if (dansForme) {  // the end of the text ends the last form
-        liste.ajouter(texte.substr(debut));
-        if constexpr (AvecObservateur) obs->occurrencesTrouvees(liste.nbOccurrences());
+    if (dansForme) liste.ajouter(p + debut, n - debut, ListeOccurrences::Finir(h));  // the end ends the last form
+    if constexpr (AvecObservateur) {
+        if (liste.nbOccurrences() != signale) obs->occurrencesTrouvees(liste.nbOccurrences());
     }
 }
 
 }  // namespace
 
+void AjouterCleTri(std::u16string_view forme, std::string& dest) {
+    for (char16_t u : forme) dest += TexteCode(NumeroCode(u));
+}
+
+void AjouterCleNeutre(std::u16string_view forme, std::string& dest) {
+    for (char16_t u : forme) dest += LettreDuCode(NumeroCode(u));
+}
+
+void AjouterCodeAffichage(std::u16string_view forme, std::string& dest) {
+    for (char16_t u : forme) {
+        char tampon[8];
+        char* fin = tampon + sizeof tampon;
+        char* q = fin;
+        *--q = ';';
+        unsigned v = u;
+        do *--q = static_cast<char>('0' + v % 10);
+        while ((v /= 10) != 0);
+        *--q = '#';
+        *--q = '&';
+        dest.append(q, fin);
+    }
+}
+
 std::string CleTriDe(std::u16string_view forme) {
     std::string cle;
     cle.reserve(3 * forme.size());
-    for (char16_t u : forme) cle += CodeTri(u);
+    AjouterCleTri(forme, cle);
     return cle;
 }
 
 std::string CleNeutreDe(std::u16string_view forme) {
     std::string cle;
     cle.reserve(forme.size());
-    for (char16_t u : forme) cle += LettreNeutre(u);
+    AjouterCleNeutre(forme, cle);
     return cle;
 }
 
 std::string CodeAffichageDe(std::u16string_view forme) {
     std::string code;
     code.reserve(8 * forme.size());
-    for (char16_t u : forme) {
-        code += "&#";
-        code += std::to_string(static_cast<unsigned>(u));
-        code += ';';
-    }
+    AjouterCodeAffichage(forme, code);
     return code;
 }
 
-Occurrence ListeOccurrences::occurrence(std::size_t i) const {
-    const std::u16string_view f = forme(occurrences_[i]);
-    return {std::u16string(f), CleTriDe(f), CleNeutreDe(f), CodeAffichageDe(f)};
-}
-
-void ListeOccurrences::prevoir(std::size_t nombre) {
-    const std::size_t requis = occurrences_.size() + nombre;
-    if (requis <= occurrences_.capacity()) return;
-    // Geometric growth, so that many small texts appended one by one cost linear time.
-    occurrences_.reserve(std::max(requis, 2 * occurrences_.capacity()));
-    ConseillerGrandesPages(occurrences_.data(), occurrences_.capacity() * sizeof(std::uint32_t));
-}
-
-void ListeOccurrences::ajouter(std::u16string_view forme) {
-    const std::uint32_t f = interner(forme);
-    ++formes_[f].compte;
-    occurrences_.push_back(f);
-}
-
-std::uint32_t ListeOccurrences::interner(std::u16string_view forme) {
-    if (2 * (formes_.size() + 1) > seaux_.size()) agrandirSeaux();
-    const std::uint64_t h = empreinteDe(forme);
-    const std::uint64_t marque = h & 0xFFFFFFFF00000000ull;
+void ListeOccurrences::ajouter(const char16_t* forme, std::size_t longueur, std::uint64_t empreinte) {
+    if (2 * (debuts_.size() + 1) > seaux_.size()) agrandirSeaux();
+    const std::uint64_t marque = empreinte & 0xFFFFFFFF00000000ull;
     const std::size_t masque = seaux_.size() - 1;
-    for (std::size_t s = h & masque;; s = (s + 1) & masque) {
+    char16_t* r;
+    for (std::size_t s = empreinte & masque;; s = (s + 1) & masque) {
         const std::uint64_t occupant = seaux_[s];
         if (occupant == 0) {
-            formes_.push_back({unites_.size(), static_cast<std::uint32_t>(forme.size()), 0, h});
-            unites_.insert(unites_.end(), forme.begin(), forme.end());
-            seaux_[s] = marque | formes_.size();
-            return static_cast<std::uint32_t>(formes_.size() - 1);
+            const std::uint32_t debut = nouvelleForme(forme, longueur);
+            seaux_[s] = marque | (std::uint64_t{debut} + 1);
+            r = arena_.data() + debut;
+            break;
         }
         if ((occupant & 0xFFFFFFFF00000000ull) != marque) continue;
-        const auto f = static_cast<std::uint32_t>(occupant - 1);  // the low half
-        const Forme& candidat = formes_[f];
-        if (candidat.longueur == forme.size() && std::equal(forme.begin(), forme.end(), unites_.data() + candidat.debut))
-            return f;
+        // The record holds the length and the units side by side: one load settles most lookups.
+        r = arena_.data() + (static_cast<std::uint32_t>(occupant) - 1);
+        if (lire(r, kLongueur) == longueur && egales(r + kEnTete, forme, longueur)) break;
     }
+    ecrire(r, kCompte, lire(r, kCompte) + 1);
+    if (lire(r, kBloc) != blocCourant_) {
+        ecrire(r, kBloc, blocCourant_);
+        ++formesBlocCourant_;
+    }
+    ++nbOccurrences_;
+    if (--resteBloc_ == 0) {
+        ++nbBlocs_;
+        sommeFormesBlocs_ += formesBlocCourant_;
+        formesBlocCourant_ = 0;
+        ++blocCourant_;
+        resteBloc_ = TailleBloc;
+    }
+}
+
+std::uint32_t ListeOccurrences::nouvelleForme(const char16_t* forme, std::size_t longueur) {
+    const auto debut = static_cast<std::uint32_t>(arena_.size());
+    const char16_t enTete[kEnTete] = {};
+    arena_.insert(arena_.end(), enTete, enTete + kEnTete);
+    arena_.insert(arena_.end(), forme, forme + longueur);
+    ecrire(arena_.data() + debut, kLongueur, static_cast<std::uint32_t>(longueur));
+    debuts_.push_back(debut);
+    nbUnites_ += longueur;
+    return debut;
 }
 
 void ListeOccurrences::agrandirSeaux() {
     std::vector<std::uint64_t> nouveaux(seaux_.empty() ? 1024 : seaux_.size() * 2, 0);
     const std::size_t masque = nouveaux.size() - 1;
-    for (std::uint32_t f = 0; f < formes_.size(); ++f) {
-        std::size_t s = formes_[f].empreinte & masque;
+    for (std::uint32_t debut : debuts_) {
+        const char16_t* r = arena_.data() + debut;
+        const std::uint64_t h = Empreinte(r + kEnTete, lire(r, kLongueur));
+        std::size_t s = h & masque;
         while (nouveaux[s] != 0) s = (s + 1) & masque;
-        nouveaux[s] = (formes_[f].empreinte & 0xFFFFFFFF00000000ull) | (f + 1);
+        nouveaux[s] = (h & 0xFFFFFFFF00000000ull) | (std::uint64_t{debut} + 1);
     }
     seaux_.swap(nouveaux);
 }
 
 void ExtraireOccurrences(std::u16string_view texte, ListeOccurrences& liste, ObservateurProgression* observateur) {
-    liste.prevoir(texte.size() / 2 + 1);  // at most one form every other unit
     if (observateur)
         extraire<true>(texte, liste, observateur);
     else

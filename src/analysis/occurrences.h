@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,49 +24,85 @@ struct Occurrence {
 std::string CleTriDe(std::u16string_view forme);
 std::string CleNeutreDe(std::u16string_view forme);
 std::string CodeAffichageDe(std::u16string_view forme);
+// The same, appended to `dest` (no temporary string).
+void AjouterCleTri(std::u16string_view forme, std::string& dest);
+void AjouterCleNeutre(std::u16string_view forme, std::string& dest);
+void AjouterCodeAffichage(std::u16string_view forme, std::string& dest);
 
-// The occurrences of one or more texts, in text order. Each distinct form is stored once
-// (interned); an occurrence is the index of its form, so millions of occurrences stay small.
+// Consecutive chunks of this many occurrences, in text order, give the standardised
+// type/token ratio (distinct forms per chunk).
+inline constexpr std::uint32_t TailleBloc = 1000;
+
+// The distinct forms of one or more texts with their counts. Each distinct form is stored once
+// (interned); the occurrences themselves are only counted, in text order.
 class ListeOccurrences {
 public:
-    std::size_t nbOccurrences() const { return occurrences_.size(); }
-    std::size_t nbFormes() const { return formes_.size(); }
+    std::size_t nbOccurrences() const { return nbOccurrences_; }
+    std::size_t nbFormes() const { return debuts_.size(); }
+    // Total length in units of the distinct forms.
+    std::size_t nbUnitesFormes() const { return nbUnites_; }
 
-    // i from 0; builds the four fields.
-    Occurrence occurrence(std::size_t i) const;
-    std::uint32_t indiceForme(std::size_t i) const { return occurrences_[i]; }
-
+    // Distinct forms are numbered from 0 in order of first occurrence.
     std::u16string_view forme(std::uint32_t f) const {
-        return {unites_.data() + formes_[f].debut, formes_[f].longueur};
+        const char16_t* r = arena_.data() + debuts_[f];
+        return {r + kEnTete, lire(r, kLongueur)};
     }
     // How many occurrences the distinct form f has.
-    std::uint32_t compte(std::uint32_t f) const { return formes_[f].compte; }
+    std::uint32_t compte(std::uint32_t f) const { return lire(arena_.data() + debuts_[f], kCompte); }
 
-    // Appends one occurrence of `forme` (letters only).
-    void ajouter(std::u16string_view forme);
-    // Makes room for `nombre` more occurrences at most (no memory is touched yet).
-    void prevoir(std::size_t nombre);
+    // Over the consecutive full chunks of TailleBloc occurrences: how many there are, and the
+    // sum over them of each chunk's number of distinct forms.
+    std::size_t nbBlocsComplets() const { return nbBlocs_; }
+    std::uint64_t sommeFormesBlocs() const { return sommeFormesBlocs_; }
+
+    // Appends one occurrence of `forme` (letters only, not empty).
+    void ajouter(std::u16string_view forme) { ajouter(forme.data(), forme.size(), Empreinte(forme.data(), forme.size())); }
+    // The same with the form's Empreinte already computed.
+    void ajouter(const char16_t* forme, std::size_t longueur, std::uint64_t empreinte);
+
+    static std::uint64_t Empreinte(const char16_t* forme, std::size_t longueur) {
+        std::uint64_t h = kGraine;
+        for (std::size_t i = 0; i < longueur; ++i) h = Melanger(h, forme[i]);
+        return Finir(h);
+    }
+    static constexpr std::uint64_t kGraine = 0x9E3779B97F4A7C15ull;
+    static std::uint64_t Melanger(std::uint64_t h, char16_t u) { return (h ^ u) * 0x100000001b3ull; }
+    static std::uint64_t Finir(std::uint64_t h) { return (h ^ (h >> 31)) * 0xD6E8FEB86659FD93ull; }
 
 private:
-    struct Forme {
-        std::size_t debut;
-        std::uint32_t longueur;
-        std::uint32_t compte;
-        std::uint64_t empreinte;
-    };
+    // A record in arena_: compte, dernier bloc vu, longueur (two units each), then the units.
+    static constexpr std::size_t kCompte = 0, kBloc = 2, kLongueur = 4, kEnTete = 6;
+    static std::uint32_t lire(const char16_t* r, std::size_t champ) {
+        std::uint32_t v;
+        std::memcpy(&v, r + champ, sizeof v);
+        return v;
+    }
+    static void ecrire(char16_t* r, std::size_t champ, std::uint32_t v) { std::memcpy(r + champ, &v, sizeof v); }
 
-    std::uint32_t interner(std::u16string_view forme);
+    std::uint32_t nouvelleForme(const char16_t* forme, std::size_t longueur);
     void agrandirSeaux();
 
-    std::vector<char16_t> unites_;          // the distinct forms, end to end
-    std::vector<Forme> formes_;             // in order of first occurrence
-    std::vector<std::uint32_t> occurrences_;  // form index of each occurrence
-    // Open addressing: high half of the hash << 32 | form index + 1; 0 when empty.
+    std::vector<char16_t> arena_;         // the records of the distinct forms, end to end
+    std::vector<std::uint32_t> debuts_;   // offset of each form's record in arena_
+    // Open addressing: high half of the hash << 32 | record offset + 1; 0 when empty.
     std::vector<std::uint64_t> seaux_;
+    std::size_t nbOccurrences_ = 0;
+    std::size_t nbUnites_ = 0;
+    // Chunks: numbered from 1 (0 in a record: never seen).
+    std::uint32_t blocCourant_ = 1;
+    std::uint32_t resteBloc_ = TailleBloc;
+    std::uint32_t formesBlocCourant_ = 0;
+    std::size_t nbBlocs_ = 0;
+    std::uint64_t sommeFormesBlocs_ = 0;
 };
 
+// Units examined between two progress reports (and cancellation points) of the scan.
+inline constexpr std::size_t PasRapportAnalyse = 4096;
+
 // Appends the occurrences of `texte` to `liste`. A form is a maximal run of letters; a form
-// never spans two calls. Reports to `observateur` when one is given.
+// never spans two calls. With an observer: before unit 1, 4097, 8193... the percentage of the
+// text examined (as before that unit), then the number of occurrences found so far when it
+// changed, then a cancellation point; at the end the final count when it changed.
 void ExtraireOccurrences(std::u16string_view texte, ListeOccurrences& liste,
                          ObservateurProgression* observateur = nullptr);
 

@@ -1,6 +1,7 @@
-// Progress of a build, reported to whoever shows it. Every method may be called millions of
-// times; implementations should only store the value and let the display throttle itself.
-// An implementation may throw to abandon the build (e.g. when its window is closed).
+// Progress of a build, reported to whoever shows it. Reports come every few thousand units of
+// work, never per unit, so that an observer costs next to nothing; with no observer the hot
+// loops do not report at all. An implementation may throw from any method to abandon the
+// build (e.g. when its window is closed); pointAnnulation() exists for that alone.
 #pragma once
 
 #include <cstddef>
@@ -10,12 +11,15 @@ namespace pelvaro {
 class ObservateurProgression {
 public:
     virtual ~ObservateurProgression() = default;
-    // Scan: before each unit; grouping: 0 at the start, then before each occurrence from the 2nd.
+    // Scan: the share of the text examined; grouping: 0 at the start, then the share of the
+    // occurrences grouped, before each report of rows.
     virtual void pourcentage(double /*valeur*/) {}
-    // Scan: after each occurrence found, the number found so far.
+    // Scan: the number of occurrences found so far.
     virtual void occurrencesTrouvees(std::size_t /*nombre*/) {}
-    // Grouping: after each row appended, the number of rows so far.
+    // Grouping: the number of rows appended so far.
     virtual void lignesAjoutees(std::size_t /*nombre*/) {}
+    // Called every few thousand items of every phase (scan, grouping order, rows, sorts).
+    virtual void pointAnnulation() {}
 };
 
 }  // namespace pelvaro

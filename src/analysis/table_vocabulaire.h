@@ -1,4 +1,4 @@
-// The vocabulary table: one row per distinct form, with its count and keys, in one of two orders.
+// The vocabulary table: one row per distinct form, with its count and keys, in one of three orders.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +11,14 @@
 
 namespace pelvaro {
 
-enum class OrdreTri { Alphabetique, Frequences };
+enum class OrdreTri { Alphabetique, Frequences, ATergo };
 
 // Columns of a row; row 0 holds the header texts.
 enum Colonne : int { ColNumero = 0, ColForme, ColNbAttestations, ColCleNeutre, ColCleTri, ColCodeAffichage };
 inline constexpr int NombreColonnes = 6;
+
+// Rows built between two progress reports (and cancellation points) of the grouping.
+inline constexpr std::size_t PasRapportTable = 4096;
 
 class TableVocabulaire {
 public:
@@ -24,47 +27,59 @@ public:
     std::size_t nbOccurrences() const { return nbOccurrences_; }
     std::size_t nbFormesDifferentes() const { return lignes_.size(); }
     OrdreTri ordreTri() const { return ordre_; }
+    // As in ListeOccurrences, from the list the table was built from.
+    std::size_t nbBlocsComplets() const { return nbBlocs_; }
+    std::uint64_t sommeFormesBlocs() const { return sommeFormesBlocs_; }
 
     static std::u16string_view enTete(int colonne);
 
     // Text of any cell, header row included (ligne 0..nbLignes()-1, colonne 0..5).
     std::u16string texteCellule(std::size_t ligne, int colonne) const;
 
-    // Direct access to rows 1..nbFormesDifferentes(), in the current order, without copies.
+    // Rows 1..nbFormesDifferentes(), in the current order. The form and the numbers are read in
+    // place; the keys and the display code are spelled out on each call.
     std::uint32_t numero(std::size_t ligne) const { return rang(ligne) + 1; }
     std::uint32_t nbAttestations(std::size_t ligne) const { return lignes_[rang(ligne)].nbAttestations; }
-    std::u16string_view forme(std::size_t ligne) const;
-    std::string_view cleNeutre(std::size_t ligne) const;
-    std::string_view cleTri(std::size_t ligne) const;
-    std::string_view codeAffichage(std::size_t ligne) const;
+    std::u16string_view forme(std::size_t ligne) const {
+        const Ligne& l = lignes_[rang(ligne)];
+        return {unites_.data() + l.debut, l.longueur};
+    }
+    std::string cleNeutre(std::size_t ligne) const { return CleNeutreDe(forme(ligne)); }
+    std::string cleTri(std::size_t ligne) const { return CleTriDe(forme(ligne)); }
+    std::string codeAffichage(std::size_t ligne) const { return CodeAffichageDe(forme(ligne)); }
+    // The display code appended to `dest`, for writers that gather many rows.
+    void ajouterCodeAffichage(std::size_t ligne, std::string& dest) const { AjouterCodeAffichage(forme(ligne), dest); }
 
 private:
     friend TableVocabulaire ConstruireTable(const ListeOccurrences&, const std::vector<std::uint32_t>&,
                                             ObservateurProgression*);
     friend void TrierAlphabetique(TableVocabulaire&);
     friend void TrierFrequences(TableVocabulaire&);
+    friend void TrierATergo(TableVocabulaire&);
 
     // A distinct form; its place in lignes_ is its grouping rank (numero - 1).
     struct Ligne {
-        std::size_t debutForme;
-        std::size_t debutCles;  // cleTri, then cleNeutre, then codeAffichage, end to end in cles_
-        std::uint32_t longueurForme;
-        std::uint32_t longueurCleNeutre;
-        std::uint32_t longueurCode;
+        std::uint32_t debut;  // in unites_
+        std::uint32_t longueur;
         std::uint32_t nbAttestations;
     };
 
     std::uint32_t rang(std::size_t ligne) const {
-        return (ordre_ == OrdreTri::Frequences ? ordreFrequences_ : ordreAlphabetique_)[ligne - 1];
+        switch (ordre_) {
+        case OrdreTri::Frequences: return ordreFrequences_[ligne - 1];
+        case OrdreTri::ATergo: return ordreATergo_[ligne - 1];
+        default: return ordreAlphabetique_[ligne - 1];
+        }
     }
-    const Ligne& ligneEn(std::size_t ligne) const { return lignes_[rang(ligne)]; }
 
-    std::u16string unites_;
-    std::string cles_;
+    std::vector<char16_t> unites_;  // the forms end to end, in grouping order
     std::vector<Ligne> lignes_;
     std::vector<std::uint32_t> ordreAlphabetique_;  // ranks, computed once at the build
     std::vector<std::uint32_t> ordreFrequences_;    // ranks, computed at the first use
+    std::vector<std::uint32_t> ordreATergo_;        // ranks, computed at the first use
     std::size_t nbOccurrences_ = 0;
+    std::size_t nbBlocs_ = 0;
+    std::uint64_t sommeFormesBlocs_ = 0;
     OrdreTri ordre_ = OrdreTri::Alphabetique;
 };
 
@@ -72,11 +87,15 @@ private:
 bool CodeAffichageAvant(std::u16string_view a, std::u16string_view b);
 
 // The grouping order: the distinct forms of the list (indices into it) in ascending order of
-// display code. Row k of the table, numero k, is the k-th form of this order.
-std::vector<std::uint32_t> OrdreRegroupement(const ListeOccurrences& occurrences);
+// display code. Row k of the table, numero k, is the k-th form of this order. Calls the
+// observer's pointAnnulation() every few thousand forms when one is given.
+std::vector<std::uint32_t> OrdreRegroupement(const ListeOccurrences& occurrences,
+                                             ObservateurProgression* observateur = nullptr);
 
 // Groups the occurrences (rows numbered in grouping order), then sorts alphabetically.
-// Reports the grouping's progress to `observateur` when one is given.
+// Reports to `observateur` when one is given: percentage 0 at the start; then after every
+// PasRapportTable rows and after the last row, the percentage of the occurrences grouped so
+// far and the number of rows appended so far; cancellation points throughout.
 TableVocabulaire ConstruireTable(const ListeOccurrences& occurrences, ObservateurProgression* observateur = nullptr);
 // The same with the grouping order already computed (by OrdreRegroupement on the same list).
 TableVocabulaire ConstruireTable(const ListeOccurrences& occurrences, const std::vector<std::uint32_t>& regroupement,
@@ -86,7 +105,11 @@ TableVocabulaire ConstruireTable(const ListeOccurrences& occurrences, const std:
 void TrierAlphabetique(TableVocabulaire& table);
 // Descending nbAttestations, then the alphabetical order.
 void TrierFrequences(TableVocabulaire& table);
-// Applies the other order; returns the caption naming the order the next call will apply.
+// Reverse order: ascending cleNeutre read unit by unit from the end (one letter, or "000" for
+// U+00B4, per unit), then cleTri likewise from the end (three digits per unit), then codeAffichage.
+void TrierATergo(TableVocabulaire& table);
+// Between the alphabetical and the frequency orders, applies the other one; from the a tergo
+// order, applies the alphabetical one. Returns the caption naming the order the next call applies.
 std::u16string BasculerOrdre(TableVocabulaire& table);
 
 }  // namespace pelvaro

@@ -100,6 +100,30 @@ constexpr Entree kEntrees[] = {
 };
 static_assert(std::size(kEntrees) == NombreEntrees);
 
+// "<decimal>;" of a unit, as its display code without the shared "&#".
+struct Jeton {
+    char c[7]{};
+    int n = 0;
+};
+
+constexpr Jeton jetonDe(char16_t u) {
+    char chiffres[5]{};
+    int k = 0;
+    unsigned v = u;
+    do chiffres[k++] = static_cast<char>('0' + v % 10);
+    while ((v /= 10) != 0);
+    Jeton j;
+    while (k > 0) j.c[j.n++] = chiffres[--k];
+    j.c[j.n++] = ';';
+    return j;
+}
+
+constexpr bool avant(const Jeton& a, const Jeton& b) {
+    for (int i = 0; i < a.n && i < b.n; ++i)
+        if (a.c[i] != b.c[i]) return static_cast<unsigned char>(a.c[i]) < static_cast<unsigned char>(b.c[i]);
+    return a.n < b.n;
+}
+
 constexpr std::array<std::uint8_t, 65536> construireIndex() {
     std::array<std::uint8_t, 65536> index{};
     for (auto& v : index) v = AucunCode;
@@ -107,6 +131,17 @@ constexpr std::array<std::uint8_t, 65536> construireIndex() {
     return index;
 }
 
+constexpr std::array<std::uint8_t, 65536> construireRangs() {
+    std::array<std::uint8_t, 65536> index{};
+    for (auto& v : index) v = 0xFF;
+    for (const Entree& e : kEntrees) {
+        const Jeton j = jetonDe(e.unite);
+        int rang = 0;
+        for (const Entree& autre : kEntrees) rang += avant(jetonDe(autre.unite), j) ? 1 : 0;
+        index[e.unite] = static_cast<std::uint8_t>(rang);
+    }
+    return index;
+}
 
 constexpr std::array<char, 4 * NombreCodes> construireTextes() {
     std::array<char, 4 * NombreCodes> t{};
@@ -142,6 +177,12 @@ static_assert(sizeof(kLettres) == NombreCodes + 1);
 
 // Declared extern in the header, so that every caller can inline the lookup.
 constexpr std::array<std::uint8_t, 65536> IndexCodes = construireIndex();
+constexpr std::array<std::uint8_t, 65536> IndexRangsAffichage = construireRangs();
+
+std::uint8_t RangNeutre(std::uint8_t code) noexcept {
+    if (code == 0) return 1;
+    return code < NombreCodes ? static_cast<std::uint8_t>(kLettres[code] - 'a' + 2) : 0;
+}
 
 std::string_view TexteCode(std::uint8_t code) noexcept {
     return code < NombreCodes ? std::string_view(&kTextes[4 * code], 3) : std::string_view();

@@ -31,4 +31,15 @@ std::string_view LettreDuCode(std::uint8_t code) noexcept;
 
 inline bool EstLettre(char16_t unite) noexcept { return NumeroCode(unite) != AucunCode; }
 
+// Rank 0..NombreEntrees-1 of a letter's display code "&#<decimal>;" among the letters' display
+// codes, compared as text; 0xFF for units that are no letter. Comparing forms unit by unit on
+// these ranks orders them exactly as their display codes, without spelling the codes out.
+extern const std::array<std::uint8_t, 65536> IndexRangsAffichage;
+
+inline std::uint8_t RangAffichage(char16_t unite) noexcept { return IndexRangsAffichage[unite]; }
+
+// Rank of a code's neutral letter: 1 for "000" (U+00B4), then 2.. in alphabetical order, so
+// that 0 is left free to end a key. Equal ranks exactly when the neutral letters are equal.
+std::uint8_t RangNeutre(std::uint8_t code) noexcept;
+
 }  // namespace pelvaro

@@ -18,6 +18,9 @@ public:
     }
     void occurrencesTrouvees(std::size_t nombre) override { c_.occurrences_.store(nombre, std::memory_order_relaxed); }
     void lignesAjoutees(std::size_t nombre) override { c_.lignes_.store(nombre, std::memory_order_release); }
+    void pointAnnulation() override {
+        if (c_.annuler_.load(std::memory_order_relaxed)) throw Annulation{};
+    }
 
 private:
     ConstructionListe& c_;
@@ -40,7 +43,7 @@ void ConstructionListe::executer() {
         ExtraireOccurrences(texte_, liste_, &observateur);
         std::u16string().swap(texte_);
         if (annuler_.load()) throw Annulation{};
-        regroupement_ = OrdreRegroupement(liste_);
+        regroupement_ = OrdreRegroupement(liste_, &observateur);
         pourcentage_.store(0, std::memory_order_relaxed);
         phase_.store(Phase::Regroupement, std::memory_order_release);
         table_ = ConstruireTable(liste_, regroupement_, &observateur);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "analysis/occurrences.h"
@@ -8,13 +11,28 @@ using namespace pelvaro;
 
 namespace {
 
-std::vector<std::u16string> formes(const ListeOccurrences& l) {
-    std::vector<std::u16string> r;
-    for (std::size_t i = 0; i < l.nbOccurrences(); ++i) r.push_back(l.occurrence(i).forme);
+using V = std::vector<std::u16string>;
+using Comptes = std::vector<std::pair<std::u16string, std::uint32_t>>;
+
+// The distinct forms in order of first occurrence, with their counts.
+Comptes comptes(const ListeOccurrences& l) {
+    Comptes r;
+    for (std::uint32_t f = 0; f < l.nbFormes(); ++f) r.emplace_back(l.forme(f), l.compte(f));
     return r;
 }
 
-using V = std::vector<std::u16string>;
+// The same, from the occurrences in text order.
+Comptes comptes(const V& occurrences) {
+    Comptes r;
+    for (const auto& o : occurrences) {
+        auto it = std::find_if(r.begin(), r.end(), [&](const auto& e) { return e.first == o; });
+        if (it == r.end())
+            r.emplace_back(o, 1);
+        else
+            ++it->second;
+    }
+    return r;
+}
 
 }  // namespace
 
@@ -39,9 +57,20 @@ TEST(Occurrences, FormBoundaries) {
         {"latin colle", u"abcλόγοςdef", {u"λόγος"}},
         {"forme de milliers de lettres", std::u16string(5000, u'α') + u"." + std::u16string(5000, u'α'),
          {std::u16string(5000, u'α'), std::u16string(5000, u'α')}},
+        // the scan with an observer walks the text in steps of PasRapportAnalyse units
+        {"forme a cheval sur deux pas", std::u16string(PasRapportAnalyse - 1, u' ') + u"αβγ δ", {u"αβγ", u"δ"}},
+        {"forme finie au bord d'un pas", std::u16string(PasRapportAnalyse, u'α') + u" β",
+         {std::u16string(PasRapportAnalyse, u'α'), u"β"}},
     };
+    struct Muet : ObservateurProgression {};
     for (const auto& c : cas) {
-        EXPECT_EQ(formes(ExtraireOccurrences(c.texte)), c.attendu) << c.nom;
+        const ListeOccurrences l = ExtraireOccurrences(c.texte);
+        EXPECT_EQ(comptes(l), comptes(c.attendu)) << c.nom;
+        EXPECT_EQ(l.nbOccurrences(), c.attendu.size()) << c.nom;
+        Muet muet;
+        const ListeOccurrences avecObservateur = ExtraireOccurrences(c.texte, &muet);
+        EXPECT_EQ(comptes(avecObservateur), comptes(c.attendu)) << c.nom;
+        EXPECT_EQ(avecObservateur.nbOccurrences(), c.attendu.size()) << c.nom;
     }
 }
 
@@ -64,28 +93,30 @@ TEST(Occurrences, DerivedFieldsOfEachForm) {
     for (const auto& c : cas) {
         const ListeOccurrences l = ExtraireOccurrences(u" " + c.forme + u" ");
         ASSERT_EQ(l.nbOccurrences(), 1u);
-        const Occurrence occ = l.occurrence(0);
-        EXPECT_EQ(occ.forme, c.forme);
-        EXPECT_EQ(occ.cleTri, c.cleTri);
-        EXPECT_EQ(occ.cleNeutre, c.cleNeutre);
-        EXPECT_EQ(occ.codeAffichage, c.code);
+        EXPECT_EQ(l.forme(0), c.forme);
+        EXPECT_EQ(CleTriDe(l.forme(0)), c.cleTri);
+        EXPECT_EQ(CleNeutreDe(l.forme(0)), c.cleNeutre);
+        EXPECT_EQ(CodeAffichageDe(l.forme(0)), c.code);
+        std::string suite = "x";  // the appending forms add to what is there
+        AjouterCleTri(l.forme(0), suite);
+        AjouterCleNeutre(l.forme(0), suite);
+        AjouterCodeAffichage(l.forme(0), suite);
+        EXPECT_EQ(suite, std::string("x") + c.cleTri + c.cleNeutre + c.code);
     }
 }
 
 TEST(Occurrences, RepeatedFormsShareOneEntryButKeepTextOrder) {
     const ListeOccurrences l = ExtraireOccurrences(u"λόγος α λόγος Λόγος α");
-    EXPECT_EQ(formes(l), (V{u"λόγος", u"α", u"λόγος", u"Λόγος", u"α"}));
-    EXPECT_EQ(l.nbFormes(), 3u);
-    EXPECT_EQ(l.occurrence(0), l.occurrence(2));
-    EXPECT_EQ(l.compte(l.indiceForme(0)), 2u);
-    EXPECT_EQ(l.compte(l.indiceForme(3)), 1u);
+    EXPECT_EQ(comptes(l), (Comptes{{u"λόγος", 2}, {u"α", 2}, {u"Λόγος", 1}}));
+    EXPECT_EQ(l.nbOccurrences(), 5u);
+    EXPECT_EQ(l.nbUnitesFormes(), 11u);
 }
 
 TEST(Occurrences, TextsAppendedSeparatelyNeverJoinAForm) {
     ListeOccurrences l;
     ExtraireOccurrences(u"α λό", l);
     ExtraireOccurrences(u"γος", l);
-    EXPECT_EQ(formes(l), (V{u"α", u"λό", u"γος"}));
+    EXPECT_EQ(comptes(l), (Comptes{{u"α", 1}, {u"λό", 1}, {u"γος", 1}}));
 }
 
 TEST(Occurrences, ManyDistinctFormsSurviveTheHashTableGrowth) {
@@ -99,9 +130,12 @@ TEST(Occurrences, ManyDistinctFormsSurviveTheHashTableGrowth) {
     }
     texte += texte;
     const ListeOccurrences l = ExtraireOccurrences(texte);
-    EXPECT_EQ(l.nbFormes(), 20000u);
+    ASSERT_EQ(l.nbFormes(), 20000u);
     ASSERT_EQ(l.nbOccurrences(), 40000u);
-    for (std::size_t i = 0; i < 40000; ++i) ASSERT_EQ(l.occurrence(i).forme, attendu[i % 20000]) << i;
+    for (std::uint32_t f = 0; f < 20000; ++f) {
+        ASSERT_EQ(l.forme(f), attendu[f]) << f;
+        ASSERT_EQ(l.compte(f), 2u) << f;
+    }
 }
 
 namespace {
@@ -122,17 +156,64 @@ struct Journal : ObservateurProgression {
 
 }  // namespace
 
-TEST(Occurrences, ReportsAPercentageBeforeEachUnitAndTheCountAfterEachForm) {
+TEST(Occurrences, ReportsEveryStepOfUnitsAndTheCountWhenItChanged) {
     Journal j;
     const ListeOccurrences l = ExtraireOccurrences(u"αβ γ", &j);
     EXPECT_EQ(l.nbOccurrences(), 2u);
-    EXPECT_EQ(j.pourcentages, (std::vector<double>{12.5, 37.5, 62.5, 87.5}));
-    EXPECT_EQ(j.comptes, (std::vector<std::size_t>{1, 2}));
-    // the first form ends at the space (3rd unit); the last at the end marker
-    EXPECT_EQ(std::string(j.suite.begin(), j.suite.end()), "pppopo");
+    EXPECT_EQ(j.pourcentages, (std::vector<double>{12.5}));  // before the 1st of 4 units
+    EXPECT_EQ(j.comptes, (std::vector<std::size_t>{2}));     // at the end
+    EXPECT_EQ(std::string(j.suite.begin(), j.suite.end()), "po");
+
+    // "α " 5000 times: 10,000 units, steps start at units 0, 4096 and 8192 (from 0).
+    std::u16string texte;
+    for (int i = 0; i < 5000; ++i) texte += u"α ";
+    Journal pas;
+    ExtraireOccurrences(texte, &pas);
+    EXPECT_EQ(pas.pourcentages, (std::vector<double>{100.0 * 1 / 20000, 100.0 * 8193 / 20000, 100.0 * 16385 / 20000}));
+    EXPECT_EQ(pas.comptes, (std::vector<std::size_t>{2048, 4096, 5000}));
+    EXPECT_EQ(std::string(pas.suite.begin(), pas.suite.end()), "ppopoo");
 
     Journal vide;
     ExtraireOccurrences(u"", &vide);
     EXPECT_TRUE(vide.pourcentages.empty());
     EXPECT_TRUE(vide.comptes.empty());
+}
+
+TEST(Occurrences, ScanStopsAtACancellationPoint) {
+    struct Annule : ObservateurProgression {
+        int points = 0;
+        void pointAnnulation() override {
+            if (++points == 2) throw std::runtime_error("annulé");
+        }
+    } annule;
+    EXPECT_THROW(ExtraireOccurrences(std::u16string(3 * PasRapportAnalyse, u'α'), &annule), std::runtime_error);
+    EXPECT_EQ(annule.points, 2);
+}
+
+// Chunks of 1,000 occurrences: the first 1,000 cycle over α β γ (3 forms), the next 1,000 over
+// α β δ ε ζ (5 forms, two of them already seen in the first chunk).
+TEST(Occurrences, DistinctFormsPerFullChunkOfAThousand) {
+    const V premier = {u"α", u"β", u"γ"}, second = {u"α", u"β", u"δ", u"ε", u"ζ"};
+    auto texte = [&](int debut, int fin) {
+        std::u16string t;
+        for (int i = debut; i < fin; ++i) t += (i < 1000 ? premier[i % 3] : second[i % 5]) + u" ";
+        return t;
+    };
+    struct Cas {
+        int occurrences;
+        std::size_t blocs;
+        std::uint64_t somme;
+    };
+    for (const Cas& c : {Cas{0, 0, 0}, Cas{999, 0, 0}, Cas{1000, 1, 3}, Cas{1001, 1, 3}, Cas{2000, 2, 8}, Cas{2999, 2, 8}}) {
+        const ListeOccurrences l = ExtraireOccurrences(texte(0, c.occurrences));
+        EXPECT_EQ(l.nbBlocsComplets(), c.blocs) << c.occurrences;
+        EXPECT_EQ(l.sommeFormesBlocs(), c.somme) << c.occurrences;
+    }
+    // Chunks run on across the texts appended to one list.
+    ListeOccurrences l;
+    ExtraireOccurrences(texte(0, 500), l);
+    ExtraireOccurrences(texte(500, 1500), l);
+    ExtraireOccurrences(texte(1500, 2000), l);
+    EXPECT_EQ(l.nbBlocsComplets(), 2u);
+    EXPECT_EQ(l.sommeFormesBlocs(), 8u);
 }

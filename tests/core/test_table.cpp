@@ -2,11 +2,14 @@
 
 #include <filesystem>
 #include <map>
+#include <stdexcept>
+#include <string>
 #include <tuple>
 #include <vector>
 
 #include "analysis/chargement.h"
 #include "analysis/table_vocabulaire.h"
+#include "tables/tables_grecques.h"
 
 using namespace pelvaro;
 
@@ -114,41 +117,65 @@ struct Journal : ObservateurProgression {
 
 }  // namespace
 
-TEST(Table, GroupingReportsAsTheWalkOverSortedOccurrences) {
-    // Sorted by display code: ἀ (&#7936;), α, α, β (&#946;): n = 4.
+TEST(Table, GroupingReportsRowsEveryStepAndAtTheEnd) {
+    // Sorted by display code: ἀ (&#7936;), α, α, β (&#946;): n = 4, 3 rows.
     Journal j;
     tableDe(u"α β ἀ α", &j);
-    EXPECT_EQ(j.suite, "p0 p50 r1 p75 p100 r2 r3 ");
+    EXPECT_EQ(j.suite, "p0 p100 r3 ");
 
     Journal un;
     tableDe(u"α", &un);
-    EXPECT_EQ(un.suite, "p0 r1 ");
+    EXPECT_EQ(un.suite, "p0 p100 r1 ");
 
     Journal vide;
     tableDe(u"", &vide);
     EXPECT_EQ(vide.suite, "p0 ");
+
+    // 10,000 distinct forms once each, then the first 2,000 forms again (12,000 occurrences).
+    std::u16string texte;
+    for (int i = 0; i < 12000; ++i) {
+        for (int n = i % 10000; n >= 0; n = n / 24 - 1) texte += static_cast<char16_t>(u'α' + n % 24);
+        texte += u' ';
+    }
+    const ListeOccurrences liste = ExtraireOccurrences(texte);
+    const std::vector<std::uint32_t> ordre = OrdreRegroupement(liste);
+    std::size_t avant4096 = 0, avant8192 = 0;
+    for (std::size_t g = 0; g < 8192; ++g) (g < 4096 ? avant4096 : avant8192) += liste.compte(ordre[g]);
+    avant8192 += avant4096;
+    Journal grand;
+    ConstruireTable(liste, ordre, &grand);
+    auto p = [](std::size_t groupees) { return std::to_string(static_cast<std::size_t>(100.0 * groupees / 12000)); };
+    EXPECT_EQ(grand.suite, "p0 p" + p(avant4096) + " r4096 p" + p(avant8192) + " r8192 p100 r10000 ");
 }
 
-// Against a literal build (std::map over display codes) on a real text.
+// A literal build: the forms cut by a plain walk over the text, grouped in a std::map over
+// their display codes.
 TEST(Table, MatchesALiteralBuildOnACorpusText) {
     const std::string chemin = std::string(PELVARO_CORPUS_DIR) + "/tlg0011.tlg002.txt";
     if (!std::filesystem::exists(chemin)) GTEST_SKIP() << "no corpus";
     const std::u16string texte = ChargerTexteUnicode(chemin);
-    const ListeOccurrences occ = ExtraireOccurrences(texte);
     std::map<std::string, std::pair<std::u16string, int>> parCode;
-    for (std::size_t i = 0; i < occ.nbOccurrences(); ++i) {
-        const Occurrence o = occ.occurrence(i);
-        auto& e = parCode[o.codeAffichage];
-        e.first = o.forme;
-        ++e.second;
+    std::size_t nbOccurrences = 0;
+    std::u16string forme;
+    for (std::size_t i = 0; i <= texte.size(); ++i) {
+        if (i < texte.size() && !CodeTri(texte[i]).empty()) {
+            forme += texte[i];
+        } else if (!forme.empty()) {
+            auto& e = parCode[CodeAffichageDe(forme)];
+            e.first = forme;
+            ++e.second;
+            ++nbOccurrences;
+            forme.clear();
+        }
     }
+    const ListeOccurrences occ = ExtraireOccurrences(texte);
     TableVocabulaire t = ConstruireTable(occ);
     ASSERT_EQ(t.nbFormesDifferentes(), parCode.size());
-    EXPECT_EQ(t.nbOccurrences(), occ.nbOccurrences());
+    EXPECT_EQ(t.nbOccurrences(), nbOccurrences);
     std::vector<bool> vu(parCode.size() + 1, false);
     std::size_t somme = 0;
     for (std::size_t i = 1; i < t.nbLignes(); ++i) {
-        const auto it = parCode.find(std::string(t.codeAffichage(i)));
+        const auto it = parCode.find(t.codeAffichage(i));
         ASSERT_NE(it, parCode.end());
         EXPECT_EQ(t.numero(i), std::distance(parCode.begin(), it) + 1);
         EXPECT_EQ(t.forme(i), it->second.first);
@@ -160,9 +187,26 @@ TEST(Table, MatchesALiteralBuildOnACorpusText) {
             EXPECT_LT(avant, std::make_tuple(t.cleNeutre(i), t.cleTri(i), t.codeAffichage(i)));
         }
     }
-    EXPECT_EQ(somme, occ.nbOccurrences());
+    EXPECT_EQ(somme, nbOccurrences);
     TrierFrequences(t);
-    for (std::size_t i = 2; i < t.nbLignes(); ++i) ASSERT_GE(t.nbAttestations(i - 1), t.nbAttestations(i));
+    for (std::size_t i = 2; i < t.nbLignes(); ++i) {
+        ASSERT_GE(t.nbAttestations(i - 1), t.nbAttestations(i));
+        if (t.nbAttestations(i - 1) == t.nbAttestations(i)) {
+            ASSERT_LT(std::make_tuple(t.cleNeutre(i - 1), t.cleTri(i - 1), t.codeAffichage(i - 1)),
+                      std::make_tuple(t.cleNeutre(i), t.cleTri(i), t.codeAffichage(i)));
+        }
+    }
+    // A tergo: the tokens of both keys read from the last unit, then the display code.
+    auto aTergo = [&t](std::size_t i) {
+        std::vector<std::string> neutres, codes;
+        for (auto it = t.forme(i).rbegin(); it != t.forme(i).rend(); ++it) {
+            neutres.emplace_back(LettreNeutre(*it));
+            codes.emplace_back(CodeTri(*it));
+        }
+        return std::make_tuple(neutres, codes, t.codeAffichage(i));
+    };
+    TrierATergo(t);
+    for (std::size_t i = 2; i < t.nbLignes(); ++i) ASSERT_LT(aTergo(i - 1), aTergo(i)) << i;
 }
 
 TEST(Table, DisplayCodeOrderWithoutSpellingTheCodesOut) {
@@ -174,4 +218,86 @@ TEST(Table, DisplayCodeOrderWithoutSpellingTheCodesOut) {
         for (const auto& b : formes)
             EXPECT_EQ(CodeAffichageAvant(a, b), CodeAffichageDe(a) < CodeAffichageDe(b))
                 << CodeAffichageDe(a) << " / " << CodeAffichageDe(b);
+}
+
+TEST(Table, ATergoOrderReadsBothKeysFromTheEnd) {
+    // λόγος with oxia, with tonos and as a capital; shared endings; δ´ ends on "000"; ἀα and αἀ
+    // tie on the neutral key and part on the codes read from the end.
+    TableVocabulaire t = tableDe(u"ἄνθρωπος \u03BB\u1F79\u03B3\u03BF\u03C2 νόμος δ´ αἀ ἀα ἄν "
+                                 u"\u03BB\u03CC\u03B3\u03BF\u03C2 ἀν \u039B\u1F79\u03B3\u03BF\u03C2 νόμος");
+    std::map<std::u16string, std::uint32_t> numeros;
+    for (std::size_t i = 1; i < t.nbLignes(); ++i) numeros[std::u16string(t.forme(i))] = t.numero(i);
+    TrierATergo(t);
+    EXPECT_EQ(t.ordreTri(), OrdreTri::ATergo);
+    const V attendu = {u"δ´", u"ἀα", u"αἀ", u"ἀν", u"ἄν",
+                       u"\u039B\u1F79\u03B3\u03BF\u03C2",   // &#923; before &#955;
+                       u"\u03BB\u1F79\u03B3\u03BF\u03C2",   // &#8057; before &#972;
+                       u"\u03BB\u03CC\u03B3\u03BF\u03C2", u"νόμος", u"ἄνθρωπος"};
+    ASSERT_EQ(t.nbFormesDifferentes(), attendu.size());
+    for (std::size_t i = 1; i < t.nbLignes(); ++i) {
+        EXPECT_EQ(t.forme(i), attendu[i - 1]) << i;
+        EXPECT_EQ(t.numero(i), numeros[attendu[i - 1]]) << i;  // numero moves with its row
+    }
+    EXPECT_EQ(t.nbAttestations(9), 2u);
+
+    // From a tergo the button goes to the alphabetical order; the two others alternate as before.
+    EXPECT_EQ(BasculerOrdre(t), u"tri par fréquences décroissantes");
+    EXPECT_EQ(t.ordreTri(), OrdreTri::Alphabetique);
+    EXPECT_EQ(t.forme(1), u"αἀ");
+    EXPECT_EQ(BasculerOrdre(t), u"tri alphabétique");
+    EXPECT_EQ(t.ordreTri(), OrdreTri::Frequences);
+    EXPECT_EQ(t.forme(1), u"νόμος");
+    TrierATergo(t);
+    EXPECT_EQ(BasculerOrdre(t), u"tri par fréquences décroissantes");
+    EXPECT_EQ(t.ordreTri(), OrdreTri::Alphabetique);
+}
+
+TEST(Table, ATergoOrderOfEmptyAndOneRowTables) {
+    TableVocabulaire vide = tableDe(u"");
+    TrierATergo(vide);
+    EXPECT_EQ(vide.nbLignes(), 1u);
+    TableVocabulaire un = tableDe(u"λόγος");
+    TrierATergo(un);
+    EXPECT_EQ(lignes(un), (V{u"1 λόγος 1"}));
+}
+
+TEST(Table, ChunkFiguresComeFromTheList) {
+    std::u16string texte;
+    for (int i = 0; i < 2500; ++i) texte += (i % 2 ? u"α " : u"β ");
+    const TableVocabulaire t = tableDe(texte);
+    EXPECT_EQ(t.nbBlocsComplets(), 2u);
+    EXPECT_EQ(t.sommeFormesBlocs(), 4u);
+}
+
+// Every phase after the scan stops at a cancellation point: an observer that throws at the
+// k-th point leaves no table, whatever k.
+TEST(Table, EveryPhaseHasCancellationPoints) {
+    std::u16string texte;
+    for (int i = 0; i < 30000; ++i) {
+        for (int n = i; n >= 0; n = n / 24 - 1) texte += static_cast<char16_t>(u'α' + n % 24);
+        texte += u' ';
+    }
+    const ListeOccurrences liste = ExtraireOccurrences(texte);
+    struct Compteur : ObservateurProgression {
+        int points = 0, arret = 0;
+        void pointAnnulation() override {
+            if (++points == arret) throw std::runtime_error("annulé");
+        }
+    };
+    Compteur regroupement;
+    const std::vector<std::uint32_t> ordre = OrdreRegroupement(liste, &regroupement);
+    EXPECT_GE(regroupement.points, 8);  // 30,000 forms: keys, then the sort
+    Compteur table;
+    ConstruireTable(liste, ordre, &table);
+    EXPECT_GE(table.points, 15);  // rows, then the alphabetical keys and sort
+    for (int k : {1, regroupement.points / 2, regroupement.points}) {
+        Compteur c;
+        c.arret = k;
+        EXPECT_THROW(OrdreRegroupement(liste, &c), std::runtime_error) << k;
+    }
+    for (int k : {1, table.points / 2, table.points}) {
+        Compteur c;
+        c.arret = k;
+        EXPECT_THROW(ConstruireTable(liste, ordre, &c), std::runtime_error) << k;
+    }
 }

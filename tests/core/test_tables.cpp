@@ -233,3 +233,28 @@ TEST(Tables, LookAlikesAreSeparators) {
         EXPECT_EQ(LettreNeutre(u), "") << "U+" << std::hex << int(u);
     }
 }
+
+// The byte ranks that the table sorts on must order letters exactly as their texts do.
+TEST(Tables, RanksOrderLettersAsTheirDisplayCodesAndNeutralLetters) {
+    std::vector<char16_t> lettres;
+    for (std::uint32_t v = 0; v <= 0xFFFF; ++v) {
+        const auto u = static_cast<char16_t>(v);
+        if (EstLettre(u)) {
+            lettres.push_back(u);
+        } else {
+            EXPECT_EQ(RangAffichage(u), 0xFF) << "U+" << std::hex << v;
+        }
+    }
+    ASSERT_EQ(lettres.size(), NombreEntrees);
+    auto code = [](char16_t u) { return "&#" + std::to_string(static_cast<unsigned>(u)) + ";"; };
+    for (char16_t a : lettres) {
+        EXPECT_LT(RangAffichage(a), NombreEntrees);
+        EXPECT_GE(RangNeutre(NumeroCode(a)), 1);
+        for (char16_t b : lettres) {
+            ASSERT_EQ(RangAffichage(a) < RangAffichage(b), code(a) < code(b)) << code(a) << " / " << code(b);
+            // "000" (U+00B4) before every letter; equal ranks for equal letters
+            ASSERT_EQ(RangNeutre(NumeroCode(a)) < RangNeutre(NumeroCode(b)), LettreNeutre(a) < LettreNeutre(b));
+            ASSERT_EQ(RangNeutre(NumeroCode(a)) == RangNeutre(NumeroCode(b)), LettreNeutre(a) == LettreNeutre(b));
+        }
+    }
+}
