@@ -91,9 +91,9 @@ Statistiques CalculerStatistiques(const TableVocabulaire& table) {
     if (s.occurrences > 0)
         s.formesParOccurrences = 100.0 * static_cast<double>(s.formes) / static_cast<double>(s.occurrences);
     if (const std::size_t blocs = table.nbBlocsComplets(); blocs > 0) {
-        // Mean of each chunk's distinct forms over kTailleBloc, in percent.
+        // Mean of each chunk's distinct forms over TailleBloc, in percent.
         s.formesParOccurrencesStandardise = 100.0 * static_cast<double>(table.sommeFormesBlocs()) /
-                                            (static_cast<double>(blocs) * static_cast<double>(kTailleBloc));
+                                            (static_cast<double>(blocs) * static_cast<double>(TailleBloc));
     }
     s.plusFrequentes = plusFrequentes(table);
     s.courbe = courbe(table);

@@ -12,8 +12,6 @@
 
 namespace pelvaro {
 
-// Occurrences per chunk of the standardised type/token ratio.
-inline constexpr std::size_t kTailleBloc = 1000;
 // How many of the commonest forms are listed.
 inline constexpr std::size_t kNbFormesFrequentes = 20;
 
