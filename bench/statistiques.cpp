@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "analysis/statistiques.h"
 #include "services_scriptes.h"
 #include "ui/demarrage.h"
 #include "ui/form1.h"
@@ -51,10 +52,14 @@ int main(int argc, char** argv) {
 
     QAction* statistiques = liste->findChild<QAction*>(QStringLiteral("statistiques"));
     QAction* aTergo = liste->findChild<QAction*>(QStringLiteral("ordreATergo"));
-    std::vector<double> ouvertures, ordres;
+    std::vector<double> calculs, ouvertures, ordres;
     for (int i = 0; i < 7; ++i) {
         QElapsedTimer chrono;
         chrono.start();
+        const Statistiques s = CalculerStatistiques(*liste->table());
+        calculs.push_back(milli(chrono));
+
+        chrono.restart();
         statistiques->trigger();
         auto* fenetre = liste->findChild<frmStatistiques*>();
         QApplication::processEvents();
@@ -68,7 +73,9 @@ int main(int argc, char** argv) {
         ordres.push_back(milli(chrono));
         liste->basculerOrdre();  // back to the alphabetical order
     }
+    std::printf("first statistics window            %7.1f ms\n", ouvertures.front());
     std::printf("first a tergo order                %7.1f ms\n", ordres.front());
+    resumer("figures alone (core)", calculs);
     resumer("statistics window shown + painted", ouvertures);
     resumer("a tergo order (later runs)", std::vector<double>(ordres.begin() + 1, ordres.end()));
     liste->close();
