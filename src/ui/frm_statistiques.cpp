@@ -62,7 +62,9 @@ QList<QStringList> lignesFormes(const Statistiques& s) {
 const QStringList kEntetesFormes = {QStringLiteral("Rang"), QStringLiteral("Forme"), QStringLiteral("Attestations"),
                                     QStringLiteral("Part")};
 
-QTableWidget* tableau(QWidget* parent, const char* nom, const QList<QStringList>& lignes, int colonnes) {
+// Numbers flush right; `colonneTexte` (a label or a form) flush left.
+QTableWidget* tableau(QWidget* parent, const char* nom, const QList<QStringList>& lignes, int colonnes,
+                      int colonneTexte) {
     auto* t = new QTableWidget(static_cast<int>(lignes.size()), colonnes, parent);
     t->setObjectName(QLatin1String(nom));
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -72,7 +74,7 @@ QTableWidget* tableau(QWidget* parent, const char* nom, const QList<QStringList>
     for (int r = 0; r < lignes.size(); ++r) {
         for (int c = 0; c < colonnes; ++c) {
             auto* cellule = new QTableWidgetItem(lignes[r][c]);
-            if (c > 0) cellule->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            cellule->setTextAlignment((c == colonneTexte ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
             cellule->setForeground(kBleu);
             t->setItem(r, c, cellule);
         }
@@ -137,7 +139,7 @@ frmStatistiques::frmStatistiques(ServicesFenetres& services, Statistiques statis
 }
 
 QTableWidget* frmStatistiques::creerChiffres() {
-    QTableWidget* t = tableau(this, "chiffres", lignesChiffres(statistiques_), 2);
+    QTableWidget* t = tableau(this, "chiffres", lignesChiffres(statistiques_), 2, 0);
     t->horizontalHeader()->hide();
     t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     t->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -148,11 +150,15 @@ QTableWidget* frmStatistiques::creerChiffres() {
 }
 
 QTableWidget* frmStatistiques::creerFormesFrequentes() {
-    QTableWidget* t = tableau(this, "formesFrequentes", lignesFormes(statistiques_), 4);
+    QTableWidget* t = tableau(this, "formesFrequentes", lignesFormes(statistiques_), 4, 1);
     t->setHorizontalHeaderLabels(kEntetesFormes);
     for (int r = 0; r < t->rowCount(); ++r) t->item(r, 1)->setFont(PoliceGrecque(11));
     t->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     t->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // All twenty in view, without scrolling.
+    t->setMinimumHeight(t->horizontalHeader()->sizeHint().height() +
+                        t->verticalHeader()->defaultSectionSize() * static_cast<int>(kNbFormesFrequentes) +
+                        2 * t->frameWidth());
     return t;
 }
 
