@@ -2,6 +2,8 @@
 // time from "Statistiques..." to the statistics window shown and painted, and the time of
 // "Ordre a tergo" (the first one sorts; later ones reuse the order).
 // Usage: QT_QPA_PLATFORM=offscreen pelvaro-bench-statistiques FILE   (e.g. bench/out/all-x20.txt)
+#include "analysis/statistiques.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -9,7 +11,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "analysis/statistiques.h"
 #include "services_scriptes.h"
 #include "ui/demarrage.h"
 #include "ui/form1.h"
@@ -20,7 +21,9 @@ using namespace pelvaro;
 
 namespace {
 
-double milli(const QElapsedTimer& chrono) { return static_cast<double>(chrono.nsecsElapsed()) / 1e6; }
+double milli(const QElapsedTimer& chrono) {
+    return static_cast<double>(chrono.nsecsElapsed()) / 1e6;
+}
 
 void resumer(const char* quoi, std::vector<double> mesures) {
     std::sort(mesures.begin(), mesures.end());

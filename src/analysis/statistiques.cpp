@@ -36,8 +36,7 @@ std::vector<FormeFrequente> plusFrequentes(const TableVocabulaire& t) {
 std::vector<PalierRangs> courbe(const TableVocabulaire& t) {
     std::unordered_map<std::uint32_t, std::size_t> formesParFrequence;
     for (std::size_t l = 1; l < t.nbLignes(); ++l) ++formesParFrequence[t.nbAttestations(l)];
-    std::vector<std::pair<std::uint32_t, std::size_t>> frequences(formesParFrequence.begin(),
-                                                                 formesParFrequence.end());
+    std::vector<std::pair<std::uint32_t, std::size_t>> frequences(formesParFrequence.begin(), formesParFrequence.end());
     std::sort(frequences.begin(), frequences.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<PalierRangs> r;
     r.reserve(frequences.size());
@@ -120,10 +119,9 @@ std::string TexteStatistiques(const Statistiques& s) {
             texte += '-';
         } else {
             char tampon[64];
-            const auto fin = c.pourcentage ? std::to_chars(tampon, tampon + sizeof tampon, *c.valeur,
-                                                           std::chars_format::fixed, 2)
-                                           : std::to_chars(tampon, tampon + sizeof tampon,
-                                                           static_cast<std::uint64_t>(*c.valeur));
+            const auto fin = c.pourcentage
+                                 ? std::to_chars(tampon, tampon + sizeof tampon, *c.valeur, std::chars_format::fixed, 2)
+                                 : std::to_chars(tampon, tampon + sizeof tampon, static_cast<std::uint64_t>(*c.valeur));
             texte.append(tampon, fin.ptr);
         }
         texte += '\n';

@@ -44,8 +44,8 @@ QString valeur(const ChiffreStatistique& c) {
 QList<QStringList> lignesChiffres(const Statistiques& s) {
     QList<QStringList> lignes;
     for (const ChiffreStatistique& c : ChiffresStatistiques(s)) lignes.append({libelle(c.libelle), valeur(c)});
-    lignes.append({QStringLiteral("Pente de la droite de Zipf"), s.pente ? DecimalFrancais(*s.pente, 2)
-                                                                         : QStringLiteral("-")});
+    lignes.append(
+        {QStringLiteral("Pente de la droite de Zipf"), s.pente ? DecimalFrancais(*s.pente, 2) : QStringLiteral("-")});
     return lignes;
 }
 
@@ -170,7 +170,9 @@ QString frmStatistiques::texte() const {
     return t;
 }
 
-void frmStatistiques::copier() { QApplication::clipboard()->setText(texte()); }
+void frmStatistiques::copier() {
+    QApplication::clipboard()->setText(texte());
+}
 
 void frmStatistiques::enregistrerGraphique() {
     const QString chemin =
@@ -183,9 +185,8 @@ void frmStatistiques::enregistrerGraphique() {
     }
     // The plot as it is seen, at no less than its natural size.
     const QSize taille = graphique_->size().expandedTo(graphique_->sizeHint());
-    const QByteArray octets = chemin.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)
-                                  ? graphique_->enSvg(taille)
-                                  : graphique_->enPng(taille);
+    const QByteArray octets = chemin.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive) ? graphique_->enSvg(taille)
+                                                                                           : graphique_->enPng(taille);
     services_.sablier(this, true);
     try {
         RemplacerFichier(local, [&octets](SortieOctets& sortie) {

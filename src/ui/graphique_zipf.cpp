@@ -27,9 +27,13 @@ QFont policePixels(int pixels, bool gras = false) {
 }
 
 // Whole decades from 1 up to at least `maximum` (at least one decade).
-int decades(double maximum) { return std::max(1, static_cast<int>(std::ceil(std::log10(std::max(maximum, 1.0)) - 1e-9))); }
+int decades(double maximum) {
+    return std::max(1, static_cast<int>(std::ceil(std::log10(std::max(maximum, 1.0)) - 1e-9)));
+}
 
-QString puissanceDeDix(int k) { return EntierFrancais(static_cast<std::uint64_t>(std::llround(std::pow(10.0, k)))); }
+QString puissanceDeDix(int k) {
+    return EntierFrancais(static_cast<std::uint64_t>(std::llround(std::pow(10.0, k))));
+}
 
 }  // namespace
 
@@ -97,9 +101,9 @@ void GraphiqueZipf::dessiner(QPainter& p, const QRectF& cadre) const {
         p.setPen(QPen(kGrille, 1));
         p.drawLine(QPointF(trace.left(), y), QPointF(trace.right(), y));
         p.setPen(Qt::black);
-        p.drawText(QRectF(trace.left() - largeurEtiquettes - 10, y - mt.height() / 2, largeurEtiquettes + 6,
-                          mt.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, puissanceDeDix(k));
+        p.drawText(
+            QRectF(trace.left() - largeurEtiquettes - 10, y - mt.height() / 2, largeurEtiquettes + 6, mt.height()),
+            Qt::AlignRight | Qt::AlignVCenter, puissanceDeDix(k));
         for (int m = 2; k < decY && m <= 9; ++m) {
             const double ym = enY(m * std::pow(10.0, k));
             p.drawLine(QPointF(trace.left(), ym), QPointF(trace.left() + 3, ym));

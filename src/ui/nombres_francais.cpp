@@ -12,7 +12,9 @@ QString groupes(QString chiffres) {
 
 }  // namespace
 
-QString EntierFrancais(std::uint64_t n) { return groupes(QString::number(n)); }
+QString EntierFrancais(std::uint64_t n) {
+    return groupes(QString::number(n));
+}
 
 QString DecimalFrancais(double x, int decimales) {
     // Rounded once, then split, so that 9.999 gives "10,00" and not "9,100".
@@ -24,6 +26,8 @@ QString DecimalFrancais(double x, int decimales) {
     return (x < 0 && !nul ? QStringLiteral("\u2212") : QString()) + entiere;
 }
 
-QString PourcentageFrancais(double x) { return DecimalFrancais(x, 2) + QStringLiteral("\u00A0%"); }
+QString PourcentageFrancais(double x) {
+    return DecimalFrancais(x, 2) + QStringLiteral("\u00A0%");
+}
 
 }  // namespace pelvaro

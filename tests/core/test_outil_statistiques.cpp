@@ -1,6 +1,5 @@
 // pelvaro-liste's a tergo order and figures, run as a user would run them.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -84,12 +83,13 @@ TEST(OutilStatistiques, PrintsTheFiguresInsteadOfTheList) {
     // καὶ 3, ὁ 3, λόγος 2, θεός 1, ἦν 1, over two files.
     const std::string a = d.ecrire("a.txt", FichierUtf16(u"καὶ ὁ λόγος καὶ ὁ θεός,"));
     const std::string b = d.ecrire("b.txt", "καὶ ὁ λόγος ἦν.");
-    const std::string attendu = "Occurrences\t10\n"
-                                "Formes différentes\t5\n"
-                                "Hapax\t2\n"
-                                "Dis legomena\t1\n"
-                                "Formes/occurrences (%)\t50.00\n"
-                                "Formes/occurrences standardisé 1000 (%)\t-\n";
+    const std::string attendu =
+        "Occurrences\t10\n"
+        "Formes différentes\t5\n"
+        "Hapax\t2\n"
+        "Dis legomena\t1\n"
+        "Formes/occurrences (%)\t50.00\n"
+        "Formes/occurrences standardisé 1000 (%)\t-\n";
     for (const char* ordre : {"alphabetique", "frequences", "a-tergo"}) {
         const Resultat r = lancer(d, {a, b, "--statistiques", "--ordre", ordre});
         EXPECT_EQ(r.code, 0) << ordre << r.erreurs;
@@ -117,8 +117,9 @@ TEST(OutilStatistiques, RatiosAndMissingFigures) {
     for (int i = 0; i < 1998; ++i) fin += "α ";
     fin += "ω";
     const Cas cas[] = {
-        {"sans lettre", "123, abc", "Occurrences\t0\nFormes différentes\t0\nHapax\t0\nDis legomena\t0\n"
-                                    "Formes/occurrences (%)\t-\nFormes/occurrences standardisé 1000 (%)\t-\n"},
+        {"sans lettre", "123, abc",
+         "Occurrences\t0\nFormes différentes\t0\nHapax\t0\nDis legomena\t0\n"
+         "Formes/occurrences (%)\t-\nFormes/occurrences standardisé 1000 (%)\t-\n"},
         {"2000 occurrences", alternees,
          "Occurrences\t2000\nFormes différentes\t2\nHapax\t0\nDis legomena\t0\n"
          "Formes/occurrences (%)\t0.10\nFormes/occurrences standardisé 1000 (%)\t0.20\n"},

@@ -8,7 +8,9 @@ using namespace pelvaro;
 
 namespace {
 
-TableVocabulaire tableDe(std::u16string_view texte) { return ConstruireTable(ExtraireOccurrences(texte)); }
+TableVocabulaire tableDe(std::u16string_view texte) {
+    return ConstruireTable(ExtraireOccurrences(texte));
+}
 
 // A three-letter form for each k < 24^3, never a single letter.
 std::u16string formeNumero(std::size_t k) {
@@ -118,8 +120,7 @@ TEST(Statistiques, StandardisedRatioOverFullChunksInTextOrder) {
         // the same counts, α now in both chunks: (501 + 501) / 2
         {"α autour de 1000 formes", alpha500 + formesDistinctes(0, 1000) + alpha500, 2000, 50.05, 50.1},
         // a partial chunk at the end is left out
-        {"2001 occurrences", alpha500 + formesDistinctes(0, 1000) + alpha500 + u"β", 2001, 100.0 * 1002 / 2001,
-         50.1},
+        {"2001 occurrences", alpha500 + formesDistinctes(0, 1000) + alpha500 + u"β", 2001, 100.0 * 1002 / 2001, 50.1},
     };
     for (const Cas& c : cas) {
         const Statistiques s = CalculerStatistiques(tableDe(c.texte));

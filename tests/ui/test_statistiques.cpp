@@ -1,4 +1,6 @@
 // The vocabulary window's tools: the a tergo order and the statistics window.
+#include <sys/wait.h>
+
 #include <QAction>
 #include <QClipboard>
 #include <QFile>
@@ -11,7 +13,6 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
-#include <sys/wait.h>
 
 #include "export/listes.h"
 #include "fichier_temporaire.h"
@@ -49,14 +50,13 @@ QStringList colonne(QWidget* w, int colonne, int role = Qt::DisplayRole) {
 QStringList numeros(QWidget* w) {
     auto* grille = enfant<QTableView>(w, "grille01");
     QStringList r;
-    for (int i = 0; i < grille->model()->rowCount(); ++i)
-        r << grille->model()->headerData(i, Qt::Vertical).toString();
+    for (int i = 0; i < grille->model()->rowCount(); ++i) r << grille->model()->headerData(i, Qt::Vertical).toString();
     return r;
 }
 
 bool alignementADroite(QWidget* w, int ligne, int colonne) {
-    const QVariant v = enfant<QTableView>(w, "grille01")->model()->index(ligne, colonne - 1).data(
-        Qt::TextAlignmentRole);
+    const QVariant v =
+        enfant<QTableView>(w, "grille01")->model()->index(ligne, colonne - 1).data(Qt::TextAlignmentRole);
     return v.isValid() && (v.toInt() & Qt::AlignRight);
 }
 
@@ -189,8 +189,8 @@ private slots:
         const std::string source = d.ecrire("texte.txt", FichierUtf16(texte.toStdU16String()));
         const QString formesOutil = QString::fromStdString(d / "outil.xls");
         const QString codesOutil = QString::fromStdString(d / "outil.txt");
-        QCOMPARE(lancerListe({QString::fromStdString(source), "--ordre", "a-tergo", "--reference",
-                              "Platon, Euthyphron", "--formes", formesOutil, "--codes", codesOutil}),
+        QCOMPARE(lancerListe({QString::fromStdString(source), "--ordre", "a-tergo", "--reference", "Platon, Euthyphron",
+                              "--formes", formesOutil, "--codes", codesOutil}),
                  0);
 
         Session s(texte);
@@ -221,9 +221,8 @@ private slots:
         const QString alphaBeta = QStringLiteral("α β ").repeated(617);  // 1,234 occurrences
         const QList<Cas> cas = {
             {kPhrase,
-             {"Occurrences|10", "Formes différentes|5", "Hapax|2", "Dis legomena|1",
-              "Formes/occurrences|50,00\u00A0%", "Formes/occurrences standardisé 1000|-",
-              "Pente de la droite de Zipf|\u22120,62"},
+             {"Occurrences|10", "Formes différentes|5", "Hapax|2", "Dis legomena|1", "Formes/occurrences|50,00\u00A0%",
+              "Formes/occurrences standardisé 1000|-", "Pente de la droite de Zipf|\u22120,62"},
              {"1|καὶ|3|30,00\u00A0%", "2|ὁ|3|30,00\u00A0%", "3|λόγος|2|20,00\u00A0%", "4|ἦν|1|10,00\u00A0%",
               "5|θεός|1|10,00\u00A0%"}},
             // thousands with a thin space; one full chunk of two forms
@@ -308,7 +307,8 @@ private slots:
         const std::string dessin = lireOctets(svg.toStdString());
         QVERIFY(dessin.find("<svg") != std::string::npos);
         QVERIFY(dessin.find("Rang de la forme") != std::string::npos);
-        QVERIFY(dessin.find("pente \xE2\x88\x92" "0,62") != std::string::npos);
+        QVERIFY(dessin.find("pente \xE2\x88\x92"
+                            "0,62") != std::string::npos);
 
         // An existing file is replaced only after Yes.
         s.services.fichiers << png;
@@ -351,7 +351,9 @@ private slots:
         // f = 60 / r: the fitted line is the curve itself, slope -1.
         const GraphiqueZipf zipf(statistiquesDe({60, 30, 20, 15, 12, 10}));
         const QByteArray dessin = zipf.enSvg({600, 400});
-        QVERIFY(dessin.contains("pente \xE2\x88\x92" "1,00"));
+        QVERIFY(
+            dessin.contains("pente \xE2\x88\x92"
+                            "1,00"));
         QVERIFY(dessin.contains("Rang de la forme"));
     }
 
