@@ -13,6 +13,8 @@ namespace {
 bool avantEnFrequence(const TableVocabulaire& t, std::size_t a, std::size_t b) {
     const std::uint32_t na = t.nbAttestations(a), nb = t.nbAttestations(b);
     if (na != nb) return na > nb;
+    // In the alphabetical order the row number is the alphabetical rank: no key to spell out.
+    if (t.ordreTri() == OrdreTri::Alphabetique) return a < b;
     return std::make_tuple(t.cleNeutre(a), t.cleTri(a), t.codeAffichage(a)) <
            std::make_tuple(t.cleNeutre(b), t.cleTri(b), t.codeAffichage(b));
 }
@@ -21,8 +23,10 @@ std::vector<FormeFrequente> plusFrequentes(const TableVocabulaire& t) {
     std::vector<std::size_t> lignes(t.nbFormesDifferentes());
     for (std::size_t i = 0; i < lignes.size(); ++i) lignes[i] = i + 1;
     const std::size_t k = std::min(kNbFormesFrequentes, lignes.size());
-    std::partial_sort(lignes.begin(), lignes.begin() + static_cast<std::ptrdiff_t>(k), lignes.end(),
-                      [&t](std::size_t a, std::size_t b) { return avantEnFrequence(t, a, b); });
+    if (t.ordreTri() != OrdreTri::Frequences) {  // otherwise the first rows are the answer
+        std::partial_sort(lignes.begin(), lignes.begin() + static_cast<std::ptrdiff_t>(k), lignes.end(),
+                          [&t](std::size_t a, std::size_t b) { return avantEnFrequence(t, a, b); });
+    }
     std::vector<FormeFrequente> r;
     r.reserve(k);
     for (std::size_t i = 0; i < k; ++i) {
