@@ -105,18 +105,19 @@ void AjouterCleNeutre(std::u16string_view forme, std::string& dest) {
 }
 
 void AjouterCodeAffichage(std::u16string_view forme, std::string& dest) {
+    const std::size_t avant = dest.size();
+    dest.resize(avant + 8 * forme.size());  // "&#65535;" at most per unit
+    char* q = dest.data() + avant;
     for (char16_t u : forme) {
-        char tampon[8];
-        char* fin = tampon + sizeof tampon;
-        char* q = fin;
-        *--q = ';';
         unsigned v = u;
-        do *--q = static_cast<char>('0' + v % 10);
-        while ((v /= 10) != 0);
-        *--q = '#';
-        *--q = '&';
-        dest.append(q, fin);
+        const int chiffres = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : 5;
+        *q++ = '&';
+        *q++ = '#';
+        for (int i = chiffres - 1; i >= 0; --i, v /= 10) q[i] = static_cast<char>('0' + v % 10);
+        q += chiffres;
+        *q++ = ';';
     }
+    dest.resize(static_cast<std::size_t>(q - dest.data()));
 }
 
 std::string CleTriDe(std::u16string_view forme) {

@@ -34,26 +34,59 @@ private:
     std::size_t fait_ = 0;
 };
 
-// Sorts item numbers by byte keys, most significant byte first: a key that is a prefix of
-// another comes first, equal keys by item number. Cle::octet(i, d) gives byte d of item i's key
-// plus 1, or 0 past its end; keys are read in place, never built.
+// Sorts item numbers by byte keys: a key that is a prefix of another first, equal keys by item
+// number. Cle::octet(i, d) gives byte d of item i's key plus 1, or 0 past its end; keys are
+// read in place, never built. The first 8 bytes of each key, packed in one word, are sorted by
+// a stable radix sort over a contiguous array; only items that share those 8 bytes and go on
+// beyond them are then compared further.
 template <class Cle>
 class TriRadix {
 public:
     TriRadix(const Cle& cle, PointsAnnulation& arret) : cle_(cle), arret_(arret) {}
 
+    // `items` holds 0..n-1 in ascending order.
     void trier(std::uint32_t* items, std::size_t n) {
-        std::vector<std::uint32_t> tampon(n);
-        std::vector<std::uint8_t> octets(n);
-        tampon_ = tampon.data();
-        octets_ = octets.data();
-        trier(items, n, 0, 0);
+        if (n < 2) return;
+        BlocGrandesPages bloc(n * (2 * sizeof(std::uint64_t) + sizeof(std::uint32_t)));
+        std::uint64_t* cles = static_cast<std::uint64_t*>(bloc.data());
+        std::uint64_t* clesTmp = cles + n;
+        std::uint32_t* ids = items;
+        std::uint32_t* idsTmp = reinterpret_cast<std::uint32_t*>(clesTmp + n);
+        for (std::size_t i = 0; i < n; ++i) {
+            cles[i] = cle_.prefixe(items[i]);
+            arret_.avancer(1);
+        }
+        for (int decalage = 0; decalage < 64; decalage += 8) {
+            std::size_t compte[257] = {};
+            for (std::size_t i = 0; i < n; ++i) ++compte[((cles[i] >> decalage) & 0xFF) + 1];
+            arret_.avancer(n);
+            if (std::find(compte + 1, compte + 257, n) != compte + 257) continue;  // one bucket: nothing moves
+            for (std::size_t b = 1; b < 257; ++b) compte[b] += compte[b - 1];
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t j = compte[(cles[i] >> decalage) & 0xFF]++;
+                clesTmp[j] = cles[i];
+                idsTmp[j] = ids[i];
+            }
+            std::swap(cles, clesTmp);
+            std::swap(ids, idsTmp);
+            arret_.avancer(n);
+        }
+        if (ids != items) std::memcpy(items, ids, n * sizeof *items);
+        for (std::size_t i = 0; i < n;) {
+            std::size_t j = i + 1;
+            while (j < n && cles[j] == cles[i]) ++j;
+            // Equal keys are already by item number (the radix sort is stable).
+            bool plusLongues = false;
+            for (std::size_t k = i; j - i > 1 && k < j && !plusLongues; ++k) plusLongues = cle_.octet(items[k], 8) != 0;
+            if (plusLongues) {
+                std::sort(items + i, items + j, [this](std::uint32_t a, std::uint32_t b) { return avant(a, b, 8); });
+                arret_.avancer(j - i);
+            }
+            i = j;
+        }
     }
 
 private:
-    static constexpr std::size_t kPetit = 24;       // below this, compare keys
-    static constexpr std::size_t kProfondeur = 64;  // beyond this, compare keys (bounds the recursion)
-
     bool avant(std::uint32_t a, std::uint32_t b, std::size_t d) const {
         for (;; ++d) {
             const unsigned oa = cle_.octet(a, d), ob = cle_.octet(b, d);
@@ -62,49 +95,17 @@ private:
         }
     }
 
-    // v holds n items from position `decalage` of the whole array, all sharing d key bytes.
-    void trier(std::uint32_t* v, std::size_t n, std::size_t d, std::size_t decalage) {
-        for (;;) {
-            arret_.avancer(n);
-            if (n < kPetit || d > kProfondeur) {
-                std::sort(v, v + n, [this, d](std::uint32_t a, std::uint32_t b) { return avant(a, b, d); });
-                return;
-            }
-            std::uint8_t* octets = octets_ + decalage;
-            std::size_t compte[257] = {};
-            for (std::size_t i = 0; i < n; ++i) ++compte[octets[i] = static_cast<std::uint8_t>(cle_.octet(v[i], d))];
-            if (compte[0] == n) {  // every key ended here: equal keys, by item number
-                std::sort(v, v + n);
-                return;
-            }
-            if (compte[octets[0]] == n) {  // a byte shared by all: nothing moves
-                ++d;
-                continue;
-            }
-            std::size_t debut[257];
-            for (std::size_t b = 0, somme = 0; b < 257; ++b) {
-                debut[b] = somme;
-                somme += compte[b];
-            }
-            std::uint32_t* tmp = tampon_ + decalage;
-            for (std::size_t i = 0; i < n; ++i) tmp[debut[octets[i]]++] = v[i];
-            std::memcpy(v, tmp, n * sizeof *v);
-            // debut[b] is now where bucket b ends; bucket 0 holds the keys that ended.
-            std::sort(v, v + compte[0]);
-            for (std::size_t b = 1; b < 257; ++b)
-                if (compte[b] > 1) {
-                    const std::size_t premier = debut[b] - compte[b];
-                    trier(v + premier, compte[b], d + 1, decalage + premier);
-                }
-            return;
-        }
-    }
-
     const Cle& cle_;
     PointsAnnulation& arret_;
-    std::uint32_t* tampon_ = nullptr;
-    std::uint8_t* octets_ = nullptr;
 };
+
+// The first 8 bytes of a key, packed most significant first (0 past the key's end).
+template <class Cle>
+std::uint64_t prefixeDe(const Cle& cle, std::uint32_t i) {
+    std::uint64_t p = 0;
+    for (std::size_t d = 0; d < 8; ++d) p = p << 8 | cle.octet(i, d);
+    return p;
+}
 
 // The grouping order's key of a distinct form: the rank of each unit's display code.
 struct CleRegroupement {
@@ -112,6 +113,13 @@ struct CleRegroupement {
     unsigned octet(std::uint32_t f, std::size_t d) const {
         const std::u16string_view forme = liste.forme(f);
         return d < forme.size() ? RangAffichage(forme[d]) + 1u : 0u;
+    }
+    std::uint64_t prefixe(std::uint32_t f) const {
+        const std::u16string_view forme = liste.forme(f);
+        const std::size_t n = std::min<std::size_t>(forme.size(), 8);
+        std::uint64_t p = 0;
+        for (std::size_t d = 0; d < n; ++d) p = p << 8 | (RangAffichage(forme[d]) + 1u);
+        return n == 8 ? p : p << (8 * (8 - n));
     }
 };
 
@@ -130,6 +138,7 @@ struct CleOrdre {
         if (d <= 2 * n) return NumeroCode(u[ATergo ? 2 * n - d : d - n - 1]) + 1u;
         return 0;
     }
+    std::uint64_t prefixe(std::uint32_t r) const { return prefixeDe(*this, r); }
 };
 
 }  // namespace
@@ -175,8 +184,11 @@ TableVocabulaire ConstruireTable(const ListeOccurrences& occurrences, const std:
                                  ObservateurProgression* observateur) {
     const std::size_t nbFormes = regroupement.size();
     const std::size_t n = occurrences.nbOccurrences();
-    std::size_t nbUnites = 0;
-    for (std::uint32_t f : regroupement) nbUnites += occurrences.forme(f).size();
+    std::size_t nbUnites = occurrences.nbUnitesFormes();
+    if (nbFormes != occurrences.nbFormes()) {  // not the whole list: count what is kept
+        nbUnites = 0;
+        for (std::uint32_t f : regroupement) nbUnites += occurrences.forme(f).size();
+    }
     TableVocabulaire table;
     table.bloc_ = BlocGrandesPages(TableVocabulaire::tailleBloc(nbFormes, nbUnites));
     table.nbFormes_ = nbFormes;
