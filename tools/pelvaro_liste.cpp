@@ -49,7 +49,7 @@ void afficherListe(const TableVocabulaire& table) {
         tampon += '\t';
         tampon += std::to_string(table.nbAttestations(ligne));
         tampon += '\t';
-        tampon += table.codeAffichage(ligne);
+        table.ajouterCodeAffichage(ligne, tampon);
         tampon += '\n';
         if (tampon.size() >= (1 << 16)) {
             std::fwrite(tampon.data(), 1, tampon.size(), stdout);
