@@ -1,5 +1,5 @@
 // The vocabulary window's tools on a large text, without a screen: once the list is ready, the
-// time from "Statistiques..." to the statistics window shown and painted, and the time of
+// time from "Statistiques..." to the statistics window shown with its plot painted, and the time of
 // "Ordre a tergo" (the first one sorts; later ones reuse the order).
 // Usage: QT_QPA_PLATFORM=offscreen pelvaro-bench-statistiques FILE   (e.g. bench/out/all-x20.txt)
 #include "analysis/statistiques.h"
@@ -16,10 +16,20 @@
 #include "ui/form1.h"
 #include "ui/frm_base_donnees.h"
 #include "ui/frm_statistiques.h"
+#include "ui/graphique_zipf.h"
 
 using namespace pelvaro;
 
 namespace {
+
+// Sees the plot's first paint event; the paint is over when processEvents() returns.
+struct FinDePeinture : QObject {
+    bool peint = false;
+    bool eventFilter(QObject*, QEvent* evenement) override {
+        peint = peint || evenement->type() == QEvent::Paint;
+        return false;
+    }
+};
 
 double milli(const QElapsedTimer& chrono) {
     return static_cast<double>(chrono.nsecsElapsed()) / 1e6;
@@ -27,7 +37,7 @@ double milli(const QElapsedTimer& chrono) {
 
 void resumer(const char* quoi, std::vector<double> mesures) {
     std::sort(mesures.begin(), mesures.end());
-    std::printf("%-34s min %7.1f ms  median %7.1f ms  max %7.1f ms  (%zu runs)\n", quoi, mesures.front(),
+    std::printf("%-38s min %7.1f ms  median %7.1f ms  max %7.1f ms  (%zu runs)\n", quoi, mesures.front(),
                 mesures[mesures.size() / 2], mesures.back(), mesures.size());
 }
 
@@ -65,8 +75,9 @@ int main(int argc, char** argv) {
         chrono.restart();
         statistiques->trigger();
         auto* fenetre = liste->findChild<frmStatistiques*>();
-        QApplication::processEvents();
-        fenetre->grab();  // a full paint, plot included, whatever the platform did already
+        FinDePeinture fin;
+        fenetre->findChild<GraphiqueZipf*>()->installEventFilter(&fin);
+        while (!fin.peint) QApplication::processEvents();
         ouvertures.push_back(milli(chrono));
         delete fenetre;
 
@@ -76,10 +87,10 @@ int main(int argc, char** argv) {
         ordres.push_back(milli(chrono));
         liste->basculerOrdre();  // back to the alphabetical order
     }
-    std::printf("first statistics window            %7.1f ms\n", ouvertures.front());
-    std::printf("first a tergo order                %7.1f ms\n", ordres.front());
+    std::printf("first statistics window                %7.1f ms\n", ouvertures.front());
+    std::printf("first a tergo order                    %7.1f ms\n", ordres.front());
     resumer("figures alone (core)", calculs);
-    resumer("statistics window shown + painted", ouvertures);
+    resumer("statistics window to its painted plot", ouvertures);
     resumer("a tergo order (later runs)", std::vector<double>(ordres.begin() + 1, ordres.end()));
     liste->close();
     return 0;
