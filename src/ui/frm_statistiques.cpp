@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -168,6 +169,14 @@ QString frmStatistiques::texte() const {
     t += QLatin1Char('\n') + kEntetesFormes.join(QLatin1Char('\t')) + QLatin1Char('\n');
     for (const QStringList& l : lignesFormes(statistiques_)) t += l.join(QLatin1Char('\t')) + QLatin1Char('\n');
     return t;
+}
+
+void frmStatistiques::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {  // as in a dialog box
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void frmStatistiques::copier() {

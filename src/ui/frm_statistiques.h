@@ -26,6 +26,9 @@ public slots:
     void enregistrerGraphique();
     void copier();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QTableWidget* creerChiffres();
     QTableWidget* creerFormesFrequentes();

@@ -267,6 +267,11 @@ private slots:
         QCOMPARE(formes->item(19, 1)->text(), QStringLiteral("ο"));
         QCOMPARE(s.statistiques(), f);  // a second time: the same window, brought forward
         QCOMPARE(w->findChildren<frmStatistiques*>().size(), 1);
+
+        QPointer<frmStatistiques> ouverte = f;  // Escape closes it, as it would a dialog box
+        QTest::keyClick(enfant<QTableWidget>(f, "formesFrequentes"), Qt::Key_Escape);
+        QTRY_VERIFY(ouverte.isNull());
+        QVERIFY(w->isVisible());
     }
 
     void copyPutsTheFiguresOnTheClipboard() {
