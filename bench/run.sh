@@ -1,13 +1,31 @@
 #!/usr/bin/env bash
-# All benchmarks. Usage: bench/run.sh [BUILD_DIR]
+# All benchmarks; each target line ends with "ok" or "MISSED". Usage: bench/run.sh [BUILD_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
+big=${PELVARO_CORPUS_BIG:-$here/../../shared/corpus/big}
 mapfile -t files < <("$here/corpus.sh" 20)
+
+echo "== phases of a build on $big/all.txt (median CPU of 7 runs)"
+for _ in $(seq 7); do "$build/bin/pelvaro-bench-phases" "$big/all.txt"; done > "$build/phases.txt"
+for phase in load scan table orders writers; do
+    awk -v p="$phase" '$1 == p {print $6}' "$build/phases.txt" | sort -g |
+        awk -v p="$phase" '{a[NR]=$1} END {printf "  %-8s %6.1f ms CPU\n", p, a[int((NR+1)/2)]}'
+done
+awk '$1 == "table" {print $6}' "$build/phases.txt" | sort -g | awk '{a[NR]=$1} END {
+    m = a[int((NR+1)/2)]
+    printf "%-44s %-34s target %-22s %s\n", "3.7 MB table phase (CPU)", sprintf("%.1f ms", m), "<= 12 ms", (m <= 12 ? "ok" : "MISSED")
+}'
 echo "== phases of a build on ${files[0]}"
 "$build/bin/pelvaro-bench-phases" "${files[0]}"
+
 echo "== pelvaro-liste against wc -w"
 "$here/liste_vs_wc.sh" "$build"
+
+if [ -x "$build/bin/pelvaro-bench-annulation" ]; then
+    echo "== closing the vocabulary window during a build of ${files[0]}"
+    "$build/bin/pelvaro-bench-annulation" "${files[0]}" 40
+fi
 if [ -x "$build/bin/pelvaro-bench-fenetre" ]; then
     echo "== the vocabulary window against pelvaro-liste"
     "$here/fenetre_vs_liste.sh" "$build"

@@ -14,6 +14,7 @@
 #include "analysis/chargement.h"
 #include "analysis/composition.h"
 #include "analysis/erreur_fichier.h"
+#include "analysis/statistiques.h"
 #include "analysis/table_vocabulaire.h"
 #include "export/listes.h"
 #include "export/remplacement_fichier.h"
@@ -49,12 +50,14 @@ struct Options {
     std::string codes;
     std::string reference;
     bool ecraser = false;
+    bool statistiques = false;
 };
 
 // The orders --ordre accepts, by name.
 const std::map<std::string, void (*)(TableVocabulaire&)> kOrdres = {
     {"alphabetique", TrierAlphabetique},
     {"frequences", TrierFrequences},
+    {"a-tergo", TrierATergo},
 };
 
 // Standard output with every write checked: a full disk must not pass for success. A reader
@@ -103,7 +106,7 @@ void afficherListe(const TableVocabulaire& table, SortieStandard& sortie) {
         tampon += '\t';
         tampon += std::to_string(table.nbAttestations(ligne));
         tampon += '\t';
-        tampon += table.codeAffichage(ligne);
+        table.ajouterCodeAffichage(ligne, tampon);
         tampon += '\n';
         if (tampon.size() >= (1 << 16)) {
             sortie.ecrire(tampon);
@@ -151,7 +154,11 @@ void ecrireSorties(const TableVocabulaire& table, const Options& o, SortieStanda
     DecoderUtf8(o.reference, reference, false);
     if (!o.formes.empty()) EnregistrerListeFormes(table, reference, o.formes);
     if (!o.codes.empty()) EnregistrerListeCodes(table, o.codes);
-    if (o.formes.empty() && o.codes.empty()) afficherListe(table, sortie);
+    if (o.statistiques) {
+        sortie.ecrire(TexteStatistiques(CalculerStatistiques(table)));
+    } else if (o.formes.empty() && o.codes.empty()) {
+        afficherListe(table, sortie);
+    }
 }
 
 void executer(const Options& o, SortieStandard& sortie) {
@@ -207,7 +214,8 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
     app.add_option("FICHIER", o.fichiers, "Textes à lire (UTF-16 avec marque FF FE, ou UTF-8) ; - : l'entrée standard")
         ->required()
         ->type_name("FICHIER");
-    app.add_option("--ordre", o.ordre, "Ordre de la liste : alphabetique (par défaut) ou frequences")
+    app.add_option("--ordre", o.ordre,
+                   "Ordre de la liste : alphabetique (par défaut), frequences ou a-tergo (par les finales)")
         ->check(CLI::IsMember(nomsDesOrdres()))
         ->type_name("ORDRE");
     app.add_option("--formes", o.formes, "Écrit la liste des formes (UTF-16, tabulations) dans ce fichier")
@@ -217,6 +225,8 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
     app.add_option("--reference", o.reference, "Ligne de référence (auteur, oeuvre) de la liste des formes")
         ->type_name("TEXTE");
     app.add_flag("--ecraser", o.ecraser, "Remplace les fichiers de sortie qui existent déjà");
+    app.add_flag("--statistiques", o.statistiques,
+                 "Écrit, au lieu de la liste, les chiffres du vocabulaire (libellé, tabulation, valeur)");
     app.footer("Sans --formes ni --codes, la liste est écrite sur la sortie standard en UTF-8.\n"
                "Exemple : pelvaro-liste iliade.txt --ordre frequences --formes iliade.xls");
 

@@ -1,12 +1,67 @@
-// Large buffers (whole texts, millions of occurrences) are filled once, front to back. On this
-// kind of use small pages cost one fault per 4 KiB; ask the kernel for huge pages instead.
+// Large buffers (whole texts, dictionaries, tables) are filled once, front to back. On this kind
+// of use small pages cost one fault per 4 KiB, and faults are dear (about 12 us each on a
+// virtual machine, against 0.25 us per 4 KiB in huge pages); ask the kernel for huge pages.
 #pragma once
 
 #include <cstddef>
+#include <new>
+#include <vector>
 
 namespace pelvaro {
 
 // A hint only: does nothing where the system does not support it. Call before touching the memory.
 void ConseillerGrandesPages(const void* debut, std::size_t octets) noexcept;
+
+// Blocks from `SeuilGrandesPages` bytes on are mapped on their own, aligned on 2 MiB and
+// advised for huge pages; smaller ones come from operator new.
+inline constexpr std::size_t SeuilGrandesPages = std::size_t{256} << 10;
+void* AllouerGrandesPages(std::size_t octets);  // throws std::bad_alloc
+void LibererGrandesPages(void* p, std::size_t octets) noexcept;
+
+// One block of memory, from AllouerGrandesPages, freed with its owner.
+class BlocGrandesPages {
+public:
+    BlocGrandesPages() = default;
+    explicit BlocGrandesPages(std::size_t octets) : p_(octets ? AllouerGrandesPages(octets) : nullptr), n_(octets) {}
+    ~BlocGrandesPages() { LibererGrandesPages(p_, n_); }
+    BlocGrandesPages(BlocGrandesPages&& b) noexcept : p_(b.p_), n_(b.n_) {
+        b.p_ = nullptr;
+        b.n_ = 0;
+    }
+    BlocGrandesPages& operator=(BlocGrandesPages&& b) noexcept {
+        if (this != &b) {
+            LibererGrandesPages(p_, n_);
+            p_ = b.p_;
+            n_ = b.n_;
+            b.p_ = nullptr;
+            b.n_ = 0;
+        }
+        return *this;
+    }
+    void* data() const { return p_; }
+    std::size_t taille() const { return n_; }
+
+private:
+    void* p_ = nullptr;
+    std::size_t n_ = 0;
+};
+
+// Allocator for the vectors that hold a whole dictionary or table.
+template <class T>
+struct AllocateurGrandesPages {
+    using value_type = T;
+    AllocateurGrandesPages() = default;
+    template <class U>
+    AllocateurGrandesPages(const AllocateurGrandesPages<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllouerGrandesPages(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { LibererGrandesPages(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const AllocateurGrandesPages<U>&) const noexcept {
+        return true;
+    }
+};
+
+template <class T>
+using VecteurGrandesPages = std::vector<T, AllocateurGrandesPages<T>>;
 
 }  // namespace pelvaro

@@ -20,10 +20,43 @@ bool egales(const char16_t* a, const char16_t* b, std::size_t n) {
     return true;
 }
 
+// Forms found but not yet looked up: each one's bucket is prefetched when it is found and
+// looked up a few forms later, so that the dictionary's cache misses overlap the scan.
+class FileFormes {
+public:
+    explicit FileFormes(ListeOccurrences& liste) : liste_(liste) {}
+    void ajouter(const char16_t* forme, std::size_t longueur, std::uint64_t empreinte) {
+        liste_.prechauffer(empreinte);
+        file_[fin_++ % kTaille] = {forme, longueur, empreinte};
+        // Half-way through the queue the bucket has come in: prefetch the record it names.
+        if (fin_ - debut_ > kTaille / 2) liste_.prechaufferForme(file_[(fin_ - 1 - kTaille / 2) % kTaille].empreinte);
+        if (fin_ - debut_ == kTaille) sortir();
+    }
+    void vider() {
+        while (debut_ != fin_) sortir();
+    }
+
+private:
+    static constexpr std::size_t kTaille = 8;
+    struct Attente {
+        const char16_t* forme;
+        std::size_t longueur;
+        std::uint64_t empreinte;
+    };
+    void sortir() {
+        const Attente& a = file_[debut_++ % kTaille];
+        liste_.ajouter(a.forme, a.longueur, a.empreinte);
+    }
+    ListeOccurrences& liste_;
+    Attente file_[kTaille];
+    std::size_t debut_ = 0, fin_ = 0;
+};
+
 template <bool AvecObservateur>
 void extraire(std::u16string_view texte, ListeOccurrences& liste, ObservateurProgression* obs) {
     const std::size_t n = texte.size();
     const char16_t* p = texte.data();
+    FileFormes file(liste);
     std::size_t debut = 0;
     bool dansForme = false;
     std::uint64_t h = 0;  // hash of the form so far, computed while it is read
@@ -33,6 +66,7 @@ void extraire(std::u16string_view texte, ListeOccurrences& liste, ObservateurPro
         // checks cost nothing per unit; a form may run across steps.
         const std::size_t fin = AvecObservateur ? std::min(n, bloc + PasRapportAnalyse) : n;
         if constexpr (AvecObservateur) {
+            file.vider();
             obs->pourcentage(100.0 * static_cast<double>(2 * bloc + 1) / static_cast<double>(2 * n));
             if (liste.nbOccurrences() != signale) obs->occurrencesTrouvees(signale = liste.nbOccurrences());
             obs->pointAnnulation();
@@ -48,12 +82,13 @@ void extraire(std::u16string_view texte, ListeOccurrences& liste, ObservateurPro
             }
             while (k < fin && EstLettre(p[k])) h = ListeOccurrences::Melanger(h, p[k++]);
             if (k == fin) break;
-            liste.ajouter(p + debut, k - debut, ListeOccurrences::Finir(h));
+            file.ajouter(p + debut, k - debut, ListeOccurrences::Finir(h));
             dansForme = false;
         }
         bloc = fin;
     }
-    if (dansForme) liste.ajouter(p + debut, n - debut, ListeOccurrences::Finir(h));  // the end ends the last form
+    if (dansForme) file.ajouter(p + debut, n - debut, ListeOccurrences::Finir(h));  // the end ends the last form
+    file.vider();
     if constexpr (AvecObservateur) {
         if (liste.nbOccurrences() != signale) obs->occurrencesTrouvees(liste.nbOccurrences());
     }
@@ -70,18 +105,19 @@ void AjouterCleNeutre(std::u16string_view forme, std::string& dest) {
 }
 
 void AjouterCodeAffichage(std::u16string_view forme, std::string& dest) {
+    const std::size_t avant = dest.size();
+    dest.resize(avant + 8 * forme.size());  // "&#65535;" at most per unit
+    char* q = dest.data() + avant;
     for (char16_t u : forme) {
-        char tampon[8];
-        char* fin = tampon + sizeof tampon;
-        char* q = fin;
-        *--q = ';';
         unsigned v = u;
-        do *--q = static_cast<char>('0' + v % 10);
-        while ((v /= 10) != 0);
-        *--q = '#';
-        *--q = '&';
-        dest.append(q, fin);
+        const int chiffres = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : 5;
+        *q++ = '&';
+        *q++ = '#';
+        for (int i = chiffres - 1; i >= 0; --i, v /= 10) q[i] = static_cast<char>('0' + v % 10);
+        q += chiffres;
+        *q++ = ';';
     }
+    dest.resize(static_cast<std::size_t>(q - dest.data()));
 }
 
 std::string CleTriDe(std::u16string_view forme) {
@@ -103,6 +139,15 @@ std::string CodeAffichageDe(std::u16string_view forme) {
     code.reserve(8 * forme.size());
     AjouterCodeAffichage(forme, code);
     return code;
+}
+
+void ListeOccurrences::prevoir(std::size_t unites) {
+    // A text of n units holds at most (n + 1) / 2 forms and n units of forms.
+    constexpr std::size_t kPlafond = std::size_t{1} << 27;  // beyond it, the vectors grow as usual
+    const std::size_t formes = std::min((unites + 1) / 2, kPlafond);
+    const std::size_t enregistrements = std::min(unites + kEnTete * formes, kPlafond);
+    if (arena_.capacity() - arena_.size() < enregistrements)
+        arena_.reserve(std::max(arena_.size() + enregistrements, 2 * arena_.capacity()));
 }
 
 void ListeOccurrences::ajouter(const char16_t* forme, std::size_t longueur, std::uint64_t empreinte) {
@@ -150,7 +195,7 @@ std::uint32_t ListeOccurrences::nouvelleForme(const char16_t* forme, std::size_t
 }
 
 void ListeOccurrences::agrandirSeaux() {
-    std::vector<std::uint64_t> nouveaux(seaux_.empty() ? 1024 : seaux_.size() * 2, 0);
+    VecteurGrandesPages<std::uint64_t> nouveaux(seaux_.empty() ? 1024 : seaux_.size() * 2, 0);
     const std::size_t masque = nouveaux.size() - 1;
     for (std::uint32_t debut : debuts_) {
         const char16_t* r = arena_.data() + debut;
@@ -163,6 +208,7 @@ void ListeOccurrences::agrandirSeaux() {
 }
 
 void ExtraireOccurrences(std::u16string_view texte, ListeOccurrences& liste, ObservateurProgression* observateur) {
+    liste.prevoir(texte.size());
     if (observateur)
         extraire<true>(texte, liste, observateur);
     else

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/memoire.h"
 #include "analysis/progression.h"
 
 namespace pelvaro {
@@ -60,6 +61,21 @@ public:
     // The same with the form's Empreinte already computed.
     void ajouter(const char16_t* forme, std::size_t longueur, std::uint64_t empreinte);
 
+    // Asks for the bucket of a form's hash ahead of ajouter(), which then finds it in cache.
+    void prechauffer(std::uint64_t empreinte) const {
+        if (!seaux_.empty()) __builtin_prefetch(seaux_.data() + (empreinte & (seaux_.size() - 1)));
+    }
+
+    void prechaufferForme(std::uint64_t empreinte) const {
+        if (seaux_.empty()) return;
+        const std::uint64_t occupant = seaux_[empreinte & (seaux_.size() - 1)];
+        if (occupant != 0) __builtin_prefetch(arena_.data() + (static_cast<std::uint32_t>(occupant) - 1));
+    }
+
+    // Makes room for the forms of a text of `unites` more units at most. Only address space is
+    // taken: pages are touched (and counted) as forms fill them, and nothing is copied later.
+    void prevoir(std::size_t unites);
+
     static std::uint64_t Empreinte(const char16_t* forme, std::size_t longueur) {
         std::uint64_t h = kGraine;
         for (std::size_t i = 0; i < longueur; ++i) h = Melanger(h, forme[i]);
@@ -82,10 +98,10 @@ private:
     std::uint32_t nouvelleForme(const char16_t* forme, std::size_t longueur);
     void agrandirSeaux();
 
-    std::vector<char16_t> arena_;         // the records of the distinct forms, end to end
-    std::vector<std::uint32_t> debuts_;   // offset of each form's record in arena_
+    VecteurGrandesPages<char16_t> arena_;        // the records of the distinct forms, end to end
+    std::vector<std::uint32_t> debuts_;  // offset of each form's record in arena_ (small: plain pages)
     // Open addressing: high half of the hash << 32 | record offset + 1; 0 when empty.
-    std::vector<std::uint64_t> seaux_;
+    VecteurGrandesPages<std::uint64_t> seaux_;
     std::size_t nbOccurrences_ = 0;
     std::size_t nbUnites_ = 0;
     // Chunks: numbered from 1 (0 in a record: never seen).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "tables/tables_grecques.h"
 
@@ -33,102 +34,112 @@ private:
     std::size_t fait_ = 0;
 };
 
-// One byte key per item, end to end: item i's key is cles[debuts[i] .. debuts[i + 1]).
-struct Cles {
-    std::vector<std::uint8_t> octets;
-    std::vector<std::uint32_t> debuts{0};
-
-    void finirCle() { debuts.push_back(static_cast<std::uint32_t>(octets.size())); }
-};
-
-// Sorts item numbers by their byte keys (a key that is a prefix of another first; equal keys by
-// item number), most significant byte first.
+// Sorts item numbers by byte keys: a key that is a prefix of another first, equal keys by item
+// number. Cle::octet(i, d) gives byte d of item i's key plus 1, or 0 past its end; keys are
+// read in place, never built. The first 8 bytes of each key, packed in one word, are sorted by
+// a stable radix sort over a contiguous array; only items that share those 8 bytes and go on
+// beyond them are then compared further.
+template <class Cle>
 class TriRadix {
 public:
-    TriRadix(const Cles& cles, PointsAnnulation& arret) : cles_(cles), arret_(arret) {}
+    TriRadix(const Cle& cle, PointsAnnulation& arret) : cle_(cle), arret_(arret) {}
 
-    void trier(std::vector<std::uint32_t>& items) {
-        tampon_.resize(items.size());
-        trier(items.data(), tampon_.data(), items.size(), 0);
+    // `items` holds 0..n-1 in ascending order.
+    void trier(std::uint32_t* items, std::size_t n) {
+        if (n < 2) return;
+        BlocGrandesPages bloc(n * (2 * sizeof(std::uint64_t) + sizeof(std::uint32_t)));
+        std::uint64_t* cles = static_cast<std::uint64_t*>(bloc.data());
+        std::uint64_t* clesTmp = cles + n;
+        std::uint32_t* ids = items;
+        std::uint32_t* idsTmp = reinterpret_cast<std::uint32_t*>(clesTmp + n);
+        for (std::size_t i = 0; i < n; ++i) {
+            cles[i] = cle_.prefixe(items[i]);
+            arret_.avancer(1);
+        }
+        for (int decalage = 0; decalage < 64; decalage += 8) {
+            std::size_t compte[257] = {};
+            for (std::size_t i = 0; i < n; ++i) ++compte[((cles[i] >> decalage) & 0xFF) + 1];
+            arret_.avancer(n);
+            if (std::find(compte + 1, compte + 257, n) != compte + 257) continue;  // one bucket: nothing moves
+            for (std::size_t b = 1; b < 257; ++b) compte[b] += compte[b - 1];
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t j = compte[(cles[i] >> decalage) & 0xFF]++;
+                clesTmp[j] = cles[i];
+                idsTmp[j] = ids[i];
+            }
+            std::swap(cles, clesTmp);
+            std::swap(ids, idsTmp);
+            arret_.avancer(n);
+        }
+        if (ids != items) std::memcpy(items, ids, n * sizeof *items);
+        for (std::size_t i = 0; i < n;) {
+            std::size_t j = i + 1;
+            while (j < n && cles[j] == cles[i]) ++j;
+            // Equal keys are already by item number (the radix sort is stable).
+            bool plusLongues = false;
+            for (std::size_t k = i; j - i > 1 && k < j && !plusLongues; ++k) plusLongues = cle_.octet(items[k], 8) != 0;
+            if (plusLongues) {
+                std::sort(items + i, items + j, [this](std::uint32_t a, std::uint32_t b) { return avant(a, b, 8); });
+                arret_.avancer(j - i);
+            }
+            i = j;
+        }
     }
 
 private:
-    static constexpr std::size_t kPetit = 32;      // below this, compare keys
-    static constexpr std::size_t kProfondeur = 64;  // beyond this, compare keys (bounds the recursion)
-
-    std::size_t longueur(std::uint32_t i) const { return cles_.debuts[i + 1] - cles_.debuts[i]; }
-    // 0 past the end of the key, so that a prefix comes first.
-    unsigned octet(std::uint32_t i, std::size_t d) const {
-        return d < longueur(i) ? cles_.octets[cles_.debuts[i] + d] + 1u : 0u;
-    }
-
     bool avant(std::uint32_t a, std::uint32_t b, std::size_t d) const {
-        const std::size_t la = longueur(a), lb = longueur(b);
-        const std::size_t commun = std::min(la, lb);
-        if (commun > d) {
-            const int c = std::memcmp(cles_.octets.data() + cles_.debuts[a] + d,
-                                      cles_.octets.data() + cles_.debuts[b] + d, commun - d);
-            if (c != 0) return c < 0;
-        }
-        if (la != lb) return la < lb;
-        return a < b;
-    }
-
-    void trier(std::uint32_t* v, std::uint32_t* tmp, std::size_t n, std::size_t d) {
-        for (;;) {
-            arret_.avancer(n);
-            if (n < kPetit || d > kProfondeur) {
-                std::sort(v, v + n, [this, d](std::uint32_t a, std::uint32_t b) { return avant(a, b, d); });
-                return;
-            }
-            std::size_t compte[258] = {};
-            for (std::size_t i = 0; i < n; ++i) ++compte[octet(v[i], d) + 1];
-            if (compte[1] == n) {  // every key ended here: equal keys, by item number
-                std::sort(v, v + n);
-                return;
-            }
-            bool unSeul = false;
-            for (std::size_t b = 2; b < 258 && !unSeul; ++b) unSeul = compte[b] == n;
-            if (unSeul) {  // a byte shared by all: no need to move anything
-                ++d;
-                continue;
-            }
-            for (std::size_t b = 1; b < 258; ++b) compte[b] += compte[b - 1];
-            for (std::size_t i = 0; i < n; ++i) tmp[compte[octet(v[i], d)]++] = v[i];
-            std::memcpy(v, tmp, n * sizeof *v);
-            // compte[b] is now where bucket b ends; bucket 0 holds the keys that ended.
-            std::sort(v, v + compte[0]);
-            for (std::size_t b = 1, debut = compte[0]; b < 257; debut = compte[b], ++b)
-                if (compte[b] - debut > 1) trier(v + debut, tmp + debut, compte[b] - debut, d + 1);
-            return;
+        for (;; ++d) {
+            const unsigned oa = cle_.octet(a, d), ob = cle_.octet(b, d);
+            if (oa != ob) return oa < ob;
+            if (oa == 0) return a < b;
         }
     }
 
-    const Cles& cles_;
+    const Cle& cle_;
     PointsAnnulation& arret_;
-    std::vector<std::uint32_t> tampon_;
 };
 
-// Keys of the alphabetical order (forward) or of the a tergo order (backward): the neutral
-// letters' ranks, a 0 that ends them, then the sort codes. Equal keys are settled by the row's
-// grouping rank, that is by display code.
-template <bool ATergo>
-Cles clesOrdre(const std::vector<char16_t>& unites, const std::vector<std::uint32_t>& debuts,
-               std::size_t nbLignes, PointsAnnulation& arret) {
-    Cles cles;
-    cles.octets.reserve(2 * unites.size() + nbLignes);
-    cles.debuts.reserve(nbLignes + 1);
-    for (std::size_t r = 0; r < nbLignes; ++r) {
-        const char16_t* d = unites.data() + debuts[r];
-        const std::size_t n = debuts[r + 1] - debuts[r];
-        for (std::size_t i = 0; i < n; ++i) cles.octets.push_back(RangNeutre(NumeroCode(d[ATergo ? n - 1 - i : i])));
-        cles.octets.push_back(0);
-        for (std::size_t i = 0; i < n; ++i) cles.octets.push_back(NumeroCode(d[ATergo ? n - 1 - i : i]));
-        cles.finirCle();
-        arret.avancer(1);
-    }
-    return cles;
+// The first 8 bytes of a key, packed most significant first (0 past the key's end).
+template <class Cle>
+std::uint64_t prefixeDe(const Cle& cle, std::uint32_t i) {
+    std::uint64_t p = 0;
+    for (std::size_t d = 0; d < 8; ++d) p = p << 8 | cle.octet(i, d);
+    return p;
 }
+
+// The grouping order's key of a distinct form: the rank of each unit's display code.
+struct CleRegroupement {
+    const ListeOccurrences& liste;
+    unsigned octet(std::uint32_t f, std::size_t d) const {
+        const std::u16string_view forme = liste.forme(f);
+        return d < forme.size() ? RangAffichage(forme[d]) + 1u : 0u;
+    }
+    std::uint64_t prefixe(std::uint32_t f) const {
+        const std::u16string_view forme = liste.forme(f);
+        const std::size_t n = std::min<std::size_t>(forme.size(), 8);
+        std::uint64_t p = 0;
+        for (std::size_t d = 0; d < n; ++d) p = p << 8 | (RangAffichage(forme[d]) + 1u);
+        return n == 8 ? p : p << (8 * (8 - n));
+    }
+};
+
+// The alphabetical (or, read from the end, the a tergo) key of a row: the neutral letters'
+// ranks, a 0 that ends them, then the sort codes. Equal keys are settled by the row's grouping
+// rank, that is by display code.
+template <bool ATergo>
+struct CleOrdre {
+    const char16_t* unites;
+    const TableVocabulaire::Ligne* lignes;
+    unsigned octet(std::uint32_t r, std::size_t d) const {
+        const std::size_t n = lignes[r].longueur;
+        const char16_t* u = unites + lignes[r].debut;
+        if (d < n) return RangNeutre(NumeroCode(u[ATergo ? n - 1 - d : d])) + 1u;
+        if (d == n) return 1;
+        if (d <= 2 * n) return NumeroCode(u[ATergo ? 2 * n - d : d - n - 1]) + 1u;
+        return 0;
+    }
+    std::uint64_t prefixe(std::uint32_t r) const { return prefixeDe(*this, r); }
+};
 
 }  // namespace
 
@@ -158,19 +169,10 @@ std::u16string TableVocabulaire::texteCellule(std::size_t ligne, int colonne) co
 
 std::vector<std::uint32_t> OrdreRegroupement(const ListeOccurrences& occurrences, ObservateurProgression* observateur) {
     PointsAnnulation arret(observateur);
-    const std::size_t nbFormes = occurrences.nbFormes();
-    // One byte per unit, the rank of its display code: these keys compare as the codes.
-    Cles cles;
-    cles.octets.reserve(occurrences.nbUnitesFormes());
-    cles.debuts.reserve(nbFormes + 1);
-    for (std::uint32_t f = 0; f < nbFormes; ++f) {
-        for (char16_t u : occurrences.forme(f)) cles.octets.push_back(RangAffichage(u));
-        cles.finirCle();
-        arret.avancer(1);
-    }
-    std::vector<std::uint32_t> regroupement(nbFormes);
-    for (std::uint32_t f = 0; f < nbFormes; ++f) regroupement[f] = f;
-    TriRadix(cles, arret).trier(regroupement);
+    std::vector<std::uint32_t> regroupement(occurrences.nbFormes());
+    for (std::uint32_t f = 0; f < regroupement.size(); ++f) regroupement[f] = f;
+    const CleRegroupement cle{occurrences};
+    TriRadix<CleRegroupement>(cle, arret).trier(regroupement.data(), regroupement.size());
     return regroupement;
 }
 
@@ -182,22 +184,31 @@ TableVocabulaire ConstruireTable(const ListeOccurrences& occurrences, const std:
                                  ObservateurProgression* observateur) {
     const std::size_t nbFormes = regroupement.size();
     const std::size_t n = occurrences.nbOccurrences();
+    std::size_t nbUnites = occurrences.nbUnitesFormes();
+    if (nbFormes != occurrences.nbFormes()) {  // not the whole list: count what is kept
+        nbUnites = 0;
+        for (std::uint32_t f : regroupement) nbUnites += occurrences.forme(f).size();
+    }
     TableVocabulaire table;
+    table.bloc_ = BlocGrandesPages(TableVocabulaire::tailleBloc(nbFormes, nbUnites));
+    table.nbFormes_ = nbFormes;
+    table.nbUnites_ = nbUnites;
     table.nbOccurrences_ = n;
     table.nbBlocs_ = occurrences.nbBlocsComplets();
     table.sommeFormesBlocs_ = occurrences.sommeFormesBlocs();
-    table.unites_.reserve(occurrences.nbUnitesFormes());
-    table.lignes_.reserve(nbFormes);
 
     if (observateur) observateur->pourcentage(0.0);
-    std::size_t groupees = 0;
+    TableVocabulaire::Ligne* lignes = table.lignes();
+    char16_t* unites = table.unites();
+    std::size_t groupees = 0, debut = 0;
     for (std::size_t g = 0; g < nbFormes; ++g) {
         const std::uint32_t f = regroupement[g];
         const std::u16string_view forme = occurrences.forme(f);
-        table.lignes_.push_back({static_cast<std::uint32_t>(table.unites_.size()),
-                                 static_cast<std::uint32_t>(forme.size()), occurrences.compte(f)});
-        table.unites_.insert(table.unites_.end(), forme.begin(), forme.end());
-        groupees += occurrences.compte(f);
+        const std::uint32_t compte = occurrences.compte(f);
+        lignes[g] = {static_cast<std::uint32_t>(debut), static_cast<std::uint32_t>(forme.size()), compte};
+        std::memcpy(unites + debut, forme.data(), forme.size() * sizeof(char16_t));
+        debut += forme.size();
+        groupees += compte;
         if (observateur && ((g + 1) % PasRapportTable == 0 || g + 1 == nbFormes)) {
             observateur->pourcentage(100.0 * static_cast<double>(groupees) / static_cast<double>(n));
             observateur->lignesAjoutees(g + 1);
@@ -205,29 +216,53 @@ TableVocabulaire ConstruireTable(const ListeOccurrences& occurrences, const std:
         }
     }
 
-    table.ordreAlphabetique_.resize(nbFormes);
-    for (std::uint32_t r = 0; r < nbFormes; ++r) table.ordreAlphabetique_[r] = r;
-    if (nbFormes > 1) {
-        PointsAnnulation arret(observateur);
-        std::vector<std::uint32_t> debuts(nbFormes + 1);
-        for (std::size_t r = 0; r < nbFormes; ++r) debuts[r] = table.lignes_[r].debut;
-        debuts[nbFormes] = static_cast<std::uint32_t>(table.unites_.size());
-        const Cles cles = clesOrdre<false>(table.unites_, debuts, nbFormes, arret);
-        TriRadix(cles, arret).trier(table.ordreAlphabetique_);
-    }
+    std::uint32_t* alpha = table.ordreAlphabetique();
+    for (std::uint32_t r = 0; r < nbFormes; ++r) alpha[r] = r;
+    PointsAnnulation arret(observateur);
+    const CleOrdre<false> cle{unites, lignes};
+    TriRadix<CleOrdre<false>>(cle, arret).trier(alpha, nbFormes);
     table.ordre_ = OrdreTri::Alphabetique;
     return table;
+}
+
+TableVocabulaire::TableVocabulaire(const TableVocabulaire& t)
+    : bloc_(t.bloc_.taille()),
+      nbFormes_(t.nbFormes_),
+      nbUnites_(t.nbUnites_),
+      ordreFrequences_(t.ordreFrequences_),
+      ordreATergo_(t.ordreATergo_),
+      nbOccurrences_(t.nbOccurrences_),
+      nbBlocs_(t.nbBlocs_),
+      sommeFormesBlocs_(t.sommeFormesBlocs_),
+      ordre_(t.ordre_) {
+    if (bloc_.taille() != 0) std::memcpy(bloc_.data(), t.bloc_.data(), bloc_.taille());
+}
+
+TableVocabulaire& TableVocabulaire::operator=(TableVocabulaire&& t) noexcept {
+    bloc_ = std::move(t.bloc_);
+    nbFormes_ = std::exchange(t.nbFormes_, 0);
+    nbUnites_ = std::exchange(t.nbUnites_, 0);
+    ordreFrequences_ = std::move(t.ordreFrequences_);
+    ordreATergo_ = std::move(t.ordreATergo_);
+    t.ordreFrequences_.clear();
+    t.ordreATergo_.clear();
+    nbOccurrences_ = std::exchange(t.nbOccurrences_, 0);
+    nbBlocs_ = std::exchange(t.nbBlocs_, 0);
+    sommeFormesBlocs_ = std::exchange(t.sommeFormesBlocs_, 0);
+    ordre_ = std::exchange(t.ordre_, OrdreTri::Alphabetique);
+    return *this;
 }
 
 void TrierAlphabetique(TableVocabulaire& table) { table.ordre_ = OrdreTri::Alphabetique; }
 
 void TrierFrequences(TableVocabulaire& table) {
-    const std::size_t n = table.lignes_.size();
+    const std::size_t n = table.nbFormes_;
     if (table.ordreFrequences_.size() != n) {
         // Stable radix sort of the alphabetical order on decreasing counts, a byte at a time.
-        std::vector<std::uint32_t> v = table.ordreAlphabetique_, tmp(n);
+        const TableVocabulaire::Ligne* lignes = table.lignes();
+        std::vector<std::uint32_t> v(table.ordreAlphabetique(), table.ordreAlphabetique() + n), tmp(n);
         for (int decalage = 0; decalage < 32; decalage += 8) {
-            auto octet = [&](std::uint32_t r) { return (~table.lignes_[r].nbAttestations >> decalage) & 0xFFu; };
+            auto octet = [&](std::uint32_t r) { return (~lignes[r].nbAttestations >> decalage) & 0xFFu; };
             std::size_t compte[257] = {};
             for (std::uint32_t r : v) ++compte[octet(r) + 1];
             if (std::find(compte + 1, compte + 257, n) != compte + 257) continue;  // one bucket: nothing moves
@@ -241,18 +276,13 @@ void TrierFrequences(TableVocabulaire& table) {
 }
 
 void TrierATergo(TableVocabulaire& table) {
-    const std::size_t n = table.lignes_.size();
+    const std::size_t n = table.nbFormes_;
     if (table.ordreATergo_.size() != n) {
         std::vector<std::uint32_t> v(n);
         for (std::uint32_t r = 0; r < n; ++r) v[r] = r;
-        if (n > 1) {
-            PointsAnnulation arret(nullptr);
-            std::vector<std::uint32_t> debuts(n + 1);
-            for (std::size_t r = 0; r < n; ++r) debuts[r] = table.lignes_[r].debut;
-            debuts[n] = static_cast<std::uint32_t>(table.unites_.size());
-            const Cles cles = clesOrdre<true>(table.unites_, debuts, n, arret);
-            TriRadix(cles, arret).trier(v);
-        }
+        PointsAnnulation arret(nullptr);
+        const CleOrdre<true> cle{table.unites(), table.lignes()};
+        TriRadix<CleOrdre<true>>(cle, arret).trier(v.data(), n);
         table.ordreATergo_ = std::move(v);
     }
     table.ordre_ = OrdreTri::ATergo;

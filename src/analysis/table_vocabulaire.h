@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/memoire.h"
 #include "analysis/occurrences.h"
 #include "analysis/progression.h"
 
@@ -22,10 +23,23 @@ inline constexpr std::size_t PasRapportTable = 4096;
 
 class TableVocabulaire {
 public:
+    // A distinct form; its place among the rows is its grouping rank (numero - 1).
+    struct Ligne {
+        std::uint32_t debut;  // in unites()
+        std::uint32_t longueur;
+        std::uint32_t nbAttestations;
+    };
+
+    TableVocabulaire() = default;
+    TableVocabulaire(const TableVocabulaire& t);
+    TableVocabulaire(TableVocabulaire&& t) noexcept { *this = std::move(t); }
+    TableVocabulaire& operator=(const TableVocabulaire& t) { return *this = TableVocabulaire(t); }
+    TableVocabulaire& operator=(TableVocabulaire&& t) noexcept;
+
     // Rows counted with the header row: nbFormesDifferentes() + 1.
-    std::size_t nbLignes() const { return lignes_.size() + 1; }
+    std::size_t nbLignes() const { return nbFormes_ + 1; }
     std::size_t nbOccurrences() const { return nbOccurrences_; }
-    std::size_t nbFormesDifferentes() const { return lignes_.size(); }
+    std::size_t nbFormesDifferentes() const { return nbFormes_; }
     OrdreTri ordreTri() const { return ordre_; }
     // As in ListeOccurrences, from the list the table was built from.
     std::size_t nbBlocsComplets() const { return nbBlocs_; }
@@ -39,10 +53,10 @@ public:
     // Rows 1..nbFormesDifferentes(), in the current order. The form and the numbers are read in
     // place; the keys and the display code are spelled out on each call.
     std::uint32_t numero(std::size_t ligne) const { return rang(ligne) + 1; }
-    std::uint32_t nbAttestations(std::size_t ligne) const { return lignes_[rang(ligne)].nbAttestations; }
+    std::uint32_t nbAttestations(std::size_t ligne) const { return lignes()[rang(ligne)].nbAttestations; }
     std::u16string_view forme(std::size_t ligne) const {
-        const Ligne& l = lignes_[rang(ligne)];
-        return {unites_.data() + l.debut, l.longueur};
+        const Ligne& l = lignes()[rang(ligne)];
+        return {unites() + l.debut, l.longueur};
     }
     std::string cleNeutre(std::size_t ligne) const { return CleNeutreDe(forme(ligne)); }
     std::string cleTri(std::size_t ligne) const { return CleTriDe(forme(ligne)); }
@@ -57,26 +71,28 @@ private:
     friend void TrierFrequences(TableVocabulaire&);
     friend void TrierATergo(TableVocabulaire&);
 
-    // A distinct form; its place in lignes_ is its grouping rank (numero - 1).
-    struct Ligne {
-        std::uint32_t debut;  // in unites_
-        std::uint32_t longueur;
-        std::uint32_t nbAttestations;
-    };
-
     std::uint32_t rang(std::size_t ligne) const {
         switch (ordre_) {
         case OrdreTri::Frequences: return ordreFrequences_[ligne - 1];
         case OrdreTri::ATergo: return ordreATergo_[ligne - 1];
-        default: return ordreAlphabetique_[ligne - 1];
+        default: return ordreAlphabetique()[ligne - 1];
         }
     }
 
-    std::vector<char16_t> unites_;  // the forms end to end, in grouping order
-    std::vector<Ligne> lignes_;
-    std::vector<std::uint32_t> ordreAlphabetique_;  // ranks, computed once at the build
-    std::vector<std::uint32_t> ordreFrequences_;    // ranks, computed at the first use
-    std::vector<std::uint32_t> ordreATergo_;        // ranks, computed at the first use
+    // One block, sized exactly at the build: the rows in grouping order, the alphabetical
+    // order (ranks), then the forms' units end to end.
+    static std::size_t tailleBloc(std::size_t nbFormes, std::size_t nbUnites) {
+        return nbFormes * (sizeof(Ligne) + sizeof(std::uint32_t)) + nbUnites * sizeof(char16_t);
+    }
+    Ligne* lignes() const { return static_cast<Ligne*>(bloc_.data()); }
+    std::uint32_t* ordreAlphabetique() const { return reinterpret_cast<std::uint32_t*>(lignes() + nbFormes_); }
+    char16_t* unites() const { return reinterpret_cast<char16_t*>(ordreAlphabetique() + nbFormes_); }
+
+    BlocGrandesPages bloc_;
+    std::size_t nbFormes_ = 0;
+    std::size_t nbUnites_ = 0;
+    std::vector<std::uint32_t> ordreFrequences_;  // ranks, computed at the first use
+    std::vector<std::uint32_t> ordreATergo_;      // ranks, computed at the first use
     std::size_t nbOccurrences_ = 0;
     std::size_t nbBlocs_ = 0;
     std::uint64_t sommeFormesBlocs_ = 0;

@@ -179,10 +179,12 @@ static_assert(sizeof(kLettres) == NombreCodes + 1);
 constexpr std::array<std::uint8_t, 65536> IndexCodes = construireIndex();
 constexpr std::array<std::uint8_t, 65536> IndexRangsAffichage = construireRangs();
 
-std::uint8_t RangNeutre(std::uint8_t code) noexcept {
-    if (code == 0) return 1;
-    return code < NombreCodes ? static_cast<std::uint8_t>(kLettres[code] - 'a' + 2) : 0;
-}
+constexpr std::array<std::uint8_t, 256> RangsNeutres = [] {
+    std::array<std::uint8_t, 256> rangs{};  // 0 for AucunCode and the unused values
+    rangs[0] = 1;
+    for (std::size_t c = 1; c < NombreCodes; ++c) rangs[c] = static_cast<std::uint8_t>(kLettres[c] - 'a' + 2);
+    return rangs;
+}();
 
 std::string_view TexteCode(std::uint8_t code) noexcept {
     return code < NombreCodes ? std::string_view(&kTextes[4 * code], 3) : std::string_view();

@@ -40,6 +40,8 @@ inline std::uint8_t RangAffichage(char16_t unite) noexcept { return IndexRangsAf
 
 // Rank of a code's neutral letter: 1 for "000" (U+00B4), then 2.. in alphabetical order, so
 // that 0 is left free to end a key. Equal ranks exactly when the neutral letters are equal.
-std::uint8_t RangNeutre(std::uint8_t code) noexcept;
+extern const std::array<std::uint8_t, 256> RangsNeutres;
+
+inline std::uint8_t RangNeutre(std::uint8_t code) noexcept { return RangsNeutres[code]; }
 
 }  // namespace pelvaro

@@ -18,12 +18,14 @@
 #include <algorithm>
 
 #include "analysis/erreur_fichier.h"
+#include "analysis/statistiques.h"
 #include "export/listes.h"
 #include "export/remplacement_fichier.h"
 #include "ui/apparence.h"
 #include "ui/construction_liste.h"
 #include "ui/form1.h"
 #include "ui/frm_about.h"
+#include "ui/frm_statistiques.h"
 #include "ui/images.h"
 #include "ui/modele_vocabulaire.h"
 #include "ui/services.h"
@@ -206,6 +208,14 @@ void frm_Base_donnees::creerMenus() {
                          &frm_Base_donnees::EnregistrerCodes);
     fichier->addSeparator()->setObjectName(QStringLiteral("lien"));
     action(fichier, "fermer", QStringLiteral("&Fermer"), &QWidget::close);
+    QMenu* outils = menuBar()->findChild<QMenu*>(QStringLiteral("outils"));
+    if (!outils) {
+        outils = menuBar()->addMenu(QStringLiteral("&Outils"));
+        outils->setObjectName(QStringLiteral("outils"));
+    }
+    outils->addSeparator();
+    commandes_ << action(outils, "ordreATergo", QStringLiteral("Ordre a &tergo"), &frm_Base_donnees::ordreATergo);
+    commandes_ << action(outils, "statistiques", QStringLiteral("&Statistiques..."), &frm_Base_donnees::statistiques);
     QMenu* aide = menuBar()->addMenu(QStringLiteral("&Aide"));
     aide->setObjectName(QStringLiteral("aide"));
     commandes_ << action(aide, "propos", QStringLiteral("&A propos de..."), &frm_Base_donnees::aPropos);
@@ -280,6 +290,23 @@ void frm_Base_donnees::basculerOrdre() {
     if (!table_) return;
     Command1_->setText(QString::fromStdU16String(BasculerOrdre(*table_)));
     modele_->ordreChange();
+}
+
+void frm_Base_donnees::ordreATergo() {
+    if (!table_) return;
+    TrierATergo(*table_);
+    Command1_->setText(QStringLiteral("tri alphabétique"));  // names what its next click applies
+    modele_->ordreChange();
+}
+
+void frm_Base_donnees::statistiques() {
+    if (!table_) return;
+    if (auto* ouverte = findChild<frmStatistiques*>()) {
+        ouverte->raise();
+        ouverte->activateWindow();
+        return;
+    }
+    (new frmStatistiques(services_, CalculerStatistiques(*table_), this))->show();
 }
 
 void frm_Base_donnees::aPropos() {

@@ -43,6 +43,8 @@ public slots:
     void EnregistrerFormes();
     void EnregistrerCodes();
     void basculerOrdre();
+    void ordreATergo();
+    void statistiques();
     void aPropos();
 
 signals:

@@ -108,6 +108,11 @@ QVariant ModeleVocabulaire::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: return texte(index.row() + 1, index.column() + 1);
     case Qt::BackgroundRole: return QBrush(QColor(0xE0, 0xE0, 0xE0));
     case Qt::ForegroundRole: return QBrush(QColor(0x00, 0x00, 0xFF));
+    case Qt::TextAlignmentRole:
+        // As in reverse dictionaries: forms flush right, so that their endings line up.
+        if (etat_ == Etat::Table && index.column() == ColForme - 1 && table_->ordreTri() == OrdreTri::ATergo)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant();
     default: return QVariant();
     }
 }

@@ -1,0 +1,43 @@
+// The statistics window of a vocabulary list: the figures, the commonest forms and Zipf's curve.
+// It keeps a copy of what it shows, so it may stay open whatever becomes of the table.
+#pragma once
+
+#include <QWidget>
+
+#include "analysis/statistiques.h"
+
+class QTableWidget;
+
+namespace pelvaro {
+
+class GraphiqueZipf;
+class ServicesFenetres;
+
+class frmStatistiques : public QWidget {
+    Q_OBJECT
+public:
+    // A window of its own, closed with `parent`; deletes itself when closed.
+    frmStatistiques(ServicesFenetres& services, Statistiques statistiques, QWidget* parent);
+
+    // The figures and the commonest forms as TAB-separated lines, as shown (French numbers).
+    QString texte() const;
+
+public slots:
+    void enregistrerGraphique();
+    void copier();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QTableWidget* creerChiffres();
+    QTableWidget* creerFormesFrequentes();
+
+    ServicesFenetres& services_;
+    const Statistiques statistiques_;
+    GraphiqueZipf* graphique_;
+    QTableWidget* chiffres_;
+    QTableWidget* formes_;
+};
+
+}  // namespace pelvaro
