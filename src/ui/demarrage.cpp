@@ -6,6 +6,7 @@
 #include <QTranslator>
 
 #include "ui/images.h"
+#include "version.h"
 
 namespace pelvaro {
 
