@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run bench package test-package clean
 
 all: build
 
@@ -26,5 +26,13 @@ run: build
 bench: build
 	bash bench/run.sh $(BUILD_DIR)
 
+# The Debian package, built in its own folder without tests or benchmarks.
+package:
+	bash scripts/test-package.sh --build-only
+
+# Installs the package on this machine, tries it, removes it: not part of `make test`.
+test-package:
+	bash scripts/test-package.sh
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-package
