@@ -40,7 +40,8 @@ if [ $build_only -eq 0 ]; then
 fi
 
 etape "Package build in $build_dir"
-# The distribution's hardening flags, as a Debian build would pass them.
+# The distribution's hardening flags, as a Debian build would pass them (all of them).
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 export CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 export LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DPELVARO_BUILD_BENCH=OFF -DPELVARO_BUILD_TESTS=OFF \
@@ -54,7 +55,7 @@ echo "$deb ($(du -k "$deb" | cut -f1) KiB)"
 [ $build_only -eq 1 ] && exit 0
 
 etape "Contents and control fields"
-dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+dpkg-deb --field "$deb"
 dpkg-deb --contents "$deb" | awk '{print $1, $6}'
 for champ in Maintainer Section Description Depends; do
     [ -n "$(dpkg-deb --field "$deb" "$champ")" ] || echec "empty control field $champ"
@@ -64,7 +65,7 @@ for dep in fonts-sil-gentiumplus qt6-translations-l10n libqt6widgets6 libc6; do
 done
 
 etape "lintian"
-lintian --fail-on error --info --display-info "$deb" || echec "lintian reports errors"
+lintian --fail-on error --display-info "$deb" || echec "lintian reports errors"
 echo "lintian: no error"
 
 etape "Install tree (cmake --install)"
