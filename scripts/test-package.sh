@@ -41,11 +41,12 @@ fi
 
 etape "Package build in $build_dir"
 # The distribution's hardening flags, as a Debian build would pass them (all of them).
+# Given as cache values, not through the environment, so that a configured folder takes them too.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-export CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-export LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DPELVARO_BUILD_BENCH=OFF -DPELVARO_BUILD_TESTS=OFF \
-    -DPELVARO_INSTALL=ON ${CMAKE_FLAGS:-} >/dev/null
+    -DPELVARO_INSTALL=ON \
+    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" ${CMAKE_FLAGS:-} >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"
 (cd "$build_dir" && cpack -G DEB >/dev/null)
 version=$(sed -n 's/^#define PELVARO_VERSION "\(.*\)"$/\1/p' "$build_dir/generated/version.h")
@@ -63,6 +64,9 @@ done
 for dep in fonts-sil-gentiumplus qt6-translations-l10n libqt6widgets6 libc6; do
     dpkg-deb --field "$deb" Depends | grep -q "$dep" || echec "Depends lacks $dep"
 done
+# The changelog is written by hand: its last entry must name this version.
+changelog=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/pelvaro/changelog.gz | gzip -dc)
+[[ ${changelog%%$'\n'*} == "pelvaro ($version) "* ]] || echec "resources/changelog has no entry for $version"
 
 etape "lintian"
 lintian --fail-on error --display-info "$deb" || echec "lintian reports errors"
@@ -72,10 +76,15 @@ etape "Install tree (cmake --install)"
 arbre=$(mktemp -d)
 xvfb_pid=
 pelvaro_pid=
+installe=0
 nettoyer() {
     [ -n "$pelvaro_pid" ] && kill "$pelvaro_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$arbre"
+    # A failed check must not leave the package on the machine.
+    if [ $installe -eq 1 ] && dpkg-query -W -f='${Status}' pelvaro 2>/dev/null | grep -q 'install ok installed'; then
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq pelvaro >/dev/null || true
+    fi
 }
 trap nettoyer EXIT
 cmake --install "$build_dir" --prefix "$arbre/usr" >/dev/null
@@ -101,6 +110,7 @@ etape "apt-get install"
 if dpkg-query -W -f='${Status}' pelvaro 2>/dev/null | grep -q 'install ok installed'; then
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq pelvaro
 fi
+installe=1
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb"
 mapfile -t fichiers_paquet < <(dpkg -L pelvaro)
 
@@ -126,7 +136,8 @@ for page in pelvaro pelvaro-liste; do
     # groff's warnings (bad requests, unknown characters) fail the check.
     avertissements=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 "$page" 2>&1 >/dev/null)
     [ -z "$avertissements" ] || echec "man $page: $avertissements"
-    LC_ALL=C.UTF-8 MANWIDTH=80 man "$page" 2>/dev/null | grep -q 'CODE DE RETOUR' || echec "man $page lacks its exit status"
+    rendu=$(LC_ALL=C.UTF-8 MANWIDTH=80 man "$page" 2>/dev/null)
+    grep -q 'CODE DE RETOUR' <<<"$rendu" || echec "man $page lacks its exit status"
 done
 reponses=$(bash -c 'source /usr/share/bash-completion/completions/pelvaro-liste
     COMP_WORDS=(pelvaro-liste a.txt --ordre ""); COMP_CWORD=3; _pelvaro_liste; echo "${COMPREPLY[*]}"')
@@ -157,6 +168,11 @@ for _ in $(seq 1 60); do  # the splash stays 3 s; allow 30 s in all
 done
 [ -n "$fenetre" ] || { cat "$journal"; echec "no main window within 30 s"; }
 xwininfo -id "$fenetre" | grep -E 'xwininfo|Width|Height|Map State'
+# The window carries the program's icon (what the task bar and the window switcher show).
+icone=$(xprop -id "$fenetre" _NET_WM_ICON)
+for cote in 16 128; do  # Qt leaves out sizes above 128 px
+    grep -q "Icon ($cote x $cote)" <<<"$icone" || echec "the main window has no $cote px icon"
+done
 kill "$pelvaro_pid"; wait "$pelvaro_pid" 2>/dev/null || true
 pelvaro_pid=
 rm -f "$journal"
