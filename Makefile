@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build test run bench fuzz clean
+.PHONY: all deps configure build test run bench fuzz package test-package clean
 
 all: build
 
@@ -30,6 +30,13 @@ bench: build
 FUZZ_SECONDS ?= 300
 fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/lancer.sh
+# The Debian package, built in its own folder without tests or benchmarks.
+package:
+	bash scripts/test-package.sh --build-only
+
+# Installs the package on this machine, tries it, removes it: not part of `make test`.
+test-package:
+	bash scripts/test-package.sh
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-package

@@ -18,6 +18,7 @@
 #include "analysis/table_vocabulaire.h"
 #include "export/listes.h"
 #include "export/remplacement_fichier.h"
+#include "version.h"
 
 using namespace pelvaro;
 

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "version.h"
+
 namespace pelvaro::credits {
 
 inline QString Responsable() { return QStringLiteral("Projet Pelvaro"); }

@@ -10,6 +10,7 @@
 
 #include "ui/form1.h"
 #include "ui/images.h"
+#include "version.h"
 
 namespace pelvaro {
 

@@ -10,6 +10,7 @@
 #include "ui/images.h"
 #include "ui/infos_systeme.h"
 #include "ui/services.h"
+#include "version.h"
 
 namespace pelvaro {
 namespace {

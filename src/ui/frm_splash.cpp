@@ -9,6 +9,7 @@
 #include "ui/apparence.h"
 #include "ui/credits.h"
 #include "ui/images.h"
+#include "version.h"
 
 namespace pelvaro {
 namespace {
@@ -53,7 +54,8 @@ frmSplash::frmSplash(std::function<void()> ouvrirPrincipale, QWidget* parent)
     CreerEtiquette(cadre, QStringLiteral("Label8"), QStringLiteral("Liste du vocabulaire"),
                    RectTwips(2520, 1800, 3255, 375), {Qt::white, Qt::transparent, moyen, Qt::AlignCenter});
     CreerEtiquette(cadre, QStringLiteral("Label7"), QString(), RectTwips(3120, 2280, 2175, 375), {Qt::white, kBande, moyen});
-    CreerEtiquette(cadre, QStringLiteral("Label2"), QStringLiteral("Version 1.0"), RectTwips(3120, 2280, 2175, 375),
+    CreerEtiquette(cadre, QStringLiteral("Label2"), QStringLiteral("Version " PELVARO_VERSION_SHORT),
+                   RectTwips(3120, 2280, 2175, 375),
                    {Qt::white, Qt::transparent, moyen, Qt::AlignCenter});
 
     auto* image = new QLabel(cadre);

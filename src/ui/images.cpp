@@ -61,9 +61,11 @@ QPixmap SecondeImage(const QSize& taille) {
     return image;
 }
 
+// The installed icon's own pictures (a resource), so the windows and the desktop's menu agree.
 QIcon IconeProgramme() {
     QIcon icone;
-    for (int cote : {16, 32, 48, 64, 128}) icone.addPixmap(Logo(QSize(cote, cote)));
+    for (int cote : {16, 22, 24, 32, 48, 64, 128, 256})
+        icone.addFile(QStringLiteral(":/icones/%1x%1/apps/fr.pelvaro.Pelvaro.png").arg(cote), QSize(cote, cote));
     return icone;
 }
 

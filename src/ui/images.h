@@ -8,6 +8,6 @@ namespace pelvaro {
 
 QPixmap Logo(const QSize& taille);          // the "Λ" seal of the program
 QPixmap SecondeImage(const QSize& taille);  // a column of letters, alpha to omega
-QIcon IconeProgramme();
+QIcon IconeProgramme();                     // the installed icon, built into the program
 
 }  // namespace pelvaro
