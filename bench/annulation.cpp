@@ -36,12 +36,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int moments = argc > 2 ? std::atoi(argv[2]) : 30;
-    const std::u16string texte = ChargerTexteUnicode(argv[1]);
+    // Shared with every build (QString is implicitly shared), as the main window shares its text.
+    const QString texte = QString::fromStdU16String(ChargerTexteUnicode(argv[1]));
 
     // One whole build first, for its length.
     auto t0 = Horloge::now();
     {
-        ConstructionListe c{std::u16string(texte)};
+        ConstructionListe c{texte};
         t0 = Horloge::now();
         while (c.phase() != ConstructionListe::Phase::Pret) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -52,8 +53,7 @@ int main(int argc, char** argv) {
     double pire = 0;
     const char* phasePire = "";
     for (int k = 0; k < moments; ++k) {
-        std::u16string copie = texte;  // copied before the clock starts
-        auto* c = new ConstructionListe(std::move(copie));
+        auto* c = new ConstructionListe(texte);
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(duree * 1.05 * k / moments));
         const ConstructionListe::Phase phase = c->phase();
         const auto t = Horloge::now();
