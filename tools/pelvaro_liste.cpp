@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "analysis/chargement.h"
+#include "analysis/concordance.h"
 #include "analysis/erreur_fichier.h"
 #include "analysis/table_vocabulaire.h"
+#include "export/fichier_concordance.h"
 #include "export/listes.h"
 #include "export/remplacement_fichier.h"
 
@@ -18,6 +20,15 @@ namespace {
 
 constexpr const char* kProgramme = "pelvaro-liste";
 
+// --concordance MOTIF [--exacte] [--largeur N]: the lines where the matching forms occur.
+struct OptionsConcordance {
+    std::string motif;
+    bool exacte = false;
+    std::size_t largeur = LargeurParDefaut;
+    CLI::Option* option = nullptr;
+    bool demandee() const { return option && option->count() > 0; }
+};
+
 struct Options {
     std::vector<std::string> fichiers;
     std::string ordre = "alphabetique";
@@ -25,6 +36,7 @@ struct Options {
     std::string codes;
     std::string reference;
     bool ecraser = false;
+    OptionsConcordance concordance;
 };
 
 void ajouterUtf8(std::string& s, char16_t u) {  // forms hold only BMP letters
@@ -86,7 +98,60 @@ std::string messageUtilisation(const CLI::ParseError& e) {
     return e.what();
 }
 
+class SortieStandard : public SortieOctets {
+public:
+    void ecrire(std::string_view octets) override { std::fwrite(octets.data(), 1, octets.size(), stdout); }
+};
+
+void ajouterOptionsConcordance(CLI::App& app, OptionsConcordance& c) {
+    c.option = app.add_option("--concordance", c.motif,
+                              "Écrit la concordance des formes qui répondent au MOTIF (* : des lettres, ? : une "
+                              "lettre ; lettres latines lues en Beta Code ; accents, esprits et casse ignorés)")
+                   ->type_name("MOTIF")
+                   ->excludes(app.get_option("--formes"))
+                   ->excludes(app.get_option("--codes"));
+    app.add_flag("--exacte", c.exacte, "Avec --concordance : compare les lettres telles qu'elles sont écrites")
+        ->needs(c.option);
+    app.add_option("--largeur", c.largeur, "Avec --concordance : caractères de contexte de chaque côté (30)")
+        ->check(CLI::Range(0, 1000))
+        ->type_name("N")
+        ->needs(c.option);
+}
+
+// One file at a time, in the order given: the lines of a file are written before the next is read.
+int executerConcordance(const std::vector<std::string>& fichiers, const OptionsConcordance& c) {
+    std::u16string texteMotif;
+    DecoderUtf8(c.motif, texteMotif, false);
+    const Motif motif = CompilerMotif(texteMotif, c.exacte);
+    if (motif.estVide()) {
+        std::cerr << kProgramme << " : erreur d'utilisation : le motif « " << c.motif
+                  << " » ne contient ni lettre ni joker (* ou ?).\n"
+                  << "Essayez « " << kProgramme << " --help ».\n";
+        return 2;
+    }
+    SortieStandard sortie;
+    EcritureConcordance ecriture(sortie, CodageConcordance::Utf8);
+    for (const std::string& fichier : fichiers) {
+        std::u16string texte, nom;
+        try {
+            texte = ChargerTexteUnicode(fichier);  // >>> Composition point: as the list's texts
+        } catch (const ErreurFichier& e) {
+            ecriture.terminer();
+            std::fflush(stdout);
+            return echec(e.what());
+        }
+        DecoderUtf8(fichier, nom, false);
+        ParcourirPassages(texte, motif, [&](const PassageConcordance& p) {
+            ecriture.ajouter(LigneDe(nom, texte, p, c.largeur));
+        });
+    }
+    ecriture.terminer();
+    std::fflush(stdout);
+    return 0;
+}
+
 int executer(const Options& o) {
+    if (o.concordance.demandee()) return executerConcordance(o.fichiers, o.concordance);
     for (const std::string* cible : {&o.formes, &o.codes}) {
         if (!cible->empty() && FichierExiste(*cible) && !o.ecraser)
             return echec("le fichier « " + *cible + " » existe déjà ; ajoutez --ecraser pour le remplacer.");
@@ -140,6 +205,7 @@ int main(int argc, char** argv) {
     app.add_option("--reference", o.reference, "Ligne de référence (auteur, oeuvre) de la liste des formes")
         ->type_name("TEXTE");
     app.add_flag("--ecraser", o.ecraser, "Remplace les fichiers de sortie qui existent déjà");
+    ajouterOptionsConcordance(app, o.concordance);
     app.footer("Sans --formes ni --codes, la liste est écrite sur la sortie standard en UTF-8.\n"
                "Exemple : pelvaro-liste iliade.txt --ordre frequences --formes iliade.xls");
 
