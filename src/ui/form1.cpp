@@ -102,6 +102,7 @@ void Form1::charger() {
     }
     txtfichier_->setPlainText(texte);
     panneau_->setText(chemin);
+    fichierCharge_ = chemin;
     txtfichier_->setEnabled(true);
     etatCharge(true);
     services_.sablier(this, false);
@@ -109,6 +110,7 @@ void Form1::charger() {
 
 void Form1::fermerTexte() {
     txtfichier_->clear();
+    fichierCharge_.clear();
     etatCharge(false);
     panneau_->setText(texteAccueil());
 }

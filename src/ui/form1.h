@@ -19,6 +19,8 @@ public:
 
     // The whole current content of the text box, as UTF-16 units.
     std::u16string texte() const;
+    // The path of the loaded file, empty when no file is loaded.
+    QString fichierCharge() const { return fichierCharge_; }
 
     static QString texteAccueil();
 
@@ -39,6 +41,7 @@ private:
     QAction* mnuItemOuvrir_;
     QAction* mnuItemfermer_;
     QAction* Base_donnees_;
+    QString fichierCharge_;
 };
 
 }  // namespace pelvaro

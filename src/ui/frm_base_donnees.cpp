@@ -22,6 +22,7 @@
 #include "ui/frm_about.h"
 #include "ui/images.h"
 #include "ui/modele_vocabulaire.h"
+#include "ui/outils_concordance.h"
 #include "ui/services.h"
 
 namespace pelvaro {
@@ -162,6 +163,10 @@ void frm_Base_donnees::creerMenus() {
                          &frm_Base_donnees::EnregistrerCodes);
     fichier->addSeparator()->setObjectName(QStringLiteral("lien"));
     action(fichier, "fermer", QStringLiteral("&Fermer"), &QWidget::close);
+    QMenu* outils = menuBar()->addMenu(QStringLiteral("&Outils"));
+    outils->setObjectName(QStringLiteral("outils"));
+    auto* concordance = new OutilsConcordance(*this, *grille01_, services_, [this] { return table(); }, principale_);
+    commandes_ << concordance->ajouterCommandes(outils);
     QMenu* aide = menuBar()->addMenu(QStringLiteral("&Aide"));
     aide->setObjectName(QStringLiteral("aide"));
     commandes_ << action(aide, "propos", QStringLiteral("&A propos de..."), &frm_Base_donnees::aPropos);

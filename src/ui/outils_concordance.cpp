@@ -1,0 +1,82 @@
+#include "ui/outils_concordance.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QTableView>
+
+#include "analysis/motifs.h"
+#include "ui/apparence.h"
+#include "ui/barre_recherche.h"
+#include "ui/form1.h"
+#include "ui/frm_concordance.h"
+#include "ui/services.h"
+
+namespace pelvaro {
+
+OutilsConcordance::OutilsConcordance(QMainWindow& fenetre, QTableView& grille, ServicesFenetres& services,
+                                     std::function<const TableVocabulaire*()> table, Form1* principale)
+    : QObject(&fenetre), fenetre_(fenetre), grille_(grille), services_(services), principale_(principale) {
+    barre_ = new BarreRecherche(grille, std::move(table));
+    connect(barre_, &BarreRecherche::concordanceDemandee, this, &OutilsConcordance::concordanceDuMotif);
+    connect(&grille_, &QAbstractItemView::doubleClicked, this, [this] {
+        if (concordance_ && concordance_->isEnabled()) concordanceDeLaForme();
+    });
+}
+
+QList<QAction*> OutilsConcordance::ajouterCommandes(QMenu* outils) {
+    QAction* rechercher = AjouterCommande(outils, "rechercher", QStringLiteral("&Rechercher une forme..."));
+    rechercher->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(rechercher, &QAction::triggered, this, &OutilsConcordance::rechercher);
+
+    concordance_ = AjouterCommande(outils, "concordance", QStringLiteral("&Concordance de la forme"));
+    concordance_->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    // Enter acts only from the grid: the reference box and the search field keep their own Enter.
+    concordance_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    grille_.addAction(concordance_);
+    connect(concordance_, &QAction::triggered, this, &OutilsConcordance::concordanceDeLaForme);
+
+    for (QAction* a : {rechercher, concordance_}) a->setEnabled(false);
+    return {rechercher, concordance_};
+}
+
+void OutilsConcordance::rechercher() {
+    barre_->ouvrir();
+}
+
+void OutilsConcordance::concordanceDeLaForme() {
+    const QModelIndex courante = grille_.currentIndex();
+    if (!courante.isValid()) return;
+    const QString forme = grille_.model()->index(courante.row(), 0).data().toString();
+    if (forme.isEmpty()) return;
+    ouvrir(CompilerMotif(forme.toStdU16String(), true), forme);  // the form itself, letter for letter
+}
+
+void OutilsConcordance::concordanceDuMotif(const QString& motif, bool exacte) {
+    const Motif m = CompilerMotif(motif.toStdU16String(), exacte);
+    if (m.estVide()) return;
+    ouvrir(m, motif);
+}
+
+std::shared_ptr<const TexteConcordance> OutilsConcordance::texte() {
+    if (!texte_ && principale_) {
+        // The text as the list was built from it (the main window stays hidden meanwhile).
+        // >>> Composition point: compose it here as the list's build composes it before the scan.
+        auto t = std::make_shared<TexteConcordance>();
+        t->fichier = principale_->fichierCharge().toStdU16String();
+        t->texte = principale_->texte();
+        texte_ = std::move(t);
+    }
+    return texte_;
+}
+
+void OutilsConcordance::ouvrir(const Motif& motif, const QString& titre) {
+    services_.sablier(&fenetre_, true);
+    std::shared_ptr<const TexteConcordance> t = texte();
+    frmConcordance* fenetre = t ? new frmConcordance(services_, std::move(t), motif, titre, &fenetre_) : nullptr;
+    services_.sablier(&fenetre_, false);
+    if (!fenetre) return;
+    fenetre->show();
+}
+
+}  // namespace pelvaro
