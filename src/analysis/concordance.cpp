@@ -1,6 +1,8 @@
 #include "analysis/concordance.h"
 
 #include <algorithm>
+#include <cstring>
+#include <numeric>
 
 #include "tables/tables_grecques.h"
 
@@ -129,6 +131,76 @@ std::u16string CleTriContexte(std::u16string_view contexte, bool aRebours) {
     cle.push_back(0);  // the letters decide first; the units only break their ties
     cle += lu;
     return cle;
+}
+
+namespace {
+
+// The text a column sorts on, in reading order (the left context is read from right to left).
+std::u16string texteDeTri(std::u16string_view texte, const PassageConcordance& p, ColonneTri colonne,
+                          std::size_t largeur) {
+    std::u16string t;
+    if (colonne == ColonneTri::Avant) {
+        t = ContexteAvant(texte, p.debut, largeur);
+        std::reverse(t.begin(), t.end());
+    } else if (colonne == ColonneTri::Forme) {
+        t = texte.substr(p.debut, p.longueur);
+    } else {
+        t = ContexteApres(texte, p.debut + p.longueur, largeur);
+    }
+    return t;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> TrierPassages(std::u16string_view texte, const std::vector<PassageConcordance>& passages,
+                                         ColonneTri colonne, std::size_t largeur, bool descendant) {
+    // The first level of CleTriContexte, one byte per character, end to end: memcmp compares it.
+    std::string lettres;
+    std::vector<std::size_t> debuts(passages.size() + 1, 0);
+    for (std::size_t i = 0; i < passages.size(); ++i) {
+        bool coupure = false;
+        for (char16_t u : texteDeTri(texte, passages[i], colonne, largeur)) {
+            if (const char neutre = NeutreDe(u)) {
+                lettres.push_back(neutre);
+                coupure = false;
+            } else if (!coupure) {
+                lettres.push_back('\x01');
+                coupure = true;
+            }
+        }
+        debuts[i + 1] = lettres.size();
+    }
+    auto comparer = [&](std::uint32_t a, std::uint32_t b) {
+        const std::size_t la = debuts[a + 1] - debuts[a], lb = debuts[b + 1] - debuts[b];
+        if (const int c = std::memcmp(lettres.data() + debuts[a], lettres.data() + debuts[b], std::min(la, lb)))
+            return c;
+        return la == lb ? 0 : la < lb ? -1 : 1;
+    };
+    std::vector<std::uint32_t> ordre(passages.size());
+    std::iota(ordre.begin(), ordre.end(), 0u);
+    std::sort(ordre.begin(), ordre.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const int c = comparer(a, b);
+        if (c != 0) return descendant ? c > 0 : c < 0;
+        return a < b;
+    });
+    // Runs with the same letters: the units decide, each text cut once. Repeated passages make
+    // such runs common, so the texts are not cut again at every comparison.
+    std::vector<std::pair<std::u16string, std::uint32_t>> groupe;
+    for (std::size_t debut = 0; debut < ordre.size();) {
+        std::size_t fin = debut + 1;
+        while (fin < ordre.size() && comparer(ordre[debut], ordre[fin]) == 0) ++fin;
+        if (fin - debut > 1) {
+            groupe.clear();
+            for (std::size_t k = debut; k < fin; ++k)
+                groupe.emplace_back(texteDeTri(texte, passages[ordre[k]], colonne, largeur), ordre[k]);
+            std::stable_sort(groupe.begin(), groupe.end(), [&](const auto& a, const auto& b) {
+                return descendant ? b.first < a.first : a.first < b.first;
+            });
+            for (std::size_t k = debut; k < fin; ++k) ordre[k] = groupe[k - debut].second;
+        }
+        debut = fin;
+    }
+    return ordre;
 }
 
 }  // namespace pelvaro

@@ -51,4 +51,12 @@ LigneConcordance LigneDe(std::u16string_view fichier, std::u16string_view texte,
 // context from right to left, as concordancers sort the left context (the word before first).
 std::u16string CleTriContexte(std::u16string_view contexte, bool aRebours);
 
+enum class ColonneTri { Avant, Forme, Apres };
+
+// The indices of `passages` ordered by one of their texts, as CleTriContexte orders it
+// (ascending, or descending); passages with equal texts keep the text order either way.
+// Fast on long lists full of repeated passages: the letters are compared as bytes.
+std::vector<std::uint32_t> TrierPassages(std::u16string_view texte, const std::vector<PassageConcordance>& passages,
+                                         ColonneTri colonne, std::size_t largeur, bool descendant = false);
+
 }  // namespace pelvaro

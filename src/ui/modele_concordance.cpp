@@ -121,36 +121,21 @@ void ModeleConcordance::trierEnSuivant() {
 }
 
 void ModeleConcordance::trier() {
-    std::iota(ordre_.begin(), ordre_.end(), 0u);
     const bool descendant = sens_ == Qt::DescendingOrder;
-    if (colonneTri_ == ColNumero) {
-        if (descendant) std::reverse(ordre_.begin(), ordre_.end());
+    if (colonneTri_ == ColNumero || colonneTri_ == ColLigne) {
+        // Lines rise with the text order: both columns sort the same way.
+        std::iota(ordre_.begin(), ordre_.end(), 0u);
+        if (descendant) {
+            std::stable_sort(ordre_.begin(), ordre_.end(), [&](std::uint32_t a, std::uint32_t b) {
+                return colonneTri_ == ColNumero ? a > b : passages_[a].ligne > passages_[b].ligne;
+            });
+        }
         return;
     }
-    // Equal keys keep the text order, whichever the direction.
-    auto trierPar = [&](const auto& cles) {
-        std::stable_sort(ordre_.begin(), ordre_.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return descendant ? cles[b] < cles[a] : cles[a] < cles[b];
-        });
-    };
-    if (colonneTri_ == ColLigne) {
-        std::vector<std::uint32_t> cles(passages_.size());
-        for (std::size_t i = 0; i < passages_.size(); ++i) cles[i] = passages_[i].ligne;
-        trierPar(cles);
-        return;
-    }
-    const std::u16string_view t = texte_->texte;
-    std::vector<std::u16string> cles(passages_.size());
-    for (std::size_t i = 0; i < passages_.size(); ++i) {
-        const PassageConcordance& p = passages_[i];
-        if (colonneTri_ == ColAvant)
-            cles[i] = CleTriContexte(ContexteAvant(t, p.debut, largeur_), true);
-        else if (colonneTri_ == ColForme)
-            cles[i] = CleTriContexte(t.substr(p.debut, p.longueur), false);
-        else
-            cles[i] = CleTriContexte(ContexteApres(t, p.debut + p.longueur, largeur_), false);
-    }
-    trierPar(cles);
+    const ColonneTri colonne = colonneTri_ == ColAvant   ? ColonneTri::Avant
+                               : colonneTri_ == ColForme ? ColonneTri::Forme
+                                                         : ColonneTri::Apres;
+    ordre_ = TrierPassages(texte_->texte, passages_, colonne, largeur_, descendant);
 }
 
 }  // namespace pelvaro

@@ -125,3 +125,32 @@ TEST(Concordance, LeftContextsSortFromTheWordBefore) {
                      [](const auto& a, const auto& b) { return CleTriContexte(a, false) < CleTriContexte(b, false); });
     EXPECT_EQ(apres, (std::vector<std::u16string>{u", ἀλλά", u" ἄν", u" καὶ", u" τοῦ"}));
 }
+
+TEST(Concordance, PassagesSortByAColumnAsTheirKeysDo) {
+    // Repeated passages, a context that differs only by punctuation, a capital, a file start.
+    const std::u16string texte =
+        u"λόγος. ὁ λόγος, καὶ ὁ λόγος· Ὁ λόγος τὸν λόγον, ὁ, λόγος ἔφη τὸν λόγον ὁ λόγος καὶ ὁ λόγος·";
+    const std::vector<PassageConcordance> passages = TrouverPassages(texte, CompilerMotif(u"logo*"));
+    ASSERT_EQ(passages.size(), 9u);
+    for (ColonneTri colonne : {ColonneTri::Avant, ColonneTri::Forme, ColonneTri::Apres}) {
+        for (std::size_t largeur : {std::size_t{3}, std::size_t{30}}) {
+            auto cle = [&](std::uint32_t i) {
+                const PassageConcordance& p = passages[i];
+                if (colonne == ColonneTri::Avant) return CleTriContexte(ContexteAvant(texte, p.debut, largeur), true);
+                if (colonne == ColonneTri::Forme) return CleTriContexte(texte.substr(p.debut, p.longueur), false);
+                return CleTriContexte(ContexteApres(texte, p.debut + p.longueur, largeur), false);
+            };
+            for (bool descendant : {false, true}) {
+                std::vector<std::uint32_t> attendu(passages.size());
+                for (std::uint32_t i = 0; i < attendu.size(); ++i) attendu[i] = i;
+                std::stable_sort(attendu.begin(), attendu.end(), [&](std::uint32_t a, std::uint32_t b) {
+                    return descendant ? cle(b) < cle(a) : cle(a) < cle(b);
+                });
+                EXPECT_EQ(TrierPassages(texte, passages, colonne, largeur, descendant), attendu)
+                    << static_cast<int>(colonne) << " " << largeur << " " << descendant;
+            }
+        }
+    }
+    const auto avant = TrierPassages(texte, passages, ColonneTri::Avant, 3);
+    EXPECT_EQ(avant.front(), 0u);  // nothing before the first: the empty context comes first
+}
