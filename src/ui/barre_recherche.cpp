@@ -37,6 +37,7 @@ BarreRecherche::BarreRecherche(QTableView& grille, std::function<const TableVoca
     champ_->setObjectName(QStringLiteral("txtMotif"));
     champ_->setPlaceholderText(QStringLiteral("λογ*, *ους, logo*"));
     champ_->setClearButtonEnabled(true);
+    champ_->setMinimumWidth(160);
     exacte_ = new QCheckBox(QStringLiteral("e&xacte"), this);
     exacte_->setObjectName(QStringLiteral("chkExacte"));
     exacte_->setToolTip(QStringLiteral("Distinguer accents, esprits, majuscules et sigma final"));

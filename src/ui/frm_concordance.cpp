@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -24,6 +25,18 @@
 
 namespace pelvaro {
 namespace {
+
+// A left context too long for its column loses its start, never the words next to the form.
+class DelegueAvant : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideLeft;
+    }
+};
 
 QString compteLignes(std::size_t n) {
     if (n == 0) return QStringLiteral("Aucune ligne");
@@ -67,6 +80,7 @@ frmConcordance::frmConcordance(ServicesFenetres& services, std::shared_ptr<const
     grille_->setFont(police);
     modele_->changerPoliceForme(gras);
     grille_->setModel(modele_);
+    grille_->setItemDelegateForColumn(ModeleConcordance::ColAvant, new DelegueAvant(grille_));
     grille_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grille_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grille_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -30,7 +30,8 @@ QList<QAction*> OutilsConcordance::ajouterCommandes(QMenu* outils) {
     connect(rechercher, &QAction::triggered, this, &OutilsConcordance::rechercher);
 
     concordance_ = AjouterCommande(outils, "concordance", QStringLiteral("&Concordance de la forme"));
-    concordance_->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    // Enter first, so that the menu reads "Entrée"; Return does the same.
+    concordance_->setShortcuts({QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)});
     // Enter acts only from the grid: the reference box and the search field keep their own Enter.
     concordance_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     grille_.addAction(concordance_);

@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(rechercher->text(), QStringLiteral("&Rechercher une forme..."));
         QCOMPARE(rechercher->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
         QCOMPARE(concordance->text(), QStringLiteral("&Concordance de la forme"));
-        QCOMPARE(concordance->shortcut(), QKeySequence(Qt::Key_Return));
+        QCOMPARE(concordance->shortcuts(), QList<QKeySequence>({Qt::Key_Enter, Qt::Key_Return}));
         QCOMPARE(enfant<QMenu>(w, "outils")->actions().mid(0, 2), QList<QAction*>({rechercher, concordance}));
         QVERIFY(!rechercher->isEnabled());
         QVERIFY(!concordance->isEnabled());
