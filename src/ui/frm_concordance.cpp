@@ -107,9 +107,9 @@ frmConcordance::frmConcordance(ServicesFenetres& services, std::shared_ptr<const
     connect(largeur_, &QSpinBox::valueChanged, this, &frmConcordance::largeurChangee);
 
     auto* barre = new QStatusBar(this);
-    barre->setObjectName(QStringLiteral("StatusBar1"));
+    barre->setObjectName(QStringLiteral("barreConcordance"));
     auto* panneau = new QLabel(compteLignes(nombre), barre);
-    panneau->setObjectName(QStringLiteral("StatusBar1_panneau1"));
+    panneau->setObjectName(QStringLiteral("compteLignes"));
     barre->addWidget(panneau, 1);
     setStatusBar(barre);
 
@@ -119,12 +119,15 @@ frmConcordance::frmConcordance(ServicesFenetres& services, std::shared_ptr<const
 
 void frmConcordance::creerMenus() {
     QMenu* fichier = menuBar()->addMenu(QStringLiteral("&Fichier"));
-    fichier->setObjectName(QStringLiteral("fichier"));
+    // Names of their own: these windows are children of the vocabulary window, whose tests look
+    // its controls up by name.
+    fichier->setObjectName(QStringLiteral("fichierConcordance"));
     QAction* enregistrer =
         AjouterCommande(fichier, "enregistrerConcordance", QStringLiteral("&Enregistrer la concordance sous..."));
     connect(enregistrer, &QAction::triggered, this, &frmConcordance::EnregistrerConcordance);
     fichier->addSeparator();
-    connect(AjouterCommande(fichier, "fermer", QStringLiteral("&Fermer")), &QAction::triggered, this, &QWidget::close);
+    connect(AjouterCommande(fichier, "fermerConcordance", QStringLiteral("&Fermer")), &QAction::triggered, this,
+            &QWidget::close);
 }
 
 // Ctrl+C on the grid copies whole lines, where the view alone would copy one cell.

@@ -218,7 +218,7 @@ private slots:
         QVERIFY(forme.data(Qt::FontRole).value<QFont>().bold());
         QCOMPARE(c->modele()->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
                  Qt::AlignRight);
-        QCOMPARE(enfant<QLabel>(c, "StatusBar1_panneau1")->text(), QStringLiteral("2 lignes"));
+        QCOMPARE(enfant<QLabel>(c, "compteLignes")->text(), QStringLiteral("2 lignes"));
 
         // A double-click opens another one; Enter in the reference box stays a line break.
         const QModelIndex lgou = grille(w)->model()->index(7, 0);
@@ -236,9 +236,12 @@ private slots:
         QCOMPARE(colonne(autre, 2), QStringList({"λέγει λόγον. Λόγος καὶ λόγος· "}));  // LF is one space
         QCOMPARE(colonne(autre, 1), QStringList({"2"}));
 
-        // They close with the vocabulary window.
+        // Each closes on its own, leaving the list; the rest close with the vocabulary window.
+        enfant<QAction>(autre, "fermerConcordance")->trigger();
+        QTRY_VERIFY(autre.isNull());
+        QVERIFY(w->isVisible() && c);
         w->close();
-        QTRY_VERIFY(c.isNull() && autre.isNull());
+        QTRY_VERIFY(c.isNull());
     }
 
     void concordanceOfAPatternSortsCopiesAndSaves() {
