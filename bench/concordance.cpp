@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -110,8 +111,8 @@ int main(int argc, char** argv) {
     std::printf("next match: %.3f ms cpu each\n", chrono.cpuMs() / 100);
 
     chrono.repartir();
-    const std::size_t unites = principale.texte().size();
-    std::printf("text fetched from the main window (%zu units): %s\n", unites, chrono.texte());
+    const qsizetype unites = principale.findChild<QPlainTextEdit*>(QStringLiteral("txtfichier"))->toPlainText().size();
+    std::printf("the text box's content alone (%lld units): %s\n", static_cast<long long>(unites), chrono.texte());
 
     // The commonest form: first row in the frequency order.
     enfant<QPushButton>(liste, "Command1")->click();

@@ -53,7 +53,7 @@ frmConcordance::frmConcordance(ServicesFenetres& services, std::shared_ptr<const
     setWindowTitle(QStringLiteral("Concordance — ") + titre);
     setWindowIcon(IconeProgramme());
 
-    std::vector<PassageConcordance> passages = TrouverPassages(texte->texte, motif);
+    std::vector<PassageConcordance> passages = TrouverPassages(texte->texte(), motif);
     const std::size_t nombre = passages.size();
     modele_ = new ModeleConcordance(std::move(texte), std::move(passages), this);
 

@@ -31,12 +31,12 @@ void ModeleConcordance::changerLargeur(std::size_t largeur) {
 }
 
 LigneConcordance ModeleConcordance::ligne(int rangee) const {
-    return LigneDe(texte_->fichier, texte_->texte, passages_[ordre_[rangee]], largeur_);
+    return LigneDe(texte_->fichier, texte_->texte(), passages_[ordre_[rangee]], largeur_);
 }
 
 QString ModeleConcordance::texte(int rangee, int colonne) const {
     const PassageConcordance& p = passages_[ordre_[rangee]];
-    const std::u16string_view t = texte_->texte;
+    const std::u16string_view t = texte_->texte();
     switch (colonne) {
         case ColNumero: return QString::number(ordre_[rangee] + 1);
         case ColLigne: return QString::number(p.ligne);
@@ -135,7 +135,7 @@ void ModeleConcordance::trier() {
     const ColonneTri colonne = colonneTri_ == ColAvant   ? ColonneTri::Avant
                                : colonneTri_ == ColForme ? ColonneTri::Forme
                                                          : ColonneTri::Apres;
-    ordre_ = TrierPassages(texte_->texte, passages_, colonne, largeur_, descendant);
+    ordre_ = TrierPassages(texte_->texte(), passages_, colonne, largeur_, descendant);
 }
 
 }  // namespace pelvaro

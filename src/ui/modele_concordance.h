@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QFont>
+#include <QString>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,11 @@ class EcritureConcordance;
 // The text as the scanner saw it, and the file it came from; shared by every concordance window.
 struct TexteConcordance {
     std::u16string fichier;
-    std::u16string texte;
+    QString contenu;  // kept as the text box gives it: a copy of 75 MB costs a quarter of a second
+
+    std::u16string_view texte() const {
+        return {reinterpret_cast<const char16_t*>(contenu.utf16()), static_cast<std::size_t>(contenu.size())};
+    }
 };
 
 class ModeleConcordance : public QAbstractTableModel {

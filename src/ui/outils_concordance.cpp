@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTableView>
 
 #include "analysis/motifs.h"
@@ -61,11 +62,13 @@ void OutilsConcordance::concordanceDuMotif(const QString& motif, bool exacte) {
 
 std::shared_ptr<const TexteConcordance> OutilsConcordance::texte() {
     if (!texte_ && principale_) {
-        // The text as the list was built from it (the main window stays hidden meanwhile).
+        // The text as the list was built from it (Form1::texte(), read from the same box without
+        // its copy into a std::u16string); the main window stays hidden meanwhile.
         // >>> Composition point: compose it here as the list's build composes it before the scan.
         auto t = std::make_shared<TexteConcordance>();
         t->fichier = principale_->fichierCharge().toStdU16String();
-        t->texte = principale_->texte();
+        const auto* boite = principale_->findChild<QPlainTextEdit*>(QStringLiteral("txtfichier"));
+        t->contenu = boite ? boite->toPlainText() : QString::fromStdU16String(principale_->texte());
         texte_ = std::move(t);
     }
     return texte_;
