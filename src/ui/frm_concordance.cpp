@@ -79,6 +79,7 @@ frmConcordance::frmConcordance(ServicesFenetres& services, std::shared_ptr<const
     gras.setBold(true);
     grille_->setFont(police);
     modele_->changerPoliceForme(gras);
+    modele_->surAttente([this](bool actif) { services_.sablier(this, actif); });
     grille_->setModel(modele_);
     grille_->setItemDelegateForColumn(ModeleConcordance::ColAvant, new DelegueAvant(grille_));
     grille_->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -111,7 +111,9 @@ void ModeleConcordance::trierEnSuivant() {
     std::vector<std::uint32_t> suivis;
     suivis.reserve(avant.size());
     for (const QModelIndex& i : avant) suivis.push_back(ordre_[i.row()]);
+    if (attente_) attente_(true);
     trier();
+    if (attente_) attente_(false);
     if (avant.isEmpty()) return;
     std::vector<int> rangDe(ordre_.size());
     for (std::size_t r = 0; r < ordre_.size(); ++r) rangDe[ordre_[r]] = static_cast<int>(r);

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ public:
     std::size_t largeur() const { return largeur_; }
     void changerLargeur(std::size_t largeur);
     void changerPoliceForme(const QFont& police) { policeForme_ = police; }
+    // Called with true before a long sort and false after it (the window shows the hourglass).
+    void surAttente(std::function<void(bool)> attente) { attente_ = std::move(attente); }
 
     // The line shown at `rangee`, in the displayed order.
     LigneConcordance ligne(int rangee) const;
@@ -65,6 +68,7 @@ private:
     int colonneTri_ = ColNumero;
     Qt::SortOrder sens_ = Qt::AscendingOrder;
     QFont policeForme_;
+    std::function<void(bool)> attente_;
 };
 
 }  // namespace pelvaro
