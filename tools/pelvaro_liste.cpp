@@ -13,9 +13,11 @@
 
 #include "analysis/chargement.h"
 #include "analysis/composition.h"
+#include "analysis/concordance.h"
 #include "analysis/erreur_fichier.h"
 #include "analysis/statistiques.h"
 #include "analysis/table_vocabulaire.h"
+#include "export/fichier_concordance.h"
 #include "export/listes.h"
 #include "export/remplacement_fichier.h"
 #include "version.h"
@@ -44,6 +46,15 @@ auto avecMemoire(const std::string& quoi, F&& f) {
     }
 }
 
+// --concordance MOTIF [--exacte] [--largeur N]: the lines where the matching forms occur.
+struct OptionsConcordance {
+    std::string motif;
+    bool exacte = false;
+    std::size_t largeur = LargeurParDefaut;
+    CLI::Option* option = nullptr;
+    bool demandee() const { return option && option->count() > 0; }
+};
+
 struct Options {
     std::vector<std::string> fichiers;
     std::string ordre = "alphabetique";
@@ -52,6 +63,7 @@ struct Options {
     std::string reference;
     bool ecraser = false;
     bool statistiques = false;
+    OptionsConcordance concordance;
 };
 
 // The orders --ordre accepts, by name.
@@ -63,9 +75,9 @@ const std::map<std::string, void (*)(TableVocabulaire&)> kOrdres = {
 
 // Standard output with every write checked: a full disk must not pass for success. A reader
 // that went away (EPIPE) ends the run quietly.
-class SortieStandard {
+class SortieStandard : public SortieOctets {
 public:
-    void ecrire(std::string_view octets) {
+    void ecrire(std::string_view octets) override {
         while (!octets.empty()) {
             const ssize_t r = ::write(STDOUT_FILENO, octets.data(), octets.size());
             if (r < 0) {
@@ -130,21 +142,32 @@ void verifierSorties(const Options& o) {
     }
 }
 
+// "-" is standard input.
+void charger(const std::string& fichier, TexteCharge& texte) {
+    if (fichier == "-")
+        ChargerTexteUnicode(STDIN_FILENO, fichier, texte);
+    else
+        ChargerTexteUnicode(fichier, texte);
+}
+
+// Calls `f` with the units as the scanner must see them: decomposed letters composed first; a
+// precomposed text is passed in place.
+template <class F>
+void avecTexteCompose(std::u16string_view unites, F&& f) {
+    if (ContientMarques(unites))
+        f(std::u16string_view(ComposerLettres(unites)));
+    else
+        f(unites);
+}
+
 // Loads each text into one reused buffer and adds its forms to the list.
 ListeOccurrences lireTextes(const std::vector<std::string>& fichiers) {
     ListeOccurrences occurrences;
     TexteCharge texte;
     for (const std::string& fichier : fichiers) {
-        if (fichier == "-")
-            ChargerTexteUnicode(STDIN_FILENO, fichier, texte);
-        else
-            ChargerTexteUnicode(fichier, texte);
+        charger(fichier, texte);
         avecMemoire("analyser « " + fichier + " »", [&] {
-            // Decomposed letters are composed first; a precomposed text is scanned in place.
-            if (ContientMarques(texte.vue()))
-                ExtraireOccurrences(ComposerLettres(texte.vue()), occurrences);
-            else
-                ExtraireOccurrences(texte.vue(), occurrences);
+            avecTexteCompose(texte.vue(), [&](std::u16string_view unites) { ExtraireOccurrences(unites, occurrences); });
         });
     }
     return occurrences;
@@ -162,7 +185,55 @@ void ecrireSorties(const TableVocabulaire& table, const Options& o, SortieStanda
     }
 }
 
+void ajouterOptionsConcordance(CLI::App& app, OptionsConcordance& c) {
+    c.option = app.add_option("--concordance", c.motif,
+                              "Écrit la concordance des formes qui répondent au MOTIF (* : des lettres, ? : une "
+                              "lettre ; lettres latines lues en Beta Code ; accents, esprits et casse ignorés)")
+                   ->type_name("MOTIF")
+                   ->excludes(app.get_option("--formes"))
+                   ->excludes(app.get_option("--codes"));
+    app.add_flag("--exacte", c.exacte, "Avec --concordance : compare les lettres telles qu'elles sont écrites")
+        ->needs(c.option);
+    app.add_option("--largeur", c.largeur, "Avec --concordance : caractères de contexte de chaque côté (30)")
+        ->check(CLI::Range(0, 1000))
+        ->type_name("N")
+        ->needs(c.option);
+}
+
+// One file at a time, in the order given: the lines of a file are written before the next is read.
+void executerConcordance(const Options& o, SortieStandard& sortie) {
+    const OptionsConcordance& c = o.concordance;
+    std::u16string texteMotif;
+    DecoderUtf8(c.motif, texteMotif, false);
+    const Motif motif = CompilerMotif(texteMotif, c.exacte);
+    if (motif.estVide()) erreurUtilisation("le motif « " + c.motif + " » ne contient ni lettre ni joker (* ou ?).");
+    EcritureConcordance ecriture(sortie, CodageConcordance::Utf8);
+    TexteCharge texte;
+    for (const std::string& fichier : o.fichiers) {
+        try {
+            charger(fichier, texte);
+        } catch (...) {
+            ecriture.terminer();  // the lines of the files before it stay written
+            throw;
+        }
+        std::u16string nom;
+        DecoderUtf8(fichier, nom, false);
+        avecMemoire("analyser « " + fichier + " »", [&] {
+            avecTexteCompose(texte.vue(), [&](std::u16string_view unites) {
+                ParcourirPassages(unites, motif,
+                                  [&](const PassageConcordance& p) { ecriture.ajouter(LigneDe(nom, unites, p, c.largeur)); });
+            });
+        });
+    }
+    ecriture.terminer();
+}
+
 void executer(const Options& o, SortieStandard& sortie) {
+    if (o.concordance.demandee()) {
+        executerConcordance(o, sortie);
+        sortie.fermer();
+        return;
+    }
     verifierSorties(o);
     TableVocabulaire table = [&] {
         ListeOccurrences occurrences = lireTextes(o.fichiers);
@@ -228,6 +299,7 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
     app.add_flag("--ecraser", o.ecraser, "Remplace les fichiers de sortie qui existent déjà");
     app.add_flag("--statistiques", o.statistiques,
                  "Écrit, au lieu de la liste, les chiffres du vocabulaire (libellé, tabulation, valeur)");
+    ajouterOptionsConcordance(app, o.concordance);
     app.footer("Sans --formes ni --codes, la liste est écrite sur la sortie standard en UTF-8.\n"
                "Exemple : pelvaro-liste iliade.txt --ordre frequences --formes iliade.xls");
 

@@ -28,6 +28,7 @@
 #include "ui/frm_statistiques.h"
 #include "ui/images.h"
 #include "ui/modele_vocabulaire.h"
+#include "ui/outils_concordance.h"
 #include "ui/services.h"
 
 namespace pelvaro {
@@ -208,11 +209,10 @@ void frm_Base_donnees::creerMenus() {
                          &frm_Base_donnees::EnregistrerCodes);
     fichier->addSeparator()->setObjectName(QStringLiteral("lien"));
     action(fichier, "fermer", QStringLiteral("&Fermer"), &QWidget::close);
-    QMenu* outils = menuBar()->findChild<QMenu*>(QStringLiteral("outils"));
-    if (!outils) {
-        outils = menuBar()->addMenu(QStringLiteral("&Outils"));
-        outils->setObjectName(QStringLiteral("outils"));
-    }
+    QMenu* outils = menuBar()->addMenu(QStringLiteral("&Outils"));
+    outils->setObjectName(QStringLiteral("outils"));
+    auto* concordance = new OutilsConcordance(*this, *grille01_, services_, [this] { return table(); }, principale_);
+    commandes_ << concordance->ajouterCommandes(outils);
     outils->addSeparator();
     commandes_ << action(outils, "ordreATergo", QStringLiteral("Ordre a &tergo"), &frm_Base_donnees::ordreATergo);
     commandes_ << action(outils, "statistiques", QStringLiteral("&Statistiques..."), &frm_Base_donnees::statistiques);

@@ -1,0 +1,87 @@
+#include "export/fichier_concordance.h"
+
+#include "export/remplacement_fichier.h"
+
+namespace pelvaro {
+namespace {
+
+constexpr std::size_t kPaquet = 1 << 16;  // bytes gathered before each write
+
+void ajouterUtf8(std::string& s, char32_t c) {
+    if (c < 0x80) {
+        s.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        s.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        s.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        s.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+}  // namespace
+
+EcritureConcordance::EcritureConcordance(SortieOctets& sortie, CodageConcordance codage)
+    : sortie_(sortie), codage_(codage) {
+    if (codage_ == CodageConcordance::Utf16) tampon_.assign("\xFF\xFE", 2);
+    texte(u"Fichier\tLigne\tAvant\tForme\tAprès");
+    finDeLigne();
+}
+
+void EcritureConcordance::texte(std::u16string_view t) {
+    if (codage_ == CodageConcordance::Utf16) {
+        for (char16_t u : t) {
+            tampon_.push_back(static_cast<char>(u & 0xFF));
+            tampon_.push_back(static_cast<char>(u >> 8));
+        }
+        return;
+    }
+    for (std::size_t k = 0; k < t.size(); ++k) {
+        const char16_t u = t[k];
+        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < t.size() && t[k + 1] >= 0xDC00 && t[k + 1] <= 0xDFFF) {
+            ajouterUtf8(tampon_, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (t[k + 1] - 0xDC00));
+            ++k;
+        } else {
+            ajouterUtf8(tampon_, u >= 0xD800 && u <= 0xDFFF ? char32_t(0xFFFD) : char32_t(u));
+        }
+    }
+}
+
+void EcritureConcordance::finDeLigne() {
+    texte(codage_ == CodageConcordance::Utf16 ? u"\r\n" : u"\n");
+}
+
+void EcritureConcordance::ajouter(const LigneConcordance& ligne) {
+    const std::string numero = std::to_string(ligne.ligne);
+    texte(ligne.fichier);
+    texte(u"\t");
+    texte(std::u16string(numero.begin(), numero.end()));
+    for (std::u16string_view champ :
+         {std::u16string_view(ligne.avant), ligne.forme, std::u16string_view(ligne.apres)}) {
+        texte(u"\t");
+        texte(champ);
+    }
+    finDeLigne();
+    if (tampon_.size() >= kPaquet) terminer();
+}
+
+void EcritureConcordance::terminer() {
+    if (!tampon_.empty()) sortie_.ecrire(tampon_);
+    tampon_.clear();
+}
+
+void EnregistrerConcordance(const std::string& chemin, const std::function<void(EcritureConcordance&)>& remplir) {
+    RemplacerFichier(chemin, [&](SortieOctets& sortie) {
+        EcritureConcordance ecriture(sortie, CodageConcordance::Utf16);
+        remplir(ecriture);
+        ecriture.terminer();
+    });
+}
+
+}  // namespace pelvaro

@@ -1,0 +1,308 @@
+// The vocabulary window's "&Outils" menu: the search bar and the concordance windows.
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QtTest>
+
+#include "export/listes.h"
+#include "fichier_temporaire.h"
+#include "services_scriptes.h"
+#include "ui/barre_recherche.h"
+#include "ui/form1.h"
+#include "ui/frm_base_donnees.h"
+#include "ui/frm_concordance.h"
+
+using namespace pelvaro;
+
+namespace {
+
+// Alphabetical rows: δὲ καὶ λέγει λέγω λόγον Λόγος λόγος λόγου ὁ
+const QString kTexte = QStringLiteral("ὁ λόγος λέγει λόγον. Λόγος καὶ λόγος·\nλόγου δὲ λέγω.");
+
+template <class T = QWidget>
+T* enfant(QObject* w, const char* nom) {
+    return w->findChild<T*>(QLatin1String(nom));
+}
+
+frm_Base_donnees* fenetreOuverte() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<frm_Base_donnees*>(w); f && f->isVisible()) return f;
+    return nullptr;
+}
+
+// The main window with the fixture loaded from a file, and its vocabulary window.
+struct Session {
+    DossierTemporaire dossier;
+    QString chemin;
+    ServicesScriptes services;
+    Form1 principale{services};
+    QPointer<frm_Base_donnees> liste;
+
+    Session() {
+        chemin = QString::fromStdString(dossier.ecrire("jean.txt", FichierUtf16(kTexte.toStdU16String())));
+        services.fichiers << chemin;
+        principale.charger();
+        principale.show();
+    }
+    ~Session() {
+        if (liste) liste->close();
+    }
+    frm_Base_donnees* ouvrir(bool attendre = true) {
+        principale.ouvrirListe();
+        liste = fenetreOuverte();
+        if (attendre && liste && !QTest::qWaitFor([this] { return liste->estPret(); }, 20000)) return nullptr;
+        return liste;
+    }
+};
+
+QTableView* grille(QWidget* w) {
+    return enfant<QTableView>(w, "grille01");
+}
+
+QString formeCourante(QWidget* w) {
+    const QModelIndex i = grille(w)->currentIndex();
+    return i.isValid() ? grille(w)->model()->index(i.row(), 0).data().toString() : QString();
+}
+
+void choisirLigne(QWidget* w, int rangee) {
+    grille(w)->setCurrentIndex(grille(w)->model()->index(rangee, 0));
+    grille(w)->setFocus();
+}
+
+// Column `colonne` of a concordance window, top to bottom.
+QStringList colonne(frmConcordance* c, int colonne) {
+    QStringList r;
+    for (int i = 0; i < c->modele()->rowCount(); ++i) r << c->modele()->index(i, colonne).data().toString();
+    return r;
+}
+
+void cliquerEntete(QTableView* vue, int section) {
+    QHeaderView* h = vue->horizontalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(section) + 4, 4));
+}
+
+}  // namespace
+
+class TestConcordance : public QObject {
+    Q_OBJECT
+
+private slots:
+    void toolsMenuSitsBetweenFileAndHelpAndWaitsForTheList() {
+        Session s;
+        frm_Base_donnees* w = s.ouvrir(false);
+        QVERIFY(w);
+        QStringList menus;
+        for (QAction* a : w->menuBar()->actions()) menus << a->text();
+        QCOMPARE(menus.mid(0, 2), QStringList({"&Fichier", "&Outils"}));
+        QCOMPARE(menus.last(), QStringLiteral("&Aide"));
+        auto* rechercher = enfant<QAction>(w, "rechercher");
+        auto* concordance = enfant<QAction>(w, "concordance");
+        QCOMPARE(rechercher->text(), QStringLiteral("&Rechercher une forme..."));
+        QCOMPARE(rechercher->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+        QCOMPARE(concordance->text(), QStringLiteral("&Concordance de la forme"));
+        QCOMPARE(concordance->shortcuts(), QList<QKeySequence>({Qt::Key_Enter, Qt::Key_Return}));
+        QCOMPARE(enfant<QMenu>(w, "outils")->actions().mid(0, 2), QList<QAction*>({rechercher, concordance}));
+        QVERIFY(!rechercher->isEnabled());
+        QVERIFY(!concordance->isEnabled());
+        QTRY_VERIFY(w->estPret());
+        QVERIFY(rechercher->isEnabled());
+        QVERIFY(concordance->isEnabled());
+    }
+
+    void searchBarWalksTheMatchingRows() {
+        Session s;
+        frm_Base_donnees* w = s.ouvrir();
+        auto* barre = enfant<BarreRecherche>(w, "barreRecherche");
+        QVERIFY(!barre->isVisible());
+        QTest::keyClick(w, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(barre->isVisible());
+        auto* champ = enfant<QLineEdit>(barre, "txtMotif");
+        QTRY_VERIFY(champ->hasFocus());
+        // Above the grid, never over it.
+        QVERIFY(barre->geometry().bottom() < grille(w)->geometry().top());
+
+        QTest::keyClicks(champ, QStringLiteral("logo*"));
+        QCOMPARE(enfant<QLabel>(barre, "lblCompte")->text(), QStringLiteral("4 formes, 5 attestations"));
+        QCOMPARE(formeCourante(w), QStringLiteral("λόγον"));  // the first match, while typing
+        const QString attendues[] = {"Λόγος", "λόγος", "λόγου", "λόγον", "Λόγος"};
+        for (const QString& forme : attendues) {
+            QTest::mouseClick(enfant<QPushButton>(barre, "cmdSuivante"), Qt::LeftButton);
+            QCOMPARE(formeCourante(w), forme);
+        }
+        QTest::keyClick(champ, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(formeCourante(w), QStringLiteral("λόγον"));
+        QTest::keyClick(champ, Qt::Key_F3, Qt::ShiftModifier);  // wraps round backwards
+        QCOMPARE(formeCourante(w), QStringLiteral("λόγου"));
+        QTest::keyClick(champ, Qt::Key_F3);
+        QCOMPARE(formeCourante(w), QStringLiteral("λόγον"));
+
+        // The next row follows the grid's current order.
+        QTest::mouseClick(enfant<QPushButton>(w, "Command1"), Qt::LeftButton);  // frequencies: λόγος first
+        choisirLigne(w, 0);
+        QCOMPARE(formeCourante(w), QStringLiteral("λόγος"));
+        QTest::keyClick(champ, Qt::Key_F3);
+        QCOMPARE(formeCourante(w), QStringLiteral("λόγον"));
+
+        // Exact mode, and patterns that leave nothing to look for.
+        champ->setText(QStringLiteral("λόγος"));
+        QCOMPARE(enfant<QLabel>(barre, "lblCompte")->text(), QStringLiteral("2 formes, 3 attestations"));
+        enfant<QCheckBox>(barre, "chkExacte")->setChecked(true);
+        QCOMPARE(enfant<QLabel>(barre, "lblCompte")->text(), QStringLiteral("1 forme, 2 attestations"));
+        champ->setText(QStringLiteral("//"));
+        QCOMPARE(enfant<QLabel>(barre, "lblCompte")->text(), QString());
+        QVERIFY(!enfant<QPushButton>(barre, "cmdSuivante")->isEnabled());
+        QVERIFY(!enfant<QPushButton>(barre, "cmdConcordanceMotif")->isEnabled());
+
+        QTest::keyClick(champ, Qt::Key_Escape);
+        QVERIFY(!barre->isVisible());
+        QTRY_VERIFY(grille(w)->hasFocus());
+    }
+
+    void searchCountsReadLikeFrench() {
+        QCOMPARE(TexteCompteRecherche(312, 4518), QStringLiteral("312 formes, 4\u00A0518 attestations"));
+        QCOMPARE(TexteCompteRecherche(58123, 1234567),
+                 QStringLiteral("58\u00A0123 formes, 1\u00A0234\u00A0567 attestations"));
+        QCOMPARE(TexteCompteRecherche(1, 1), QStringLiteral("1 forme, 1 attestation"));
+        QCOMPARE(TexteCompteRecherche(0, 0), QStringLiteral("0 forme, 0 attestation"));
+    }
+
+    void searchLeavesTheTableAndTheSavesAlone() {
+        Session s;
+        frm_Base_donnees* w = s.ouvrir();
+        SortieMemoire avant;
+        EcrireListeFormes(*w->table(), u"", avant);
+
+        enfant<QAction>(w, "rechercher")->trigger();
+        auto* barre = enfant<BarreRecherche>(w, "barreRecherche");
+        enfant<QLineEdit>(barre, "txtMotif")->setText(QStringLiteral("*ου*"));
+        QTest::keyClick(enfant<QLineEdit>(barre, "txtMotif"), Qt::Key_F3);
+        enfant<QCheckBox>(barre, "chkExacte")->setChecked(true);
+        QTest::keyClick(enfant<QLineEdit>(barre, "txtMotif"), Qt::Key_Escape);
+
+        const QString chemin = QString::fromStdString(s.dossier / "liste.xls");
+        s.services.fichiers << chemin;
+        enfant<QAction>(w, "enregistrer")->trigger();
+        QCOMPARE(lireOctets(chemin.toStdString()), avant.contenu);
+        QCOMPARE(w->table()->ordreTri(), OrdreTri::Alphabetique);
+        QCOMPARE(enfant<QPushButton>(w, "Command1")->text(), QStringLiteral("tri par fréquences décroissantes"));
+    }
+
+    void concordanceOfTheCurrentRow() {
+        Session s;
+        frm_Base_donnees* w = s.ouvrir();
+        choisirLigne(w, 6);  // λόγος, not Λόγος
+        QTest::keyClick(grille(w), Qt::Key_Return);
+        QList<frmConcordance*> fenetres = w->findChildren<frmConcordance*>();
+        QCOMPARE(fenetres.size(), 1);
+        QPointer<frmConcordance> c = fenetres[0];
+        QVERIFY(c->isVisible());
+        QCOMPARE(c->windowTitle(), QStringLiteral("Concordance — λόγος"));
+        QStringList entetes;
+        for (int k = 0; k < 5; ++k) entetes << c->modele()->headerData(k, Qt::Horizontal, Qt::DisplayRole).toString();
+        QCOMPARE(entetes, QStringList({"N°", "Ligne", "Avant", "Forme", "Après"}));
+        QCOMPARE(colonne(c, 0), QStringList({"1", "2"}));
+        QCOMPARE(colonne(c, 1), QStringList({"1", "1"}));
+        QCOMPARE(colonne(c, 2), QStringList({"ὁ ", " λόγος λέγει λόγον. Λόγος καὶ "}));
+        QCOMPARE(colonne(c, 3), QStringList({"λόγος", "λόγος"}));
+        QCOMPARE(colonne(c, 4), QStringList({" λέγει λόγον. Λόγος καὶ λόγος·", "· λόγου δὲ λέγω."}));
+        const QModelIndex forme = c->modele()->index(0, 3);
+        QVERIFY(forme.data(Qt::FontRole).value<QFont>().bold());
+        QCOMPARE(c->modele()->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
+                 Qt::AlignRight);
+        QCOMPARE(enfant<QLabel>(c, "compteLignes")->text(), QStringLiteral("2 lignes"));
+
+        // A double-click opens another one; Enter in the reference box stays a line break.
+        const QModelIndex lgou = grille(w)->model()->index(7, 0);
+        const QPoint centre = grille(w)->visualRect(lgou).center();
+        QTest::mouseClick(grille(w)->viewport(), Qt::LeftButton, {}, centre);  // the press a double-click follows
+        QTest::mouseDClick(grille(w)->viewport(), Qt::LeftButton, {}, centre);
+        QCOMPARE(w->findChildren<frmConcordance*>().size(), 2);
+        auto* reference = enfant<QPlainTextEdit>(w, "Text1");
+        reference->setFocus();
+        QTest::keyClick(reference, Qt::Key_Return);
+        QCOMPARE(reference->toPlainText(), QStringLiteral("\n"));
+        QCOMPARE(w->findChildren<frmConcordance*>().size(), 2);
+        QPointer<frmConcordance> autre = w->findChildren<frmConcordance*>().last();
+        QCOMPARE(autre->windowTitle(), QStringLiteral("Concordance — λόγου"));
+        QCOMPARE(colonne(autre, 2), QStringList({"λέγει λόγον. Λόγος καὶ λόγος· "}));  // LF is one space
+        QCOMPARE(colonne(autre, 1), QStringList({"2"}));
+
+        // Each closes on its own, leaving the list; the rest close with the vocabulary window.
+        enfant<QAction>(autre, "fermerConcordance")->trigger();
+        QTRY_VERIFY(autre.isNull());
+        QVERIFY(w->isVisible() && c);
+        w->close();
+        QTRY_VERIFY(c.isNull());
+    }
+
+    void concordanceOfAPatternSortsCopiesAndSaves() {
+        Session s;
+        frm_Base_donnees* w = s.ouvrir();
+        enfant<QAction>(w, "rechercher")->trigger();
+        auto* barre = enfant<BarreRecherche>(w, "barreRecherche");
+        QTest::keyClicks(enfant<QLineEdit>(barre, "txtMotif"), QStringLiteral("logo*"));
+        QTest::mouseClick(enfant<QPushButton>(barre, "cmdConcordanceMotif"), Qt::LeftButton);
+        QPointer<frmConcordance> c = w->findChildren<frmConcordance*>().value(0);
+        QVERIFY(c);
+        QCOMPARE(c->windowTitle(), QStringLiteral("Concordance — logo*"));
+        QCOMPARE(colonne(c, 3), QStringList({"λόγος", "λόγον", "Λόγος", "λόγος", "λόγου"}));
+
+        // Avant sorts on the left context read from right to left: καὶ, λέγει, λόγον., ὁ, λόγος·
+        auto* vue = enfant<QTableView>(c, "grilleConcordance");
+        vue->setCurrentIndex(c->modele()->index(0, 0));
+        cliquerEntete(vue, 2);
+        QCOMPARE(colonne(c, 0), QStringList({"4", "2", "3", "1", "5"}));
+        QCOMPARE(c->modele()->index(vue->currentIndex().row(), 0).data().toString(), QStringLiteral("1"));
+        cliquerEntete(vue, 2);
+        QCOMPARE(colonne(c, 0), QStringList({"5", "1", "3", "2", "4"}));
+        cliquerEntete(vue, 2);
+
+        // Ctrl+C: the selected lines as tab-separated text.
+        vue->setFocus();
+        vue->selectionModel()->clearSelection();
+        for (int rangee : {4, 3})
+            vue->selectionModel()->select(c->modele()->index(rangee, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QTest::keyClick(vue, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringLiteral("1\t1\tὁ \tλόγος\t λέγει λόγον. Λόγος καὶ λόγος·\n"
+                                "5\t2\tλέγει λόγον. Λόγος καὶ λόγος· \tλόγου\t δὲ λέγω.\n"));
+
+        // The file: UTF-16 behind FF FE, tabs, CR LF, the lines as they are shown.
+        const std::string chemin = s.dossier.ecrire("concordance.txt", "ancien");
+        s.services.fichiers << QString::fromStdString(chemin);
+        s.services.reponses << Reponse::Oui;
+        enfant<QAction>(c, "enregistrerConcordance")->trigger();
+        QCOMPARE(s.services.questions.size(), 1);
+        QCOMPARE(s.services.questions[0].titre, QStringLiteral("Fichier existant"));
+        const QString f = s.chemin;
+        const QString attendu = QStringLiteral("Fichier\tLigne\tAvant\tForme\tAprès\r\n") +  //
+                                f + "\t1\t λόγος λέγει λόγον. Λόγος καὶ \tλόγος\t· λόγου δὲ λέγω.\r\n" + f +
+                                "\t1\tὁ λόγος λέγει \tλόγον\t. Λόγος καὶ λόγος· λόγου δὲ λέ\r\n" + f +
+                                "\t1\tὁ λόγος λέγει λόγον. \tΛόγος\t καὶ λόγος· λόγου δὲ λέγω.\r\n" + f +
+                                "\t1\tὁ \tλόγος\t λέγει λόγον. Λόγος καὶ λόγος·\r\n" + f +
+                                "\t2\tλέγει λόγον. Λόγος καὶ λόγος· \tλόγου\t δὲ λέγω.\r\n";
+        QCOMPARE(lireOctets(chemin), FichierUtf16(attendu.toStdU16String()));
+        QCOMPARE(s.services.messages.last().texte, QStringLiteral("L'enregistrement est terminé."));
+
+        // A narrower context cuts every line, and the file follows.
+        auto* largeur = enfant<QSpinBox>(c, "largeurContexte");
+        QCOMPARE(largeur->minimum(), 20);
+        QCOMPARE(largeur->maximum(), 200);
+        QCOMPARE(largeur->value(), 30);
+        largeur->setValue(20);
+        QCOMPARE(colonne(c, 4).value(3), QStringLiteral(" λέγει λόγον. Λόγος "));
+    }
+};
+
+QTEST_MAIN(TestConcordance)
+#include "test_concordance.moc"
