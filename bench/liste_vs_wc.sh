@@ -21,13 +21,10 @@ grand16, grand8, petit16, petit8 = sys.argv[3:7]
 
 def mesurer(argv, env=None):
     """Wall seconds, CPU seconds and peak resident KiB of one run, output to /dev/null."""
+    # posix_spawn (vfork) rather than fork: the child's peak memory is then the program's own.
+    nul = [(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0), (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)]
     t0 = time.perf_counter()
-    pid = os.fork()
-    if pid == 0:
-        fd = os.open(os.devnull, os.O_WRONLY)
-        os.dup2(fd, 1)
-        os.dup2(fd, 2)
-        os.execvpe(argv[0], argv, env or os.environ)
+    pid = os.posix_spawnp(argv[0], argv, env or os.environ, file_actions=nul)
     _, statut, ru = os.wait4(pid, 0)
     mur = time.perf_counter() - t0
     if os.waitstatus_to_exitcode(statut) != 0:

@@ -177,6 +177,14 @@ void ListeOccurrences::prevoir(std::size_t unites) {
     const std::size_t enregistrements = std::min(unites + kEnTete * formes, kPlafond);
     if (arena_.capacity() - arena_.size() < enregistrements)
         arena_.reserve(std::max(arena_.size() + enregistrements, 2 * arena_.capacity()));
+    // Start the hash table near the size that the vocabulary of such a text needs (about one
+    // distinct form per 32 units on a few MB of Greek), so that it seldom grows; never above
+    // 1 MiB, since a long text repeats its vocabulary.
+    if (seaux_.empty()) {
+        std::size_t taille = 1024;
+        while (taille < (std::size_t{1} << 17) && taille < unites / 16) taille *= 2;
+        seaux_.assign(taille, 0);
+    }
 }
 
 void ListeOccurrences::ajouter(const char16_t* forme, std::size_t longueur, std::uint64_t empreinte) {
