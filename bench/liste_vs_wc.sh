@@ -14,25 +14,27 @@ cat "${files[@]}" "$big/all.txt" "$big/all.utf8.txt" >/dev/null  # warm the page
 
 exec /usr/bin/python3 - "$build/bin/pelvaro-liste" "$runs" "${files[0]}" "${files[1]}" \
     "$big/all.txt" "$big/all.utf8.txt" <<'EOF'
-import os, statistics, sys, time
+import os, statistics, subprocess, sys, time
 
 liste, runs = sys.argv[1], int(sys.argv[2])
 grand16, grand8, petit16, petit8 = sys.argv[3:7]
 
 def mesurer(argv, env=None):
-    """Wall seconds, CPU seconds and peak resident KiB of one run, output to /dev/null."""
+    """Wall seconds and CPU seconds of one run, output to /dev/null."""
+    # posix_spawn (vfork) rather than fork, so that no copy of this script is timed.
+    nul = [(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0), (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)]
     t0 = time.perf_counter()
-    pid = os.fork()
-    if pid == 0:
-        fd = os.open(os.devnull, os.O_WRONLY)
-        os.dup2(fd, 1)
-        os.dup2(fd, 2)
-        os.execvpe(argv[0], argv, env or os.environ)
+    pid = os.posix_spawnp(argv[0], argv, env or os.environ, file_actions=nul)
     _, statut, ru = os.wait4(pid, 0)
     mur = time.perf_counter() - t0
     if os.waitstatus_to_exitcode(statut) != 0:
         sys.exit(f"failed: {' '.join(argv)}")
-    return mur, ru.ru_utime + ru.ru_stime, ru.ru_maxrss
+    return mur, ru.ru_utime + ru.ru_stime
+
+def pic(argv):
+    """Peak resident KiB of one run, from /usr/bin/time (a child's ru_maxrss would count this script)."""
+    r = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    return int(r.stderr.strip().splitlines()[-1])
 
 envc = dict(os.environ, LC_ALL="C")
 cas = {
@@ -57,7 +59,7 @@ r4 = med("liste4", 0) / med("wc4", 0)
 ligne("75 MB pelvaro-liste / wc -w", f"{r75:.2f}x (CPU {med('liste75', 1) / med('wc75', 1):.2f}x)", "<= 0.8x", r75 <= 0.8)
 ligne("3.7 MB pelvaro-liste / wc -w", f"{r4:.2f}x (CPU {med('liste4', 1) / med('wc4', 1):.2f}x)", "<= 2x", r4 <= 2)
 t75, t4 = os.path.getsize(grand16), os.path.getsize(petit16)
-p75, p4 = max(r[2] for r in res["liste75"]) * 1024, max(r[2] for r in res["liste4"]) * 1024
+p75, p4 = pic(cas["liste75"]) * 1024, pic(cas["liste4"]) * 1024
 ligne("75 MB peak memory / file", f"{p75 / 2**20:.1f} MiB = {p75 / t75:.2f}x", "<= 1.15x", p75 <= 1.15 * t75)
 ligne("3.7 MB peak memory", f"{p4 / 2**20:.1f} MiB", f"<= {(2 * t4 + 8 * 2**20) / 2**20:.1f} MiB (2x+8)",
       p4 <= 2 * t4 + 8 * 2**20)

@@ -15,7 +15,7 @@ std::size_t arrondi(std::size_t octets) { return (octets + kPage - 1) & ~(kPage 
 
 void ConseillerGrandesPages(const void* debut, std::size_t octets) noexcept {
 #ifdef MADV_HUGEPAGE
-    if (octets < 2 * kPage) return;
+    if (octets < kPage) return;  // no whole huge page inside: nothing to ask
     const auto a = reinterpret_cast<std::uintptr_t>(debut);
     const std::uintptr_t premier = (a + kPage - 1) & ~(kPage - 1);
     const std::uintptr_t fin = (a + octets) & ~(kPage - 1);

@@ -1,6 +1,7 @@
 #include "analysis/occurrences.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "tables/tables_grecques.h"
 
@@ -52,6 +53,20 @@ private:
     std::size_t debut_ = 0, fin_ = 0;
 };
 
+// Hash of the form p[debut, fin): up to 8 units are read as two masked words when the text
+// goes on far enough, which spares a loop whose length the processor cannot guess.
+inline __attribute__((always_inline)) std::uint64_t empreinteDans(const char16_t* p, std::size_t n, std::size_t debut, std::size_t fin) {
+    const std::size_t longueur = fin - debut;
+    if (debut + 8 > n) return ListeOccurrences::Empreinte(p + debut, longueur);
+    std::uint64_t mot0, mot1;
+    std::memcpy(&mot0, p + debut, sizeof mot0);
+    std::memcpy(&mot1, p + debut + 4, sizeof mot1);
+    const std::size_t l0 = std::min<std::size_t>(longueur, 4), l1 = std::min<std::size_t>(longueur, 8) - l0;
+    mot0 &= l0 == 4 ? ~std::uint64_t{0} : (std::uint64_t{1} << (16 * l0)) - 1;
+    mot1 &= l1 == 4 ? ~std::uint64_t{0} : (std::uint64_t{1} << (16 * l1)) - 1;
+    return ListeOccurrences::EmpreinteSuite(p + debut, longueur, mot0, mot1);
+}
+
 template <bool AvecObservateur>
 void extraire(std::u16string_view texte, ListeOccurrences& liste, ObservateurProgression* obs) {
     const std::size_t n = texte.size();
@@ -59,35 +74,49 @@ void extraire(std::u16string_view texte, ListeOccurrences& liste, ObservateurPro
     FileFormes file(liste);
     std::size_t debut = 0;
     bool dansForme = false;
-    std::uint64_t h = 0;  // hash of the form so far, computed while it is read
     std::size_t signale = liste.nbOccurrences();
-    for (std::size_t bloc = 0; bloc < n;) {
+    for (std::size_t pas = 0; pas < n;) {
         // With an observer the text is walked in steps, so that reports and cancellation
         // checks cost nothing per unit; a form may run across steps.
-        const std::size_t fin = AvecObservateur ? std::min(n, bloc + PasRapportAnalyse) : n;
+        const std::size_t finPas = AvecObservateur ? std::min(n, pas + PasRapportAnalyse) : n;
         if constexpr (AvecObservateur) {
             file.vider();
-            obs->pourcentage(100.0 * static_cast<double>(2 * bloc + 1) / static_cast<double>(2 * n));
+            obs->pourcentage(100.0 * static_cast<double>(2 * pas + 1) / static_cast<double>(2 * n));
             if (liste.nbOccurrences() != signale) obs->occurrencesTrouvees(signale = liste.nbOccurrences());
             obs->pointAnnulation();
         }
-        std::size_t k = bloc;
-        while (k < fin) {
-            if (!dansForme) {
-                while (k < fin && !EstLettre(p[k])) ++k;
-                if (k == fin) break;
-                debut = k;
-                h = ListeOccurrences::kGraine;
+        // 64 units at a time: one bit per letter, then the forms' starts and ends from the bits,
+        // so that the branches follow the forms, not the units.
+        for (std::size_t b = pas; b < finPas; b += 64) {
+            const std::size_t l = std::min<std::size_t>(64, finPas - b);
+            std::uint64_t lettres = 0;
+            if (l == 64) {
+                for (std::size_t j = 0; j < 64; ++j) lettres |= std::uint64_t{BitLettre(p[b + j])} << j;
+            } else {
+                for (std::size_t j = 0; j < l; ++j) lettres |= std::uint64_t{EstLettre(p[b + j])} << j;
+            }
+            const std::uint64_t avant = lettres << 1 | std::uint64_t{dansForme};
+            std::uint64_t debuts = lettres & ~avant;
+            std::uint64_t fins = ~lettres & avant;
+            if (l < 64) fins &= (std::uint64_t{1} << l) - 1;
+            while (fins != 0) {
+                if (!dansForme) {
+                    debut = b + static_cast<std::size_t>(std::countr_zero(debuts));
+                    debuts &= debuts - 1;
+                }
+                const std::size_t fin = b + static_cast<std::size_t>(std::countr_zero(fins));
+                fins &= fins - 1;
+                file.ajouter(p + debut, fin - debut, empreinteDans(p, n, debut, fin));
+                dansForme = false;
+            }
+            if (debuts != 0) {  // a form starts after the last end, and runs on
+                debut = b + static_cast<std::size_t>(std::countr_zero(debuts));
                 dansForme = true;
             }
-            while (k < fin && EstLettre(p[k])) h = ListeOccurrences::Melanger(h, p[k++]);
-            if (k == fin) break;
-            file.ajouter(p + debut, k - debut, ListeOccurrences::Finir(h));
-            dansForme = false;
         }
-        bloc = fin;
+        pas = finPas;
     }
-    if (dansForme) file.ajouter(p + debut, n - debut, ListeOccurrences::Finir(h));  // the end ends the last form
+    if (dansForme) file.ajouter(p + debut, n - debut, empreinteDans(p, n, debut, n));  // the end ends the last form
     file.vider();
     if constexpr (AvecObservateur) {
         if (liste.nbOccurrences() != signale) obs->occurrencesTrouvees(liste.nbOccurrences());
@@ -148,6 +177,14 @@ void ListeOccurrences::prevoir(std::size_t unites) {
     const std::size_t enregistrements = std::min(unites + kEnTete * formes, kPlafond);
     if (arena_.capacity() - arena_.size() < enregistrements)
         arena_.reserve(std::max(arena_.size() + enregistrements, 2 * arena_.capacity()));
+    // Start the hash table near the size that the vocabulary of such a text needs (about one
+    // distinct form per 32 units on a few MB of Greek), so that it seldom grows; never above
+    // 1 MiB, since a long text repeats its vocabulary.
+    if (seaux_.empty()) {
+        std::size_t taille = 1024;
+        while (taille < (std::size_t{1} << 17) && taille < unites / 16) taille *= 2;
+        seaux_.assign(taille, 0);
+    }
 }
 
 void ListeOccurrences::ajouter(const char16_t* forme, std::size_t longueur, std::uint64_t empreinte) {

@@ -76,14 +76,28 @@ public:
     // taken: pages are touched (and counted) as forms fill them, and nothing is copied later.
     void prevoir(std::size_t unites);
 
+    // Hash of a form: its units four to a word (the last word padded with zeros), at least two
+    // words, so that forms of up to 8 units hash without a loop.
     static std::uint64_t Empreinte(const char16_t* forme, std::size_t longueur) {
-        std::uint64_t h = kGraine;
-        for (std::size_t i = 0; i < longueur; ++i) h = Melanger(h, forme[i]);
-        return Finir(h);
+        std::uint64_t mots[2] = {0, 0};
+        for (std::size_t j = 0; j < longueur && j < 8; ++j) mots[j / 4] |= std::uint64_t{forme[j]} << (16 * (j % 4));
+        return EmpreinteSuite(forme, longueur, mots[0], mots[1]);
     }
-    static constexpr std::uint64_t kGraine = 0x9E3779B97F4A7C15ull;
-    static std::uint64_t Melanger(std::uint64_t h, char16_t u) { return (h ^ u) * 0x100000001b3ull; }
-    static std::uint64_t Finir(std::uint64_t h) { return (h ^ (h >> 31)) * 0xD6E8FEB86659FD93ull; }
+    // The same, given the first two words.
+    static std::uint64_t EmpreinteSuite(const char16_t* forme, std::size_t longueur, std::uint64_t mot0,
+                                        std::uint64_t mot1) {
+        std::uint64_t h = Melanger(Melanger(0x9E3779B97F4A7C15ull ^ longueur, mot0), mot1);
+        for (std::size_t i = 8; i < longueur; i += 4) {
+            std::uint64_t mot = 0;
+            for (std::size_t j = 0; j < 4 && i + j < longueur; ++j) mot |= std::uint64_t{forme[i + j]} << (16 * j);
+            h = Melanger(h, mot);
+        }
+        return (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull;
+    }
+    static std::uint64_t Melanger(std::uint64_t h, std::uint64_t mot) {
+        h = (h ^ mot) * 0xD6E8FEB86659FD93ull;
+        return h ^ (h >> 32);
+    }
 
 private:
     // A record in arena_: compte, dernier bloc vu, longueur (two units each), then the units.

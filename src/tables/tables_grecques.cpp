@@ -178,6 +178,11 @@ static_assert(sizeof(kLettres) == NombreCodes + 1);
 // Declared extern in the header, so that every caller can inline the lookup.
 constexpr std::array<std::uint8_t, 65536> IndexCodes = construireIndex();
 constexpr std::array<std::uint8_t, 65536> IndexRangsAffichage = construireRangs();
+constexpr std::array<std::uint64_t, 1024> BitsLettres = [] {
+    std::array<std::uint64_t, 1024> bits{};
+    for (const Entree& e : kEntrees) bits[e.unite >> 6] |= std::uint64_t{1} << (e.unite & 63);
+    return bits;
+}();
 
 constexpr std::array<std::uint8_t, 256> RangsNeutres = [] {
     std::array<std::uint8_t, 256> rangs{};  // 0 for AucunCode and the unused values

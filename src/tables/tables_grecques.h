@@ -31,6 +31,12 @@ std::string_view LettreDuCode(std::uint8_t code) noexcept;
 
 inline bool EstLettre(char16_t unite) noexcept { return NumeroCode(unite) != AucunCode; }
 
+// One bit per unit value, set for letters: 8 KiB, small enough to stay in the first-level cache
+// while a whole text is classified.
+extern const std::array<std::uint64_t, 1024> BitsLettres;
+
+inline unsigned BitLettre(char16_t unite) noexcept { return (BitsLettres[unite >> 6] >> (unite & 63)) & 1u; }
+
 // Rank 0..NombreEntrees-1 of a letter's display code "&#<decimal>;" among the letters' display
 // codes, compared as text; 0xFF for units that are no letter. Comparing forms unit by unit on
 // these ranks orders them exactly as their display codes, without spelling the codes out.

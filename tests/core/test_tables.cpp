@@ -196,6 +196,7 @@ TEST(Tables, EveryUnitValueGivesTheListedCodeAndLetterOrNothing) {
             EXPECT_EQ(LettreNeutre(u), it->second.lettre) << "U+" << std::hex << v;
             EXPECT_TRUE(EstLettre(u));
         }
+        EXPECT_EQ(BitLettre(u), EstLettre(u) ? 1u : 0u) << "U+" << std::hex << v;
     }
 }
 
