@@ -30,3 +30,11 @@ if [ -x "$build/bin/pelvaro-bench-fenetre" ]; then
     echo "== the vocabulary window against pelvaro-liste"
     "$here/fenetre_vs_liste.sh" "$build"
 fi
+if [ -x "$build/bin/pelvaro-bench-concordance" ]; then
+    echo "== search bar and concordance window on ${files[0]}"
+    QT_QPA_PLATFORM=offscreen "$build/bin/pelvaro-bench-concordance" "${files[0]}"
+fi
+if [ -x "$build/bin/pelvaro-bench-statistiques" ]; then
+    echo "== statistics window and a tergo order on ${files[0]}"
+    QT_QPA_PLATFORM=offscreen "$build/bin/pelvaro-bench-statistiques" "${files[0]}"
+fi

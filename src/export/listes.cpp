@@ -31,12 +31,15 @@ void EcrireListeFormes(const TableVocabulaire& table, std::u16string_view refere
         ajouterUtf16(tampon, TableVocabulaire::enTete(c));
     }
     ajouterUtf16(tampon, u"\r\n");
+    std::string code;  // reused: spelling each code into a new string costs more than the writing
     for (std::size_t ligne = 1; ligne < table.nbLignes(); ++ligne) {
         ajouterUtf16(tampon, table.forme(ligne));
         ajouterUnite(tampon, u'\t');
         ajouterAscii(tampon, std::to_string(table.nbAttestations(ligne)));
         ajouterUnite(tampon, u'\t');
-        ajouterAscii(tampon, table.codeAffichage(ligne));
+        code.clear();
+        table.ajouterCodeAffichage(ligne, code);
+        ajouterAscii(tampon, code);
         ajouterUtf16(tampon, u"\r\n");
         if (tampon.size() >= kPaquet) {
             sortie.ecrire(tampon);
@@ -49,7 +52,7 @@ void EcrireListeFormes(const TableVocabulaire& table, std::u16string_view refere
 void EcrireListeCodes(const TableVocabulaire& table, SortieOctets& sortie) {
     std::string tampon;
     for (std::size_t ligne = 1; ligne < table.nbLignes(); ++ligne) {
-        tampon += table.codeAffichage(ligne);
+        table.ajouterCodeAffichage(ligne, tampon);
         tampon += "\r\n";
         if (tampon.size() >= kPaquet) {
             sortie.ecrire(tampon);
