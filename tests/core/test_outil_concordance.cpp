@@ -4,29 +4,9 @@
 
 #include <cstdlib>
 
-#include "fichier_temporaire.h"
+#include "lancer_outil.h"
 
 namespace {
-
-struct Resultat {
-    int code;
-    std::string sortie;
-    std::string erreurs;
-};
-
-std::string entreGuillemets(const std::string& s) {
-    std::string r = "'";
-    for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return r + "'";
-}
-
-Resultat lancer(const DossierTemporaire& d, const std::vector<std::string>& arguments) {
-    std::string commande = entreGuillemets(PELVARO_LISTE);
-    for (const auto& a : arguments) commande += " " + entreGuillemets(a);
-    commande += " >" + entreGuillemets(d / "stdout") + " 2>" + entreGuillemets(d / "stderr");
-    const int statut = std::system(commande.c_str());
-    return {WIFEXITED(statut) ? WEXITSTATUS(statut) : -1, lireOctets(d / "stdout"), lireOctets(d / "stderr")};
-}
 
 const std::string kEntete = "Fichier\tLigne\tAvant\tForme\tAprès\n";
 

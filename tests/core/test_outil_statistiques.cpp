@@ -7,31 +7,11 @@
 
 #include "analysis/table_vocabulaire.h"
 #include "export/listes.h"
-#include "fichier_temporaire.h"
+#include "lancer_outil.h"
 
 using namespace pelvaro;
 
 namespace {
-
-struct Resultat {
-    int code;
-    std::string sortie;
-    std::string erreurs;
-};
-
-std::string entreGuillemets(const std::string& s) {
-    std::string r = "'";
-    for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return r + "'";
-}
-
-Resultat lancer(const DossierTemporaire& d, const std::vector<std::string>& arguments) {
-    std::string commande = entreGuillemets(PELVARO_LISTE);
-    for (const auto& a : arguments) commande += " " + entreGuillemets(a);
-    commande += " >" + entreGuillemets(d / "stdout") + " 2>" + entreGuillemets(d / "stderr");
-    const int statut = std::system(commande.c_str());
-    return {WIFEXITED(statut) ? WEXITSTATUS(statut) : -1, lireOctets(d / "stdout"), lireOctets(d / "stderr")};
-}
 
 // The form column of a printed list.
 std::string formes(const std::string& liste) {

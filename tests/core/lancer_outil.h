@@ -1,0 +1,42 @@
+// Runs pelvaro-liste (PELVARO_LISTE) through the shell, as a user would, and captures what it says.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fichier_temporaire.h"
+
+struct Resultat {
+    int code;
+    std::string sortie;
+    std::string erreurs;
+};
+
+inline std::string entreGuillemets(const std::string& s) {
+    std::string r = "'";
+    for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return r + "'";
+}
+
+// The shell words that run pelvaro-liste with these arguments.
+inline std::string commandeListe(const std::vector<std::string>& arguments) {
+    std::string commande = entreGuillemets(PELVARO_LISTE);
+    for (const auto& a : arguments) commande += " " + entreGuillemets(a);
+    return commande;
+}
+
+// Runs a shell command line; its standard output and error are captured unless it sends
+// them elsewhere itself.
+inline Resultat shell(const DossierTemporaire& d, const std::string& commande) {
+    const std::string complete =
+        "{ " + commande + " ; } >" + entreGuillemets(d / "stdout") + " 2>" + entreGuillemets(d / "stderr");
+    const int statut = std::system(complete.c_str());
+    return {WIFEXITED(statut) ? WEXITSTATUS(statut) : -1, lireOctets(d / "stdout"), lireOctets(d / "stderr")};
+}
+
+inline Resultat lancer(const DossierTemporaire& d, const std::vector<std::string>& arguments) {
+    return shell(d, commandeListe(arguments));
+}
