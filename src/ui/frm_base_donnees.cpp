@@ -2,7 +2,6 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -17,12 +16,11 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "analysis/erreur_fichier.h"
 #include "analysis/statistiques.h"
 #include "export/listes.h"
-#include "export/remplacement_fichier.h"
 #include "ui/apparence.h"
 #include "ui/construction_liste.h"
+#include "ui/enregistrement.h"
 #include "ui/form1.h"
 #include "ui/frm_about.h"
 #include "ui/frm_statistiques.h"
@@ -42,8 +40,6 @@ constexpr int kIntervalleSuivi = 40;      // ms between two repaints of the prog
 // The client area above the status bar at the design size, in twips.
 constexpr int kLargeurFond = 10785;
 constexpr int kHauteurFond = 8790;
-
-std::string cheminLocal(const QString& chemin) { return QFile::encodeName(chemin).toStdString(); }
 
 }  // namespace
 
@@ -323,15 +319,7 @@ std::u16string frm_Base_donnees::reference() const {
 }
 
 QString frm_Base_donnees::ChoixFichierSortie(const QString& filtre, const QString& nomPropose) {
-    const QString chemin = services_.choisirFichierEnregistrer(this, filtre, nomPropose);
-    if (chemin.isEmpty()) return QString();
-    if (FichierExiste(cheminLocal(chemin))) {
-        // After Yes the old file stays until the new one is complete (safe replacement).
-        const QString question = chemin + QStringLiteral(" existe.\r\nDésirez-vous l'écraser?");
-        if (services_.demanderOuiNon(this, question, QStringLiteral("Fichier existant")) == Reponse::Non)
-            return QString();
-    }
-    return chemin;
+    return ChoisirFichierSortie(services_, this, filtre, nomPropose);
 }
 
 void frm_Base_donnees::EnregistrerFormes() {
@@ -340,33 +328,15 @@ void frm_Base_donnees::EnregistrerFormes() {
         ChoixFichierSortie(QStringLiteral("Fichiers Excel (*.XLS)|*.XLS|Fichiers Texte (*.TXT)|*.TXT"),
                            NomListeFormes(cheminTexte_));
     if (chemin.isEmpty()) return;
-    services_.sablier(this, true);
-    try {
-        EnregistrerListeFormes(*table_, reference(), cheminLocal(chemin));
-    } catch (const ErreurFichier& e) {
-        services_.sablier(this, false);
-        services_.afficherMessage(this, QString::fromStdString(e.what()));
-        return;
-    }
-    services_.ceder();
-    services_.sablier(this, false);
-    services_.afficherMessage(this, QStringLiteral("L'enregistrement est terminé."));
+    EnregistrerSous(services_, this, chemin,
+                    [&](const std::string& local) { EnregistrerListeFormes(*table_, reference(), local); });
 }
 
 void frm_Base_donnees::EnregistrerCodes() {
     if (!table_) return;
     const QString chemin = ChoixFichierSortie(QStringLiteral("Fichiers Texte (*.TXT)|*.TXT"), NomListeCodes(cheminTexte_));
     if (chemin.isEmpty()) return;
-    services_.sablier(this, true);
-    try {
-        EnregistrerListeCodes(*table_, cheminLocal(chemin));
-    } catch (const ErreurFichier& e) {
-        services_.sablier(this, false);
-        services_.afficherMessage(this, QString::fromStdString(e.what()));
-        return;
-    }
-    services_.sablier(this, false);
-    services_.afficherMessage(this, QStringLiteral("L'enregistrement est terminé."));
+    EnregistrerSous(services_, this, chemin, [&](const std::string& local) { EnregistrerListeCodes(*table_, local); });
 }
 
 }  // namespace pelvaro

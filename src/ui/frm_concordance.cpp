@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -16,10 +15,10 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "analysis/erreur_fichier.h"
 #include "export/fichier_concordance.h"
 #include "export/remplacement_fichier.h"
 #include "ui/apparence.h"
+#include "ui/enregistrement.h"
 #include "ui/images.h"
 #include "ui/services.h"
 
@@ -156,23 +155,11 @@ void frmConcordance::copier() {
 }
 
 void frmConcordance::EnregistrerConcordance() {
-    const QString chemin = services_.choisirFichierEnregistrer(this, QStringLiteral("Fichiers Texte (*.TXT)|*.TXT"));
+    const QString chemin = ChoisirFichierSortie(services_, this, QStringLiteral("Fichiers Texte (*.TXT)|*.TXT"));
     if (chemin.isEmpty()) return;
-    const std::string local = QFile::encodeName(chemin).toStdString();
-    if (FichierExiste(local)) {
-        const QString question = chemin + QStringLiteral(" existe.\r\nDésirez-vous l'écraser?");
-        if (services_.demanderOuiNon(this, question, QStringLiteral("Fichier existant")) == Reponse::Non) return;
-    }
-    services_.sablier(this, true);
-    try {
+    EnregistrerSous(services_, this, chemin, [this](const std::string& local) {
         pelvaro::EnregistrerConcordance(local, [this](EcritureConcordance& e) { modele_->ecrire(e); });
-    } catch (const ErreurFichier& e) {
-        services_.sablier(this, false);
-        services_.afficherMessage(this, QString::fromStdString(e.what()));
-        return;
-    }
-    services_.sablier(this, false);
-    services_.afficherMessage(this, QStringLiteral("L'enregistrement est terminé."));
+    });
 }
 
 }  // namespace pelvaro

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -11,9 +10,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "analysis/erreur_fichier.h"
 #include "export/remplacement_fichier.h"
 #include "ui/apparence.h"
+#include "ui/enregistrement.h"
 #include "ui/graphique_zipf.h"
 #include "ui/images.h"
 #include "ui/nombres_francais.h"
@@ -185,29 +184,17 @@ void frmStatistiques::copier() {
 
 void frmStatistiques::enregistrerGraphique() {
     const QString chemin =
-        services_.choisirFichierEnregistrer(this, QStringLiteral("Image PNG (*.PNG)|*.PNG|Image SVG (*.SVG)|*.SVG"));
+        ChoisirFichierSortie(services_, this, QStringLiteral("Image PNG (*.PNG)|*.PNG|Image SVG (*.SVG)|*.SVG"));
     if (chemin.isEmpty()) return;
-    const std::string local = QFile::encodeName(chemin).toStdString();
-    if (FichierExiste(local)) {
-        const QString question = chemin + QStringLiteral(" existe.\r\nDésirez-vous l'écraser?");
-        if (services_.demanderOuiNon(this, question, QStringLiteral("Fichier existant")) == Reponse::Non) return;
-    }
     // The plot as it is seen, at no less than its natural size.
     const QSize taille = graphique_->size().expandedTo(graphique_->sizeHint());
     const QByteArray octets = chemin.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive) ? graphique_->enSvg(taille)
                                                                                            : graphique_->enPng(taille);
-    services_.sablier(this, true);
-    try {
+    EnregistrerSous(services_, this, chemin, [&octets](const std::string& local) {
         RemplacerFichier(local, [&octets](SortieOctets& sortie) {
             sortie.ecrire(std::string_view(octets.constData(), static_cast<std::size_t>(octets.size())));
         });
-    } catch (const ErreurFichier& e) {
-        services_.sablier(this, false);
-        services_.afficherMessage(this, QString::fromStdString(e.what()));
-        return;
-    }
-    services_.sablier(this, false);
-    services_.afficherMessage(this, QStringLiteral("L'enregistrement est terminé."));
+    });
 }
 
 }  // namespace pelvaro

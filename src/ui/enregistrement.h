@@ -1,0 +1,27 @@
+// The save steps every window shares: the output path with the "Fichier existant" question, and
+// the save itself under the hourglass, ending with the French error or the completion message.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace pelvaro {
+
+class ServicesFenetres;
+
+// The path as the file system takes it.
+std::string CheminLocal(const QString& chemin);
+
+// The path chosen in the save dialog; empty when the user cancels or declines to replace an
+// existing file.
+QString ChoisirFichierSortie(ServicesFenetres& services, QWidget* fenetre, const QString& filtre,
+                             const QString& nomPropose = QString());
+
+// Runs `ecrire` with the local path; shows the error (ErreurFichier) or "L'enregistrement est terminé.".
+void EnregistrerSous(ServicesFenetres& services, QWidget* fenetre, const QString& chemin,
+                     const std::function<void(const std::string&)>& ecrire);
+
+}  // namespace pelvaro
