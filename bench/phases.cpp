@@ -51,7 +51,9 @@ int main(int argc, char** argv) {
     }
     char detail[128];
     Chrono c;
-    const std::u16string texte = ChargerTexteUnicode(argv[1]);
+    TexteCharge charge;  // as pelvaro-liste loads
+    ChargerTexteUnicode(argv[1], charge);
+    const std::u16string_view texte = charge.vue();
     std::snprintf(detail, sizeof detail, "(%zu units)", texte.size());
     c.tour("load", detail);
     const ListeOccurrences occ = ExtraireOccurrences(texte);

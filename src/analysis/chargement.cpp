@@ -279,16 +279,18 @@ private:
 
 }  // namespace
 
-TexteCharge::~TexteCharge() { std::free(unites_); }
+TexteCharge::~TexteCharge() { LibererGrandesPages(unites_, capacite_ * sizeof(char16_t)); }
 
 char16_t* TexteCharge::redimensionner(std::size_t nombre) {
     if (nombre > capacite_) {
         if (nombre > SIZE_MAX / sizeof(char16_t)) throw std::bad_alloc();
-        void* p = std::realloc(unites_, nombre * sizeof(char16_t));
-        if (!p) throw std::bad_alloc();
-        unites_ = static_cast<char16_t*>(p);
+        // A block aligned on huge pages: a whole text is touched once, front to back, and small
+        // pages would cost a fault every 4 KiB.
+        auto* p = static_cast<char16_t*>(AllouerGrandesPages(nombre * sizeof(char16_t)));
+        if (taille_ > 0) std::memcpy(p, unites_, std::min(taille_, nombre) * sizeof(char16_t));
+        LibererGrandesPages(unites_, capacite_ * sizeof(char16_t));
+        unites_ = p;
         capacite_ = nombre;
-        ConseillerGrandesPages(unites_, capacite_ * sizeof(char16_t));
     }
     taille_ = nombre;
     return unites_;

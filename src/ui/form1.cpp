@@ -142,10 +142,6 @@ void Form1::ouvrirFichier(const QString& chemin) {
         services_.sablier(this, false);
         services_.afficherMessage(this, QString::fromStdString(e.what()));
         return;
-    } catch (const std::bad_alloc&) {
-        services_.sablier(this, false);
-        services_.afficherMessage(this, QStringLiteral("mémoire insuffisante pour lire « %1 ».").arg(chemin));
-        return;
     }
     enChargement_ = true;
     txtfichier_->setPlainText(texte);

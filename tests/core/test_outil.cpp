@@ -160,8 +160,9 @@ TEST(Outil, RunningOutOfMemoryInAnyPhaseEndsWithAFrenchMessage) {
     };
     const Cas cas[] = {
         {taille / 2, "pelvaro-liste : mémoire insuffisante pour lire « " + source + " ».\n"},
-        // Enough to load the text, not to hold its 331,776 forms.
-        {taille + 1000000, "pelvaro-liste : mémoire insuffisante pour "},
+        // Enough to load the text (in a block aligned on huge pages, up to 4 MiB more), not to
+        // hold its 331,776 forms.
+        {taille + 8000000, "pelvaro-liste : mémoire insuffisante pour "},
     };
     for (const auto& c : cas) {
         const Resultat r = shell(d, "LD_PRELOAD=" + entreGuillemets(PELVARO_BUDGET_MEMOIRE) +
