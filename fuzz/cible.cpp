@@ -176,6 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     ComposerLettresSiBesoin(enPlace);
     VERIFIER(enPlace == compose);
     VERIFIER(ContientMarques(texte) || compose == texte);
+    VERIFIER(CompositionChange(texte) == (compose != texte));
     const std::u16string_view scanne = compose;
 
     std::size_t nbOccurrences = 0;

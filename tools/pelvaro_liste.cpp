@@ -150,14 +150,9 @@ void charger(const std::string& fichier, TexteCharge& texte) {
         ChargerTexteUnicode(fichier, texte);
 }
 
-// Calls `f` with the units as the scanner must see them: decomposed letters composed first; a
-// precomposed text is passed in place.
-template <class F>
-void avecTexteCompose(std::u16string_view unites, F&& f) {
-    if (ContientMarques(unites))
-        f(std::u16string_view(ComposerLettres(unites)));
-    else
-        f(unites);
+// The units as the scanner must see them: decomposed letters composed in the loaded buffer itself.
+std::u16string_view composer(TexteCharge& texte, std::u16string& debordement) {
+    return ComposerSurPlace(texte.donnees(), texte.vue().size(), debordement);
 }
 
 // Loads each text into one reused buffer and adds its forms to the list.
@@ -167,7 +162,8 @@ ListeOccurrences lireTextes(const std::vector<std::string>& fichiers) {
     for (const std::string& fichier : fichiers) {
         charger(fichier, texte);
         avecMemoire("analyser « " + fichier + " »", [&] {
-            avecTexteCompose(texte.vue(), [&](std::u16string_view unites) { ExtraireOccurrences(unites, occurrences); });
+            std::u16string debordement;
+            ExtraireOccurrences(composer(texte, debordement), occurrences);
         });
     }
     return occurrences;
@@ -219,10 +215,10 @@ void executerConcordance(const Options& o, SortieStandard& sortie) {
         std::u16string nom;
         DecoderUtf8(fichier, nom, false);
         avecMemoire("analyser « " + fichier + " »", [&] {
-            avecTexteCompose(texte.vue(), [&](std::u16string_view unites) {
-                ParcourirPassages(unites, motif,
-                                  [&](const PassageConcordance& p) { ecriture.ajouter(LigneDe(nom, unites, p, c.largeur)); });
-            });
+            std::u16string debordement;
+            const std::u16string_view unites = composer(texte, debordement);
+            ParcourirPassages(unites, motif,
+                              [&](const PassageConcordance& p) { ecriture.ajouter(LigneDe(nom, unites, p, c.largeur)); });
         });
     }
     ecriture.terminer();

@@ -31,6 +31,8 @@ public:
 
     char16_t* redimensionner(std::size_t nombre) override;
     std::u16string_view vue() const { return {unites_, taille_}; }
+    // The units themselves, for work done in place (the composition of decomposed letters).
+    char16_t* donnees() { return unites_; }
 
 private:
     char16_t* unites_ = nullptr;

@@ -113,23 +113,36 @@ private:
 // replacement that would.
 class SortieSurPlace {
 public:
-    explicit SortieSurPlace(std::u16string& t) : t_(t) {}
+    explicit SortieSurPlace(char16_t* t) : t_(t) {}
     std::size_t ecrits() const { return ecrits_; }
-    std::u16string_view deja() const { return {t_.data(), ecrits_}; }
+    std::u16string_view deja() const { return {t_, ecrits_}; }
     void recopier(std::u16string_view, std::size_t debut, std::size_t fin) {
-        if (ecrits_ != debut) std::memmove(t_.data() + ecrits_, t_.data() + debut, (fin - debut) * sizeof(char16_t));
+        if (ecrits_ != debut) std::memmove(t_ + ecrits_, t_ + debut, (fin - debut) * sizeof(char16_t));
         ecrits_ += fin - debut;
     }
     bool remplacer(std::u16string_view nfc, std::size_t finLue) {
         if (ecrits_ + nfc.size() > finLue) return false;
-        std::memcpy(t_.data() + ecrits_, nfc.data(), nfc.size() * sizeof(char16_t));
+        std::memcpy(t_ + ecrits_, nfc.data(), nfc.size() * sizeof(char16_t));
         ecrits_ += nfc.size();
         return true;
     }
 
 private:
-    std::u16string& t_;
+    char16_t* t_;
     std::size_t ecrits_ = 0;
+};
+
+// Writes nothing and refuses every replacement: Composer then stops at the first run that changes.
+class SortieEssai {
+public:
+    explicit SortieEssai(std::u16string_view t) : t_(t) {}
+    std::u16string_view deja() const { return t_.substr(0, lu_); }
+    void recopier(std::u16string_view, std::size_t, std::size_t fin) { lu_ = fin; }
+    bool remplacer(std::u16string_view, std::size_t) { return false; }
+
+private:
+    std::u16string_view t_;
+    std::size_t lu_ = 0;
 };
 
 // Composes texte[debut, end) into `sortie`. Returns the size of the text when done, or the
@@ -168,8 +181,14 @@ bool ContientMarques(std::u16string_view texte) noexcept {
     return ChercherMarque(texte, 0) != texte.size();
 }
 
+bool CompositionChange(std::u16string_view texte) {
+    if (!ContientMarques(texte)) return false;
+    SortieEssai essai(texte);
+    return Composer(texte, 0, essai) != texte.size();
+}
+
 std::u16string ComposerLettres(std::u16string_view texte) {
-    if (!ContientMarques(texte)) return std::u16string(texte);
+    if (!CompositionChange(texte)) return std::u16string(texte);
     std::u16string resultat;
     resultat.reserve(texte.size());
     SortieCopie sortie(resultat);
@@ -177,21 +196,27 @@ std::u16string ComposerLettres(std::u16string_view texte) {
     return resultat;
 }
 
-void ComposerLettresSiBesoin(std::u16string& texte) {
-    if (!ContientMarques(texte)) return;
-    SortieSurPlace surPlace(texte);
+std::u16string_view ComposerSurPlace(char16_t* unites, std::size_t taille, std::u16string& debordement) {
+    const std::u16string_view texte(unites, taille);
+    if (!ContientMarques(texte)) return texte;
+    SortieSurPlace surPlace(unites);
     const std::size_t arret = Composer(texte, 0, surPlace);
-    if (arret == texte.size()) {
-        texte.resize(surPlace.ecrits());
-        return;
-    }
+    if (arret == taille) return {unites, surPlace.ecrits()};
     // A replacement longer than its run: go on in a copy from that run.
-    std::u16string resultat;
-    resultat.reserve(texte.size() + 16);
-    resultat.assign(texte.data(), surPlace.ecrits());
-    SortieCopie copie(resultat);
+    debordement.reserve(taille + 16);
+    debordement.assign(unites, surPlace.ecrits());
+    SortieCopie copie(debordement);
     Composer(texte, arret, copie);
-    texte = std::move(resultat);
+    return debordement;
+}
+
+void ComposerLettresSiBesoin(std::u16string& texte) {
+    std::u16string debordement;
+    const std::u16string_view compose = ComposerSurPlace(texte.data(), texte.size(), debordement);
+    if (compose.data() == texte.data())
+        texte.resize(compose.size());
+    else
+        texte = std::move(debordement);
 }
 
 }  // namespace pelvaro

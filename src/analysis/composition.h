@@ -34,8 +34,17 @@ inline constexpr bool EstMarqueCombinante(char16_t unite) noexcept {
 // the compiler vectorises: a precomposed text costs a read of its units.
 bool ContientMarques(std::u16string_view texte) noexcept;
 
+// True when composing would change the text. Most texts with marks hold only elision marks,
+// which stay: they can then be scanned as they are, without a copy.
+bool CompositionChange(std::u16string_view texte);
+
 // The text with its runs composed (a copy of the text when nothing changes).
 std::u16string ComposerLettres(std::u16string_view texte);
+
+// Composes the `taille` units at `unites` where they stand (no copy) and returns what the scanner
+// must read: those units, now composed, or, when a composed run is longer than the run it
+// replaces (a rare U+0344), `debordement`, which then holds the whole composed text.
+std::u16string_view ComposerSurPlace(char16_t* unites, std::size_t taille, std::u16string& debordement);
 
 // Composes `texte` where it stands: no copy of the text, and no write at all when no run changes.
 // Only a composed run longer than the run it replaces (a rare U+0344) makes it reallocate.

@@ -63,8 +63,9 @@ void ConstructionListe::executer() {
     try {
         auto instantane = std::make_shared<InstantaneRegroupement>();
         const std::u16string_view unites = vueUnites(texte_);
-        // Decomposed letters are composed in a copy of our own; the shared text stays as shown.
-        if (ContientMarques(unites))
+        // Decomposed letters are composed in a copy of our own (only when that changes something); the
+        // shared text stays as shown.
+        if (CompositionChange(unites))
             ExtraireOccurrences(ComposerLettres(unites), instantane->liste, &observateur);
         else
             ExtraireOccurrences(unites, instantane->liste, &observateur);

@@ -70,7 +70,7 @@ std::shared_ptr<const TexteConcordance> OutilsConcordance::texte() {
         QString contenu = principale_->texteAnalyse();
         const std::u16string_view unites(reinterpret_cast<const char16_t*>(contenu.utf16()),
                                          static_cast<std::size_t>(contenu.size()));
-        if (ContientMarques(unites)) contenu = QString::fromStdU16String(ComposerLettres(unites));
+        if (CompositionChange(unites)) contenu = QString::fromStdU16String(ComposerLettres(unites));
         t->contenu = std::move(contenu);
         texte_ = std::move(t);
     }

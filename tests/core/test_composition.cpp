@@ -127,6 +127,7 @@ TEST(Composition, ComposesRunsIntoTableLetters) {
         const std::u16string compose = ComposerLettres(c.texte);
         EXPECT_EQ(Code(compose), Code(c.compose));
         EXPECT_EQ(Code(EnPlace(c.texte)), Code(c.compose));
+        EXPECT_EQ(CompositionChange(c.texte), c.compose != c.texte);  // else the text is scanned as it is
         EXPECT_EQ(Codes(Formes(compose)), Codes(c.formes));
     }
 }
@@ -248,6 +249,7 @@ TEST(CompositionCorpus, PrecomposedTextsKeepTheirForms) {
         const auto avant = Formes(texte);
         const auto apres = Formes(ComposerLettres(texte));
         EXPECT_EQ(EnPlace(texte), ComposerLettres(texte)) << chemin;
+        EXPECT_EQ(CompositionChange(texte), ComposerLettres(texte) != texte) << chemin;
         ASSERT_EQ(avant.size(), apres.size()) << chemin;
         for (std::size_t i = 0; i < avant.size(); ++i) {
             if (avant[i] != apres[i])
