@@ -1,9 +1,11 @@
 #include "ui/construction_liste.h"
 
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string_view>
 
+#include "analysis/chargement.h"
 #include "analysis/composition.h"
 
 namespace pelvaro {
@@ -63,12 +65,20 @@ void ConstructionListe::executer() {
     try {
         auto instantane = std::make_shared<InstantaneRegroupement>();
         const std::u16string_view unites = vueUnites(texte_);
-        // Decomposed letters are composed in a copy of our own (only when that changes something); the
-        // shared text stays as shown.
-        if (CompositionChange(unites))
-            ExtraireOccurrences(ComposerLettres(unites), instantane->liste, &observateur);
-        else
+        // Decomposed letters are composed in a copy of our own, only when that changes something; the
+        // shared text stays as shown. The copy lies in huge pages: a fault every 4 KiB of a large
+        // text would cost more than the scan, with no point where closing could stop it.
+        if (CompositionChange(unites)) {
+            observateur.pointAnnulation();
+            TexteCharge copie;
+            std::memcpy(copie.redimensionner(unites.size()), unites.data(), unites.size() * sizeof(char16_t));
+            observateur.pointAnnulation();
+            std::u16string debordement;
+            ExtraireOccurrences(ComposerSurPlace(copie.donnees(), unites.size(), debordement), instantane->liste,
+                                &observateur);
+        } else {
             ExtraireOccurrences(unites, instantane->liste, &observateur);
+        }
         texte_ = QString();  // our share only: the main window keeps its text
         if (annuler_.load()) throw Annulation{};
         instantane->ordre = OrdreRegroupement(instantane->liste, &observateur);
