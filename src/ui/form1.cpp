@@ -15,6 +15,7 @@
 #include <new>
 
 #include "analysis/chargement.h"
+#include "analysis/composition.h"
 #include "analysis/erreur_fichier.h"
 #include "ui/apparence.h"
 #include "ui/frm_about.h"
@@ -120,6 +121,22 @@ void Form1::etatCharge(bool charge) {
 
 std::u16string Form1::texte() const { return txtfichier_->toPlainText().toStdU16String(); }
 
+// The kept units are composed once, here (the box shows the text as read), so that each build
+// and concordance scans them as they are instead of composing a copy.
+void Form1::composerTexteCharge() {
+    const std::u16string_view lues(reinterpret_cast<const char16_t*>(texteCharge_.constData()),
+                                   static_cast<std::size_t>(texteCharge_.size()));
+    if (!CompositionChange(lues)) return;
+    std::u16string debordement;
+    auto* unites = reinterpret_cast<char16_t*>(texteCharge_.data());  // ours alone: no copy
+    const std::u16string_view compose =
+        ComposerSurPlace(unites, static_cast<std::size_t>(texteCharge_.size()), debordement);
+    if (compose.data() == unites)
+        texteCharge_.resize(static_cast<qsizetype>(compose.size()));
+    else
+        texteCharge_ = QString::fromStdU16String(debordement);
+}
+
 QString Form1::texteAnalyse() const {
     // The box turns line ends into its own separators, none of which is a letter: the loaded
     // units give the same list as the box's content.
@@ -147,6 +164,7 @@ void Form1::ouvrirFichier(const QString& chemin) {
     txtfichier_->setPlainText(texte);
     enChargement_ = false;
     texteCharge_ = std::move(texte);
+    composerTexteCharge();
     texteChargeValide_ = true;
     chemin_ = chemin;
     panneau_->setText(chemin);

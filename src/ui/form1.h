@@ -45,6 +45,7 @@ protected:
 private:
     void creerMenus();
     void etatCharge(bool charge);
+    void composerTexteCharge();
     void oublierTexteCharge();
     // The one local file a drop carries, when a text may be opened now; empty otherwise.
     QString fichierDepose(const QMimeData* donnees) const;
