@@ -118,12 +118,6 @@ constexpr Jeton jetonDe(char16_t u) {
     return j;
 }
 
-constexpr bool avant(const Jeton& a, const Jeton& b) {
-    for (int i = 0; i < a.n && i < b.n; ++i)
-        if (a.c[i] != b.c[i]) return static_cast<unsigned char>(a.c[i]) < static_cast<unsigned char>(b.c[i]);
-    return a.n < b.n;
-}
-
 constexpr std::array<std::uint8_t, 65536> construireIndex() {
     std::array<std::uint8_t, 65536> index{};
     for (auto& v : index) v = AucunCode;
@@ -131,14 +125,24 @@ constexpr std::array<std::uint8_t, 65536> construireIndex() {
     return index;
 }
 
+// The token as a number that sorts as the text does: its characters big-endian, padded with
+// zeros (";" sorts after the digits, so no token is a prefix of another).
+constexpr std::uint64_t cleDe(const Jeton& j) {
+    std::uint64_t cle = 0;
+    for (int i = 0; i < 7; ++i) cle = (cle << 8) | (i < j.n ? static_cast<unsigned char>(j.c[i]) : 0u);
+    return cle;
+}
+
 constexpr std::array<std::uint8_t, 65536> construireRangs() {
+    // Keys computed once: the compile-time evaluation stays within every compiler's step limit.
+    std::array<std::uint64_t, NombreEntrees> cles{};
+    for (std::size_t i = 0; i < NombreEntrees; ++i) cles[i] = cleDe(jetonDe(kEntrees[i].unite));
     std::array<std::uint8_t, 65536> index{};
     for (auto& v : index) v = 0xFF;
-    for (const Entree& e : kEntrees) {
-        const Jeton j = jetonDe(e.unite);
+    for (std::size_t i = 0; i < NombreEntrees; ++i) {
         int rang = 0;
-        for (const Entree& autre : kEntrees) rang += avant(jetonDe(autre.unite), j) ? 1 : 0;
-        index[e.unite] = static_cast<std::uint8_t>(rang);
+        for (std::uint64_t autre : cles) rang += autre < cles[i] ? 1 : 0;
+        index[kEntrees[i].unite] = static_cast<std::uint8_t>(rang);
     }
     return index;
 }
