@@ -118,7 +118,7 @@ void verifierOrdre(const TableVocabulaire& t) {
 
 // Row numbers follow the ascending order of display codes.
 void verifierNumeros(const TableVocabulaire& t) {
-    std::vector<std::string_view> codeParNumero(t.nbFormesDifferentes() + 1);
+    std::vector<std::string> codeParNumero(t.nbFormesDifferentes() + 1);  // codes are spelled out on demand
     for (std::size_t l = 1; l < t.nbLignes(); ++l) codeParNumero[t.numero(l)] = t.codeAffichage(l);
     for (std::size_t n = 2; n < codeParNumero.size(); ++n) VERIFIER(codeParNumero[n - 1] < codeParNumero[n]);
 }
