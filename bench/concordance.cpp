@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "aides_fenetres.h"
 #include "services_scriptes.h"
 #include "ui/barre_recherche.h"
 #include "ui/demarrage.h"
@@ -51,11 +52,6 @@ private:
     char texte_[64];
 };
 
-template <class T>
-T* enfant(QObject* o, const char* nom) {
-    return o->findChild<T*>(QLatin1String(nom));
-}
-
 // Opens the concordance of the grid's current row and lets it paint.
 frmConcordance* ouvrirConcordance(frm_Base_donnees* liste, Chrono& chrono) {
     const auto avant = liste->findChildren<frmConcordance*>().size();
@@ -77,14 +73,8 @@ int main(int argc, char** argv) {
     PreparerApplication(application);
     ServicesScriptes services;
     Form1 principale(services);
-    principale.show();
-    services.fichiers << QString::fromLocal8Bit(argv[1]);
-    principale.charger();
-    principale.ouvrirListe();
-    frm_Base_donnees* liste = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<frm_Base_donnees*>(w); f && f->isVisible()) liste = f;
-    while (!liste->estPret()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    frm_Base_donnees* liste = OuvrirListePrete(services, principale, QString::fromLocal8Bit(argv[1]));
+    if (!liste) return 1;
     std::printf("list ready: %zu occurrences, %zu forms\n", liste->table()->nbOccurrences(),
                 liste->table()->nbFormesDifferentes());
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "aides_fenetres.h"
 #include "services_scriptes.h"
 #include "ui/demarrage.h"
 #include "ui/form1.h"
@@ -52,14 +53,8 @@ int main(int argc, char** argv) {
     PreparerApplication(application);
     ServicesScriptes services;
     Form1 principale(services);
-    principale.show();
-    services.fichiers << QString::fromLocal8Bit(argv[1]);
-    principale.charger();
-    principale.ouvrirListe();
-    frm_Base_donnees* liste = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<frm_Base_donnees*>(w); f && f->isVisible()) liste = f;
-    while (!liste->estPret()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    frm_Base_donnees* liste = OuvrirListePrete(services, principale, QString::fromLocal8Bit(argv[1]));
+    if (!liste) return 1;
     std::printf("list: %zu occurrences, %zu forms\n", liste->table()->nbOccurrences(),
                 liste->table()->nbFormesDifferentes());
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "fichier_temporaire.h"
+#include "aides_fenetres.h"
 #include "services_scriptes.h"
 #include "ui/form1.h"
 #include "ui/frm_base_donnees.h"
@@ -15,12 +16,6 @@
 using namespace pelvaro;
 
 namespace {
-
-frm_Base_donnees* fenetreOuverte() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<frm_Base_donnees*>(w); f && f->isVisible()) return f;
-    return nullptr;
-}
 
 QString lireUtf16(const QString& chemin) {
     QFile f(chemin);

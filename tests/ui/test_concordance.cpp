@@ -15,6 +15,7 @@
 
 #include "export/listes.h"
 #include "fichier_temporaire.h"
+#include "aides_fenetres.h"
 #include "services_scriptes.h"
 #include "ui/barre_recherche.h"
 #include "ui/form1.h"
@@ -27,17 +28,6 @@ namespace {
 
 // Alphabetical rows: δὲ καὶ λέγει λέγω λόγον Λόγος λόγος λόγου ὁ
 const QString kTexte = QStringLiteral("ὁ λόγος λέγει λόγον. Λόγος καὶ λόγος·\nλόγου δὲ λέγω.");
-
-template <class T = QWidget>
-T* enfant(QObject* w, const char* nom) {
-    return w->findChild<T*>(QLatin1String(nom));
-}
-
-frm_Base_donnees* fenetreOuverte() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<frm_Base_donnees*>(w); f && f->isVisible()) return f;
-    return nullptr;
-}
 
 // The main window with the fixture loaded from a file, and its vocabulary window.
 struct Session {

@@ -16,6 +16,7 @@
 
 #include "export/listes.h"
 #include "fichier_temporaire.h"
+#include "aides_fenetres.h"
 #include "services_scriptes.h"
 #include "ui/form1.h"
 #include "ui/frm_base_donnees.h"
@@ -26,17 +27,6 @@
 using namespace pelvaro;
 
 namespace {
-
-template <class T = QWidget>
-T* enfant(QObject* w, const char* nom) {
-    return w->findChild<T*>(QLatin1String(nom));
-}
-
-frm_Base_donnees* fenetreOuverte() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<frm_Base_donnees*>(w); f && f->isVisible()) return f;
-    return nullptr;
-}
 
 // Column `colonne` (1..5) of the grid, top to bottom, and one role of it.
 QStringList colonne(QWidget* w, int colonne, int role = Qt::DisplayRole) {

@@ -22,6 +22,7 @@
 
 #include "export/listes.h"
 #include "fichier_temporaire.h"
+#include "aides_fenetres.h"
 #include "services_scriptes.h"
 #include "ui/construction_liste.h"
 #include "ui/form1.h"
@@ -33,18 +34,7 @@ using namespace pelvaro;
 
 namespace {
 
-template <class T = QWidget>
-T* enfant(QWidget* w, const char* nom) {
-    return w->findChild<T*>(QLatin1String(nom));
-}
-
 QString etiquette(QWidget* w, const char* nom) { return enfant<QLabel>(w, nom)->text(); }
-
-frm_Base_donnees* fenetreOuverte() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<frm_Base_donnees*>(w); f && f->isVisible()) return f;
-    return nullptr;
-}
 
 // Column `colonne` (1..5) of the grid, top to bottom.
 QStringList colonne(QWidget* w, int colonne) {
