@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analyse_texte.h"
 #include "analysis/chargement.h"
 #include "analysis/composition.h"
 #include "analysis/concordance.h"
@@ -155,15 +156,15 @@ std::u16string_view composer(TexteCharge& texte, std::u16string& debordement) {
     return ComposerSurPlace(texte.donnees(), texte.vue().size(), debordement);
 }
 
-// Loads each text into one reused buffer and adds its forms to the list.
+// Adds each text's forms to the list as it is read, slice by slice: no text is held whole.
 ListeOccurrences lireTextes(const std::vector<std::string>& fichiers) {
     ListeOccurrences occurrences;
-    TexteCharge texte;
     for (const std::string& fichier : fichiers) {
-        charger(fichier, texte);
         avecMemoire("analyser « " + fichier + " »", [&] {
-            std::u16string debordement;
-            ExtraireOccurrences(composer(texte, debordement), occurrences);
+            if (fichier == "-")
+                AnalyserFichier(STDIN_FILENO, fichier, occurrences);
+            else
+                AnalyserFichier(fichier, occurrences);
         });
     }
     return occurrences;

@@ -9,10 +9,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <utility>
 
+#include "analysis/composition.h"
 #include "analysis/erreur_fichier.h"
 #include "analysis/memoire.h"
 
@@ -277,6 +280,250 @@ private:
     std::u16string& texte_;
 };
 
+// ---- Reading slice by slice ----
+
+// What the receiver threw, carried past the loader's own translation of std::bad_alloc.
+struct DuRecepteur {
+    std::exception_ptr exception;
+};
+
+// Bytes read at a time when they must be decoded (UTF-8) or checked.
+constexpr std::size_t kOctetsParLecture = std::size_t{1} << 16;
+
+// Whether a slice may end before u[p] (u[p - 1] exists).
+bool pointDeCoupe(const char16_t* u, std::size_t p) {
+    return (u[p - 1] == u' ' || u[p - 1] == u'\n') && !EstMarqueCombinante(u[p]);
+}
+
+// The end of the next slice of u[0, n), aiming at `taille` units: the last cut point at or
+// before it, else the first after; 0 when there is none yet. `vu` remembers how far a
+// fruitless forward search went, so that a text without cut points is searched once.
+std::size_t finTranche(const char16_t* u, std::size_t n, std::size_t taille, std::size_t& vu) {
+    if (n <= taille) return 0;
+    for (std::size_t q = taille; q >= 1; --q)
+        if (pointDeCoupe(u, q)) return q;
+    for (std::size_t q = std::max(taille + 1, vu); q < n; ++q)
+        if (pointDeCoupe(u, q)) return q;
+    vu = n;
+    return 0;
+}
+
+// Gathers decoded units and hands them over in slices.
+class Decoupeur {
+public:
+    Decoupeur(RecepteurTranches& recepteur, std::size_t taille, const std::string& nom)
+        : recepteur_(recepteur), taille_(std::max<std::size_t>(taille, 1)), nom_(nom) {}
+
+    void annoncer(std::size_t unites) {
+        try {
+            recepteur_.annoncer(unites);
+        } catch (...) {
+            throw DuRecepteur{std::current_exception()};
+        }
+    }
+
+    // Room for `n` more units after those held; ajouter() then counts those written.
+    char16_t* place(std::size_t n) {
+        if (debut_ > 0) {  // what was handed over makes room
+            std::memmove(u_.get(), u_.get() + debut_, (plein_ - debut_) * sizeof(char16_t));
+            plein_ -= debut_;
+            debut_ = 0;
+        }
+        if (plein_ + n > capacite_) {
+            const std::size_t capacite = std::max(plein_ + n, 2 * capacite_);
+            auto u = std::make_unique_for_overwrite<char16_t[]>(capacite);
+            if (plein_ > 0) std::memcpy(u.get(), u_.get(), plein_ * sizeof(char16_t));
+            u_ = std::move(u);
+            capacite_ = capacite;
+        }
+        return u_.get() + plein_;
+    }
+    void ajouter(std::size_t n) {
+        plein_ += n;
+        total_ += n;
+        verifierLongueur(total_, nom_);
+    }
+
+    // Hands over every slice the units held allow; at the end, the rest as well.
+    void livrer(bool fin) {
+        while (plein_ > debut_) {
+            char16_t* u = u_.get() + debut_;
+            const std::size_t n = plein_ - debut_;
+            std::size_t p = finTranche(u, n, taille_, vu_);
+            if (p == 0) {
+                if (!fin) return;
+                p = n;
+            }
+            envoyer(u, p);
+            debut_ += p;
+            vu_ = 0;
+        }
+    }
+
+    // A whole text already in memory, in slices.
+    void livrerTexte(char16_t* u, std::size_t n) {
+        annoncer(n);
+        while (n > 0) {
+            std::size_t p = finTranche(u, n, taille_, vu_);
+            if (p == 0) p = n;
+            envoyer(u, p);
+            u += p;
+            n -= p;
+            vu_ = 0;
+        }
+    }
+
+private:
+    void envoyer(char16_t* u, std::size_t n) {
+        try {
+            recepteur_.tranche(u, n);
+        } catch (...) {
+            throw DuRecepteur{std::current_exception()};
+        }
+    }
+
+    RecepteurTranches& recepteur_;
+    std::size_t taille_;
+    const std::string& nom_;
+    std::unique_ptr<char16_t[]> u_;
+    std::size_t capacite_ = 0, debut_ = 0, plein_ = 0, total_ = 0, vu_ = 0;
+};
+
+// UTF-16 read straight into the slicer's buffer; `premier` is a byte already read, if any.
+void flotUtf16(int fd, bool grosBoutiste, std::string_view premier, Decoupeur& d, std::size_t taille,
+               const std::string& nom) {
+    char reste = premier.empty() ? 0 : premier[0];
+    bool aReste = !premier.empty();
+    for (;;) {
+        char* b = reinterpret_cast<char*>(d.place(taille));
+        const std::size_t deja = aReste ? 1 : 0;
+        if (aReste) b[0] = reste;
+        const std::size_t demande = 2 * taille - deja;
+        const std::size_t lus = lireOctets(fd, b + deja, demande, nom);
+        const std::size_t octets = deja + lus;
+        aReste = octets % 2 != 0;
+        if (aReste) reste = b[octets - 1];  // an odd last byte waits for its pair, or is dropped
+        if (grosBoutiste) inverserOctets(reinterpret_cast<char16_t*>(b), octets / 2);
+        d.ajouter(octets / 2);
+        const bool fin = lus < demande;
+        d.livrer(fin);
+        if (fin) return;
+    }
+}
+
+// Where a chunk of UTF-8 may be cut so that decoding each side alone gives what decoding the
+// whole does: before a sequence that the chunk ends in the middle of. A lead byte is never a
+// continuation, so the decoder starts afresh there in any case.
+std::size_t coupeUtf8(const unsigned char* o, std::size_t n) {
+    for (std::size_t k = 1; k <= 3 && k <= n; ++k) {
+        const unsigned char c = o[n - k];
+        if (c < 0x80) return n;
+        if (c >= 0xC0) {
+            const std::size_t longueur = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            return k < longueur ? n - k : n;
+        }
+    }
+    return n;
+}
+
+// Walks the bytes to the end in chunks, giving each chunk (cut as above) to `traiter`.
+template <class Traiter>
+void parMorceaux(int fd, const std::string& nom, Traiter&& traiter) {
+    auto o = std::make_unique_for_overwrite<char[]>(kOctetsParLecture);
+    std::size_t tenus = 0;
+    for (;;) {
+        const std::size_t demande = kOctetsParLecture - tenus;
+        const std::size_t lus = lireOctets(fd, o.get() + tenus, demande, nom);
+        const std::size_t n = tenus + lus;
+        const bool fin = lus < demande;
+        const std::size_t coupe = fin ? n : coupeUtf8(reinterpret_cast<const unsigned char*>(o.get()), n);
+        if (!traiter(std::string_view(o.get(), coupe), fin)) return;
+        tenus = n - coupe;
+        std::memmove(o.get(), o.get() + coupe, tenus);
+        if (fin) return;
+    }
+}
+
+void flotUtf8(int fd, Decoupeur& d, const std::string& nom) {
+    parMorceaux(fd, nom, [&](std::string_view morceau, bool fin) {
+        char16_t* u = d.place(morceau.size());  // never more units than bytes
+        std::size_t k = 0;
+        parcourirUtf8(morceau, false, [&](char16_t c) { u[k++] = c; });
+        d.ajouter(k);
+        d.livrer(fin);
+        return true;
+    });
+}
+
+bool utf8Valide(int fd, const std::string& nom) {
+    bool valide = true;
+    parMorceaux(fd, nom, [&](std::string_view morceau, bool) {
+        valide = parcourirUtf8(morceau, true, [](char16_t) {});
+        return valide;
+    });
+    return valide;
+}
+
+void revenir(int fd, off_t position, const std::string& nom) {
+    if (::lseek(fd, position, SEEK_SET) != position) LeverErreurFichier(kLecture, nom, RaisonSysteme(errno));
+}
+
+void lireParTranches(int fd, const std::string& nom, RecepteurTranches& recepteur, std::size_t taille) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) LeverErreurFichier(kLecture, nom, RaisonSysteme(errno));
+    if (S_ISDIR(st.st_mode)) LeverErreurFichier(kOuverture, nom, RaisonSysteme(EISDIR));
+    std::size_t reste = 0;  // bytes still to read, when the size is known
+    off_t position = -1;    // where the text starts, when it can be read again
+    if (S_ISREG(st.st_mode)) {
+        position = ::lseek(fd, 0, SEEK_CUR);
+        if (st.st_size > position && position >= 0) reste = static_cast<std::size_t>(st.st_size - position);
+    }
+    if (reste > kOctetsMaximum) leverTropLong(nom);
+    taille = std::max<std::size_t>(taille, 1);
+    Decoupeur d(recepteur, taille, nom);
+
+    char marque[3] = {0, 0, 0};
+    const std::size_t lusMarque = lireOctets(fd, marque, 3, nom);
+    const std::string_view debut(marque, lusMarque);
+    if (commence(debut, "\xFF\xFE") || commence(debut, "\xFE\xFF")) {
+        verifierLongueur(reste / 2, nom);
+        d.annoncer(reste / 2);
+        return flotUtf16(fd, marque[0] == '\xFE', debut.substr(2), d, taille, nom);
+    }
+    if (debut == "\xEF\xBB\xBF") {
+        d.annoncer(reste);
+        return flotUtf8(fd, d, nom);
+    }
+    if (position >= 0) {
+        // The encoding depends on the whole content: check it, then read it again.
+        revenir(fd, position, nom);
+        const bool utf8 = utf8Valide(fd, nom);
+        revenir(fd, position, nom);
+        d.annoncer(utf8 ? reste : reste / 2);
+        if (utf8) return flotUtf8(fd, d, nom);
+        verifierLongueur(reste / 2, nom);
+        return flotUtf16(fd, false, {}, d, taille, nom);
+    }
+    // From a pipe, the bytes cannot be read twice: gather them.
+    TamponOctets octets;
+    std::size_t total = lusMarque;
+    char* p = octets.agrandir(lusMarque + 65536);
+    for (std::size_t i = 0; i < lusMarque && i < sizeof marque; ++i) p[i] = marque[i];
+    if (lusMarque == 3) {
+        for (;;) {
+            const std::size_t place = octets.capacite() - total;
+            const std::size_t lus = lireOctets(fd, p + total, place, nom);
+            total += lus;
+            if (lus < place) break;
+            if (octets.capacite() > kOctetsMaximum) leverTropLong(nom);
+            p = octets.agrandir(capaciteSuivante(octets.capacite(), kOctetsMaximum + 1));
+        }
+    }
+    TexteCharge texte;
+    decoder(octets.vue(total), texte, nom);
+    d.livrerTexte(texte.donnees(), texte.vue().size());
+}
+
 }  // namespace
 
 TexteCharge::~TexteCharge() { LibererGrandesPages(unites_, capacite_ * sizeof(char16_t)); }
@@ -332,6 +579,24 @@ void ChargerTexteUnicode(const std::string& chemin, DestinationTexte& destinatio
     Descripteur fd(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) LeverErreurFichier(kOuverture, chemin, RaisonSysteme(errno));
     ChargerTexteUnicode(fd.get(), chemin, destination);
+}
+
+void LireParTranches(int descripteur, const std::string& nom, RecepteurTranches& recepteur, std::size_t unites) {
+    try {
+        lireParTranches(descripteur, nom, recepteur, unites);
+    } catch (const DuRecepteur& r) {
+        std::rethrow_exception(r.exception);
+    } catch (const std::bad_alloc&) {
+        leverMemoire(nom);
+    } catch (const std::length_error&) {
+        leverMemoire(nom);
+    }
+}
+
+void LireParTranches(const std::string& chemin, RecepteurTranches& recepteur, std::size_t unites) {
+    Descripteur fd(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) LeverErreurFichier(kOuverture, chemin, RaisonSysteme(errno));
+    LireParTranches(fd.get(), chemin, recepteur, unites);
 }
 
 std::u16string ChargerTexteUnicode(const std::string& chemin) {

@@ -66,4 +66,30 @@ std::u16string DecoderTexteUnicode(std::string_view octets);
 // valid character is never swallowed by the error before it.
 bool DecoderUtf8(std::string_view octets, std::u16string& sortie, bool strict);
 
+// Receives a text slice by slice, in order.
+class RecepteurTranches {
+public:
+    virtual ~RecepteurTranches() = default;
+    // Once, before the first slice: about how many units will come (a hint for reservations).
+    virtual void annoncer(std::size_t /*unites*/) {}
+    // The next units. The receiver may rewrite them in place; they are gone once it returns.
+    virtual void tranche(char16_t* unites, std::size_t nombre) = 0;
+};
+
+// Units a slice aims at: small enough to stay in cache between the reading and the scan.
+inline constexpr std::size_t UnitesParTranche = std::size_t{1} << 15;
+
+// Reads a file by the rules of ChargerTexteUnicode, handing its text over in slices of about
+// `unites` units, so that a large text is never held whole (and no large block is ever
+// touched for the first time). A slice ends after a space or a line feed that no combining
+// mark follows, or at the end: no form, no letter with its marks and no CR LF lies across two
+// slices, so that composing and scanning slice by slice gives what the whole text gives. A
+// text without such a point for long makes the slice longer.
+// A file without a mark is read twice (its encoding depends on all of it); from a pipe, such a
+// text is gathered whole first. Throws ErreurFichier as ChargerTexteUnicode does, possibly
+// after slices were handed over; what the receiver throws goes through unchanged.
+void LireParTranches(const std::string& chemin, RecepteurTranches& recepteur, std::size_t unites = UnitesParTranche);
+void LireParTranches(int descripteur, const std::string& nom, RecepteurTranches& recepteur,
+                     std::size_t unites = UnitesParTranche);
+
 }  // namespace pelvaro

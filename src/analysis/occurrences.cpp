@@ -67,11 +67,26 @@ inline __attribute__((always_inline)) std::uint64_t empreinteDans(const char16_t
     return ListeOccurrences::EmpreinteSuite(p + debut, longueur, mot0, mot1);
 }
 
-template <bool AvecObservateur>
-void extraire(std::u16string_view texte, ListeOccurrences& liste, ObservateurProgression* obs) {
+// Keeps the forms found for a later ajouterTrouvees(), maybe on another thread.
+class Collecte {
+public:
+    Collecte(const char16_t* texte, std::vector<FormeTrouvee>& formes) : texte_(texte), formes_(formes) {}
+    void ajouter(const char16_t* forme, std::size_t longueur, std::uint64_t empreinte) {
+        formes_.push_back({static_cast<std::uint32_t>(forme - texte_), static_cast<std::uint32_t>(longueur), empreinte});
+    }
+    void vider() {}
+
+private:
+    const char16_t* texte_;
+    std::vector<FormeTrouvee>& formes_;
+};
+
+// Finds the forms of `texte` and gives each to `file` with its Empreinte. `liste`, which the
+// file fills, gives the observer its counts.
+template <bool AvecObservateur, class File>
+void extraire(std::u16string_view texte, File& file, const ListeOccurrences& liste, ObservateurProgression* obs) {
     const std::size_t n = texte.size();
     const char16_t* p = texte.data();
-    FileFormes file(liste);
     std::size_t debut = 0;
     bool dansForme = false;
     std::size_t signale = liste.nbOccurrences();
@@ -244,12 +259,29 @@ void ListeOccurrences::agrandirSeaux() {
     seaux_.swap(nouveaux);
 }
 
+void ListeOccurrences::ajouterTrouvees(const char16_t* texte, const FormeTrouvee* formes, std::size_t nombre) {
+    // The same prefetching as the scan's queue: bucket eight forms ahead, record four ahead.
+    constexpr std::size_t kAvance = 8;
+    for (std::size_t i = 0; i < nombre; ++i) {
+        if (i + kAvance < nombre) prechauffer(formes[i + kAvance].empreinte);
+        if (i + kAvance / 2 < nombre) prechaufferForme(formes[i + kAvance / 2].empreinte);
+        ajouter(texte + formes[i].debut, formes[i].longueur, formes[i].empreinte);
+    }
+}
+
+void TrouverFormes(std::u16string_view texte, std::vector<FormeTrouvee>& formes) {
+    Collecte collecte(texte.data(), formes);
+    const ListeOccurrences aucune;
+    extraire<false>(texte, collecte, aucune, nullptr);
+}
+
 void ExtraireOccurrences(std::u16string_view texte, ListeOccurrences& liste, ObservateurProgression* observateur) {
     liste.prevoir(texte.size());
+    FileFormes file(liste);
     if (observateur)
-        extraire<true>(texte, liste, observateur);
+        extraire<true>(texte, file, liste, observateur);
     else
-        extraire<false>(texte, liste, nullptr);
+        extraire<false>(texte, file, liste, nullptr);
 }
 
 ListeOccurrences ExtraireOccurrences(std::u16string_view texte, ObservateurProgression* observateur) {

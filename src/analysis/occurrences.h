@@ -34,6 +34,13 @@ void AjouterCodeAffichage(std::u16string_view forme, std::string& dest);
 // type/token ratio (distinct forms per chunk).
 inline constexpr std::uint32_t TailleBloc = 1000;
 
+// A form found in a text, for a list to add later: where it starts, its length, its Empreinte.
+struct FormeTrouvee {
+    std::uint32_t debut;
+    std::uint32_t longueur;
+    std::uint64_t empreinte;
+};
+
 // The distinct forms of one or more texts with their counts. Each distinct form is stored once
 // (interned); the occurrences themselves are only counted, in text order.
 class ListeOccurrences {
@@ -60,6 +67,9 @@ public:
     void ajouter(std::u16string_view forme) { ajouter(forme.data(), forme.size(), Empreinte(forme.data(), forme.size())); }
     // The same with the form's Empreinte already computed.
     void ajouter(const char16_t* forme, std::size_t longueur, std::uint64_t empreinte);
+
+    // Appends the forms that TrouverFormes found in `texte`, in order.
+    void ajouterTrouvees(const char16_t* texte, const FormeTrouvee* formes, std::size_t nombre);
 
     // Asks for the bucket of a form's hash ahead of ajouter(), which then finds it in cache.
     void prechauffer(std::uint64_t empreinte) const {
@@ -137,5 +147,10 @@ void ExtraireOccurrences(std::u16string_view texte, ListeOccurrences& liste,
                          ObservateurProgression* observateur = nullptr);
 
 ListeOccurrences ExtraireOccurrences(std::u16string_view texte, ObservateurProgression* observateur = nullptr);
+
+// The first half of ExtraireOccurrences: appends the forms of `texte` (shorter than 2^32 units)
+// to `formes`; ListeOccurrences::ajouterTrouvees is the second half. The two may run on two
+// threads, one text slice apart.
+void TrouverFormes(std::u16string_view texte, std::vector<FormeTrouvee>& formes);
 
 }  // namespace pelvaro

@@ -154,21 +154,25 @@ TEST(Outil, RunningOutOfMemoryInAnyPhaseEndsWithAFrenchMessage) {
     DossierTemporaire d;
     const std::string source = d.ecrire("formes.txt", texteDeFormesDifferentes());
     const std::size_t taille = std::filesystem::file_size(source);
+    // Without its mark, from a pipe, the text must be gathered whole before it is decoded.
+    const std::string sansMarque = d.ecrire("sans-marque.txt", texteDeFormesDifferentes().substr(2));
     struct Cas {
+        std::string entree;  // what feeds the tool's standard input
+        std::string commande;
         std::size_t budget;
         std::string message;
     };
     const Cas cas[] = {
-        {taille / 2, "pelvaro-liste : mémoire insuffisante pour lire « " + source + " ».\n"},
-        // Enough to load the text (in a block aligned on huge pages, up to 4 MiB more), not to
-        // hold its 331,776 forms.
-        {taille + 8000000, "pelvaro-liste : mémoire insuffisante pour "},
+        {"cat " + entreGuillemets(sansMarque) + " | ", commandeListe({"-"}), taille / 2,
+         "pelvaro-liste : mémoire insuffisante pour lire « - ».\n"},
+        // A file is read a slice at a time: what runs out is the room for its 331,776 forms.
+        {"", commandeListe({source}), taille / 2, "pelvaro-liste : mémoire insuffisante pour analyser « " + source + " ».\n"},
+        {"", commandeListe({source}), taille + 8000000, "pelvaro-liste : mémoire insuffisante pour "},
     };
     for (const auto& c : cas) {
-        const Resultat r = shell(d, "LD_PRELOAD=" + entreGuillemets(PELVARO_BUDGET_MEMOIRE) +
-                                        " PELVARO_BUDGET_MEMOIRE=" + std::to_string(c.budget) + " " +
-                                        commandeListe({source}));
-        EXPECT_EQ(r.code, 1) << c.budget;
+        const Resultat r = shell(d, c.entree + "LD_PRELOAD=" + entreGuillemets(PELVARO_BUDGET_MEMOIRE) +
+                                        " PELVARO_BUDGET_MEMOIRE=" + std::to_string(c.budget) + " " + c.commande);
+        EXPECT_EQ(r.code, 1) << c.commande << " " << c.budget;
         EXPECT_EQ(r.erreurs.substr(0, c.message.size()), c.message) << r.erreurs;
         if (c.budget > taille) {
             EXPECT_EQ(r.erreurs.find("pour lire"), std::string::npos) << r.erreurs;

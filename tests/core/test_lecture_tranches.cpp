@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "analysis/analyse_texte.h"
+#include "analysis/chargement.h"
+#include "analysis/composition.h"
+#include "analysis/erreur_fichier.h"
+#include "fichier_temporaire.h"
+
+using namespace pelvaro;
+
+namespace {
+
+// Keeps the slices as they come.
+class Collecteur : public RecepteurTranches {
+public:
+    void tranche(char16_t* unites, std::size_t nombre) override { tranches.emplace_back(unites, nombre); }
+    std::vector<std::u16string> tranches;
+};
+
+std::u16string joindre(const std::vector<std::u16string>& tranches) {
+    std::u16string t;
+    for (const auto& s : tranches) t += s;
+    return t;
+}
+
+// Feeds `octets` through a pipe, as standard input would: no size known, no second reading.
+template <class F>
+void parTube(const std::string& octets, F&& lire) {
+    int tube[2];
+    ASSERT_EQ(::pipe(tube), 0);
+    std::thread ecrivain([&] {
+        for (std::size_t fait = 0; fait < octets.size();) {
+            const ssize_t r = ::write(tube[1], octets.data() + fait, octets.size() - fait);
+            if (r <= 0) break;
+            fait += static_cast<std::size_t>(r);
+        }
+        ::close(tube[1]);
+    });
+    lire(tube[0]);
+    ::close(tube[0]);
+    ecrivain.join();
+}
+
+std::string utf8(std::u16string_view t) {
+    std::string s;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        char32_t c = t[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < t.size()) c = 0x10000 + ((c - 0xD800) << 10) + (t[++i] - 0xDC00);
+        if (c < 0x80) {
+            s += static_cast<char>(c);
+        } else if (c < 0x800) {
+            s += static_cast<char>(0xC0 | (c >> 6));
+            s += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            s += static_cast<char>(0xE0 | (c >> 12));
+            s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            s += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            s += static_cast<char>(0xF0 | (c >> 18));
+            s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            s += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return s;
+}
+
+std::string grosBoutiste(std::u16string_view t) {
+    std::string s("\xFE\xFF", 2);
+    for (char16_t u : t) {
+        s += static_cast<char>(u >> 8);
+        s += static_cast<char>(u & 0xFF);
+    }
+    return s;
+}
+
+// Texts whose slicing can go wrong: marks right after a space or a line end (a run that must
+// not be cut from its base), CR LF, an elision mark ending a word, a diphthong with marks
+// opening one, a composed run longer than its own (U+0344 gives two units), astral
+// characters, and long stretches without any cut point.
+std::u16string texteDifficile() {
+    std::u16string t;
+    for (int i = 0; i < 300; ++i) {
+        t += u"λόγος \u0301ἄν\r\nδι\u0313 ε\u0313ι\u0301 ο\u0313υ\u0313 \n\u0313α\u0313 "
+             u"\u03B1\u0344 \U0001D400 ";
+        t += std::u16string(static_cast<std::size_t>(i % 7) * 40, u'ω');
+        t += i % 2 ? u"\n" : u" ";
+    }
+    return t;
+}
+
+}  // namespace
+
+// Joined, the slices are the text that ChargerTexteUnicode loads, whatever the encoding, the
+// source and the slice length; and every cut falls after a space or a line feed that no
+// combining mark follows.
+TEST(LectureParTranches, SlicesJoinIntoTheLoadedTextAndCutOnlyWhereNothingSpans) {
+    const std::u16string difficile = texteDifficile();
+    // More than one read of 64 KiB, so that UTF-8 sequences straddle the reads.
+    std::u16string long_;
+    while (long_.size() < 100000) long_ += difficile;
+    const struct {
+        const char* nom;
+        std::string octets;
+    } cas[] = {
+        {"utf-16 le", FichierUtf16(long_)},
+        {"utf-16 le impair", FichierUtf16(difficile) + "x"},
+        {"utf-16 be", grosBoutiste(long_)},
+        {"utf-8 marque", "\xEF\xBB\xBF" + utf8(long_)},
+        {"utf-8 sans marque", utf8(long_)},
+        {"utf-8 sans marque decale", "a" + utf8(long_)},
+        {"utf-8 marque invalide", "\xEF\xBB\xBF" + utf8(difficile) + "\xCE\xCE\xB1 \xE1\xBC"},
+        {"utf-16 sans marque", OctetsUtf16(difficile)},
+        {"sans point de coupe", FichierUtf16(std::u16string(70000, u'α') + u" β")},
+        {"vide", ""},
+        {"marque seule", "\xFF\xFE"},
+        {"un octet", "a"},
+    };
+    DossierTemporaire d;
+    for (const auto& c : cas) {
+        const std::string chemin = d.ecrire("f.txt", c.octets);
+        const std::u16string attendu = ChargerTexteUnicode(chemin);
+        for (const std::size_t taille : {std::size_t{1}, std::size_t{5}, std::size_t{1000}, UnitesParTranche}) {
+            const auto verifier = [&](const Collecteur& r, const char* source) {
+                EXPECT_EQ(joindre(r.tranches), attendu) << c.nom << " " << source << " " << taille;
+                for (std::size_t i = 0; i + 1 < r.tranches.size(); ++i) {
+                    const std::u16string& s = r.tranches[i];
+                    ASSERT_FALSE(s.empty()) << c.nom;
+                    EXPECT_TRUE(s.back() == u' ' || s.back() == u'\n') << c.nom << " " << source << " slice " << i;
+                    EXPECT_FALSE(EstMarqueCombinante(r.tranches[i + 1].front())) << c.nom << " " << source;
+                }
+            };
+            Collecteur fichier;
+            LireParTranches(chemin, fichier, taille);
+            verifier(fichier, "fichier");
+            Collecteur tube;
+            parTube(c.octets, [&](int fd) { LireParTranches(fd, "-", tube, taille); });
+            verifier(tube, "tube");
+        }
+    }
+}
+
+TEST(LectureParTranches, WhatTheReceiverThrowsGoesThroughUnchanged) {
+    DossierTemporaire d;
+    const std::string chemin = d.ecrire("f.txt", FichierUtf16(texteDifficile()));
+    struct Refus : RecepteurTranches {
+        void tranche(char16_t*, std::size_t) override { throw std::bad_alloc(); }
+    } refus;
+    EXPECT_THROW(LireParTranches(chemin, refus, 100), std::bad_alloc);  // not the loader's ErreurFichier
+    EXPECT_THROW(LireParTranches(d / "absent.txt", refus), ErreurFichier);
+}
+
+namespace {
+
+struct Resume {
+    std::vector<std::pair<std::u16string, std::uint32_t>> formes;
+    std::size_t occurrences, blocs;
+    std::uint64_t somme;
+    bool operator==(const Resume&) const = default;
+};
+
+Resume resumer(const ListeOccurrences& l) {
+    Resume r{{}, l.nbOccurrences(), l.nbBlocsComplets(), l.sommeFormesBlocs()};
+    for (std::uint32_t f = 0; f < l.nbFormes(); ++f) r.formes.emplace_back(l.forme(f), l.compte(f));
+    return r;
+}
+
+}  // namespace
+
+// Slice by slice, on one thread or two, the list is the one of the whole text composed.
+TEST(AnalyseParTranches, GivesTheListOfTheWholeComposedText) {
+    DossierTemporaire d;
+    std::vector<std::string> fichiers = {d.ecrire("difficile.txt", FichierUtf16(texteDifficile()))};
+    std::u16string grand;  // enough units for the second thread
+    while (grand.size() < AnalyseTranches::SeuilSecondFil) grand += texteDifficile();
+    fichiers.push_back(d.ecrire("grand.txt", "\xEF\xBB\xBF" + utf8(grand)));
+    const std::string corpus = PELVARO_CORPUS_DIR;
+    if (std::filesystem::exists(corpus + "/big/all.txt")) {
+        fichiers.push_back(corpus + "/big/all.txt");
+        fichiers.push_back(corpus + "/tlg0011.tlg002.txt");
+    }
+    for (const std::string& f : fichiers) {
+        const Resume attendu = resumer(ExtraireOccurrences(ComposerLettres(ChargerTexteUnicode(f))));
+        ListeOccurrences entier;
+        AnalyserFichier(f, entier);
+        EXPECT_EQ(resumer(entier), attendu) << f;
+        for (const std::size_t taille : {std::size_t{7}, std::size_t{4096}}) {
+            ListeOccurrences liste;
+            std::u16string vues;
+            AnalyseTranches analyse(liste, [&](std::u16string_view s) { vues += s; });
+            LireParTranches(f, analyse, taille);
+            analyse.terminer();
+            EXPECT_EQ(resumer(liste), attendu) << f << " " << taille;
+            EXPECT_EQ(vues, ChargerTexteUnicode(f)) << f;  // the slices as read, before composition
+        }
+    }
+    // Texts appended to one list, as several files make one list.
+    ListeOccurrences deux;
+    AnalyserFichier(fichiers[0], deux);
+    AnalyserFichier(fichiers[1], deux);
+    const std::u16string ensemble = ComposerLettres(ChargerTexteUnicode(fichiers[0]));
+    ListeOccurrences attendu = ExtraireOccurrences(ensemble);
+    ExtraireOccurrences(ComposerLettres(ChargerTexteUnicode(fichiers[1])), attendu);
+    EXPECT_EQ(resumer(deux), resumer(attendu));
+}
