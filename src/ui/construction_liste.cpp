@@ -49,6 +49,12 @@ ConstructionListe::ConstructionListe(QString texte, std::shared_ptr<ObservateurP
     fil_ = std::thread([this] { executer(); });
 }
 
+ConstructionListe::ConstructionListe(std::shared_ptr<const ListeOccurrences> liste,
+                                     std::shared_ptr<ObservateurProgression> espion)
+    : dejaTrouvees_(std::move(liste)), espion_(std::move(espion)) {
+    fil_ = std::thread([this] { executer(); });
+}
+
 ConstructionListe::~ConstructionListe() {
     annuler();
     if (fil_.joinable()) fil_.join();
@@ -60,33 +66,44 @@ std::shared_ptr<const InstantaneRegroupement> ConstructionListe::regroupement() 
     return phase() == Phase::Analyse ? nullptr : regroupement_;
 }
 
+std::shared_ptr<const ListeOccurrences> ConstructionListe::analyser(ObservateurProgression& observateur) {
+    auto liste = std::make_shared<ListeOccurrences>();
+    const std::u16string_view unites = vueUnites(texte_);
+    // Decomposed letters are composed in a copy of our own, only when that changes something; the
+    // text we were given may be shared. The copy lies in huge pages: a fault every 4 KiB of a large
+    // text would cost more than the scan, with no point where closing could stop it.
+    if (CompositionChange(unites)) {
+        observateur.pointAnnulation();
+        TexteCharge copie;
+        std::memcpy(copie.redimensionner(unites.size()), unites.data(), unites.size() * sizeof(char16_t));
+        observateur.pointAnnulation();
+        std::u16string debordement;
+        ExtraireOccurrences(ComposerSurPlace(copie.donnees(), unites.size(), debordement), *liste, &observateur);
+    } else {
+        ExtraireOccurrences(unites, *liste, &observateur);
+    }
+    texte_ = QString();  // the text is of no more use: free our share before the table is built
+    return liste;
+}
+
 void ConstructionListe::executer() {
     Observateur observateur(*this);
     try {
         auto instantane = std::make_shared<InstantaneRegroupement>();
-        const std::u16string_view unites = vueUnites(texte_);
-        // Decomposed letters are composed in a copy of our own, only when that changes something; the
-        // shared text stays as shown. The copy lies in huge pages: a fault every 4 KiB of a large
-        // text would cost more than the scan, with no point where closing could stop it.
-        if (CompositionChange(unites)) {
-            observateur.pointAnnulation();
-            TexteCharge copie;
-            std::memcpy(copie.redimensionner(unites.size()), unites.data(), unites.size() * sizeof(char16_t));
-            observateur.pointAnnulation();
-            std::u16string debordement;
-            ExtraireOccurrences(ComposerSurPlace(copie.donnees(), unites.size(), debordement), instantane->liste,
-                                &observateur);
+        if (dejaTrouvees_) {
+            instantane->liste = std::move(dejaTrouvees_);
+            observateur.pourcentage(100);
+            observateur.occurrencesTrouvees(instantane->liste->nbOccurrences());
         } else {
-            ExtraireOccurrences(unites, instantane->liste, &observateur);
+            instantane->liste = analyser(observateur);
         }
-        texte_ = QString();  // our share only: the main window keeps its text
         if (annuler_.load()) throw Annulation{};
-        instantane->ordre = OrdreRegroupement(instantane->liste, &observateur);
+        instantane->ordre = OrdreRegroupement(*instantane->liste, &observateur);
         regroupement_ = std::move(instantane);
         pourcentage_.store(0, std::memory_order_relaxed);
         phase_.store(Phase::Regroupement, std::memory_order_release);
         table_ = std::make_shared<TableVocabulaire>(
-            ConstruireTable(regroupement_->liste, regroupement_->ordre, &observateur));
+            ConstruireTable(*regroupement_->liste, regroupement_->ordre, &observateur));
         phase_.store(Phase::Pret, std::memory_order_release);
     } catch (const Annulation&) {
         phase_.store(Phase::Annulee, std::memory_order_release);

@@ -15,7 +15,7 @@ namespace pelvaro {
 
 // The occurrence list and its grouping order, which no longer change once published.
 struct InstantaneRegroupement {
-    ListeOccurrences liste;
+    std::shared_ptr<const ListeOccurrences> liste;
     std::vector<std::uint32_t> ordre;
 };
 
@@ -26,6 +26,9 @@ public:
     // `texte` is shared with the caller, not copied (QString is implicitly shared).
     // `espion` (tests) hears every report after the window's own observer and may throw.
     explicit ConstructionListe(QString texte, std::shared_ptr<ObservateurProgression> espion = {});
+    // From the forms found already (as the text was read): no scan.
+    explicit ConstructionListe(std::shared_ptr<const ListeOccurrences> liste,
+                               std::shared_ptr<ObservateurProgression> espion = {});
     ~ConstructionListe();  // cancels and waits (a few units of work at most)
     ConstructionListe(const ConstructionListe&) = delete;
     ConstructionListe& operator=(const ConstructionListe&) = delete;
@@ -45,8 +48,10 @@ public:
 private:
     class Observateur;
     void executer();
+    std::shared_ptr<const ListeOccurrences> analyser(ObservateurProgression& observateur);
 
     QString texte_;
+    std::shared_ptr<const ListeOccurrences> dejaTrouvees_;
     std::shared_ptr<ObservateurProgression> espion_;
     // Written by the worker before the phase that publishes it, never after.
     std::shared_ptr<const InstantaneRegroupement> regroupement_;

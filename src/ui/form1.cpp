@@ -10,12 +10,13 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QUrl>
-#include <limits>
 #include <new>
 
+#include "analysis/analyse_texte.h"
 #include "analysis/chargement.h"
-#include "analysis/composition.h"
 #include "analysis/erreur_fichier.h"
 #include "ui/apparence.h"
 #include "ui/frm_about.h"
@@ -24,30 +25,6 @@
 #include "ui/services.h"
 
 namespace pelvaro {
-namespace {
-
-// Lets the loader write the units straight into a QString: no second copy of a large text.
-class DestinationQString : public DestinationTexte {
-public:
-    explicit DestinationQString(QString& texte) : texte_(texte) {}
-    char16_t* redimensionner(std::size_t nombre) override {
-        if (nombre > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max() / 2)) throw std::bad_alloc();
-        texte_.resize(static_cast<qsizetype>(nombre));  // new units are left uninitialised
-        return reinterpret_cast<char16_t*>(texte_.data());
-    }
-
-private:
-    QString& texte_;
-};
-
-QString lireTexte(const QString& chemin) {
-    QString texte;
-    DestinationQString destination(texte);
-    ChargerTexteUnicode(QFile::encodeName(chemin).toStdString(), destination);
-    return texte;
-}
-
-}  // namespace
 
 QString Form1::texteAccueil() { return QStringLiteral("Chargez le fichier texte avec la commande Ouvrir"); }
 
@@ -121,28 +98,7 @@ void Form1::etatCharge(bool charge) {
 
 std::u16string Form1::texte() const { return txtfichier_->toPlainText().toStdU16String(); }
 
-// The kept units are composed once, here (the box shows the text as read), so that each build
-// and concordance scans them as they are instead of composing a copy.
-void Form1::composerTexteCharge() {
-    const std::u16string_view lues(reinterpret_cast<const char16_t*>(texteCharge_.constData()),
-                                   static_cast<std::size_t>(texteCharge_.size()));
-    if (!CompositionChange(lues)) return;
-    std::u16string debordement;
-    auto* unites = reinterpret_cast<char16_t*>(texteCharge_.data());  // ours alone: no copy
-    const std::u16string_view compose =
-        ComposerSurPlace(unites, static_cast<std::size_t>(texteCharge_.size()), debordement);
-    if (compose.data() == unites)
-        texteCharge_.resize(static_cast<qsizetype>(compose.size()));
-    else
-        texteCharge_ = QString::fromStdU16String(debordement);
-}
-
-QString Form1::texteAnalyse() const {
-    // The box turns line ends into its own separators, none of which is a letter: the loaded
-    // units give the same list as the box's content.
-    if (texteChargeValide_) return texteCharge_;
-    return txtfichier_->toPlainText();
-}
+QString Form1::texteAnalyse() const { return txtfichier_->toPlainText(); }
 
 void Form1::charger() {
     const QString chemin = services_.choisirFichierOuvrir(this, QStringLiteral("Fichiers Texte (*.TXT)|*.TXT"));
@@ -150,22 +106,59 @@ void Form1::charger() {
     ouvrirFichier(chemin);
 }
 
+// The file goes into the box a slice at a time, and each slice is scanned as it goes by (its
+// forms added on a second thread): the whole text never lies in memory beside the box's own
+// copy, and the list is ready before it is asked for.
 void Form1::ouvrirFichier(const QString& chemin) {
     services_.sablier(this, true);
-    QString texte;
+    const std::string nom = QFile::encodeName(chemin).toStdString();
+    auto liste = std::make_shared<ListeOccurrences>();
+    QTextDocument* document = txtfichier_->document();
+    const bool annulation = document->isUndoRedoEnabled();
+    QTextCursor curseur;
+    QString avant;  // what the box held, put back if the load fails half-way
+    bool commence = false;
+    // The box is emptied only when the first units come: a file that cannot be opened leaves it as it was.
+    const auto commencer = [&] {
+        commence = true;
+        if (!document->isEmpty()) avant = txtfichier_->toPlainText();
+        enChargement_ = true;
+        txtfichier_->setPlainText(QString());  // the box as setPlainText leaves it: cursor, formats
+        document->setUndoRedoEnabled(false);
+        curseur = QTextCursor(document);
+        curseur.beginEditBlock();  // one layout for the whole text, as setPlainText does
+    };
+    QString echec;
     try {
-        texte = lireTexte(chemin);
+        AnalyseTranches analyse(*liste, [&](std::u16string_view tranche) {
+            if (!commence) commencer();
+            // The box shows the text as read; only the scan sees composed letters.
+            curseur.insertText(QString::fromRawData(reinterpret_cast<const QChar*>(tranche.data()),
+                                                    static_cast<qsizetype>(tranche.size())));
+        });
+        LireParTranches(nom, analyse);
+        analyse.terminer();
+        if (!commence) commencer();  // an empty text empties the box too
     } catch (const ErreurFichier& e) {
+        echec = QString::fromStdString(e.what());
+    } catch (const std::bad_alloc&) {
+        echec = QString::fromStdString("mémoire insuffisante pour lire « " + nom + " ».");
+    }
+    if (commence) {
+        curseur.endEditBlock();
+        document->setUndoRedoEnabled(annulation);
+    }
+    if (!echec.isEmpty()) {
+        if (commence) txtfichier_->setPlainText(avant);  // never half a text
+        enChargement_ = false;
         services_.sablier(this, false);
-        services_.afficherMessage(this, QString::fromStdString(e.what()));
+        services_.afficherMessage(this, echec);
         return;
     }
-    enChargement_ = true;
-    txtfichier_->setPlainText(texte);
+    document->setModified(false);
+    txtfichier_->moveCursor(QTextCursor::Start);
     enChargement_ = false;
-    texteCharge_ = std::move(texte);
-    composerTexteCharge();
-    texteChargeValide_ = true;
+    occurrencesChargees_ = std::move(liste);
     chemin_ = chemin;
     panneau_->setText(chemin);
     txtfichier_->setEnabled(true);
@@ -197,10 +190,7 @@ void Form1::aPropos() {
     apropos.exec();
 }
 
-void Form1::oublierTexteCharge() {
-    texteCharge_ = QString();
-    texteChargeValide_ = false;
-}
+void Form1::oublierTexteCharge() { occurrencesChargees_.reset(); }
 
 QString Form1::fichierDepose(const QMimeData* donnees) const {
     if (!mnuItemOuvrir_->isEnabled() || !donnees->hasUrls() || donnees->urls().size() != 1) return QString();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <memory>
 #include <string>
 
 class QAction;
@@ -11,6 +12,7 @@ class QPlainTextEdit;
 
 namespace pelvaro {
 
+class ListeOccurrences;
 class ServicesFenetres;
 
 class Form1 : public QMainWindow {
@@ -20,8 +22,10 @@ public:
 
     // The whole current content of the text box, as UTF-16 units.
     std::u16string texte() const;
-    // What the vocabulary window analyses: the loaded text itself, shared and not copied,
-    // while the box is unmodified; otherwise the box's current content.
+    // The forms found while the file was read, shared, while the box is unmodified (the list
+    // is then built without a scan); null once the box has changed.
+    std::shared_ptr<const ListeOccurrences> occurrencesChargees() const { return occurrencesChargees_; }
+    // What the vocabulary window analyses otherwise: the box's current content.
     QString texteAnalyse() const;
     // The loaded file as the status bar names it; empty when no text is loaded.
     QString cheminTexte() const { return chemin_; }
@@ -45,7 +49,6 @@ protected:
 private:
     void creerMenus();
     void etatCharge(bool charge);
-    void composerTexteCharge();
     void oublierTexteCharge();
     // The one local file a drop carries, when a text may be opened now; empty otherwise.
     QString fichierDepose(const QMimeData* donnees) const;
@@ -57,8 +60,7 @@ private:
     QAction* mnuItemfermer_;
     QAction* Base_donnees_;
     QString chemin_;
-    QString texteCharge_;           // the file's units as loaded, kept while the box is unmodified
-    bool texteChargeValide_ = false;
+    std::shared_ptr<const ListeOccurrences> occurrencesChargees_;  // kept while the box is unmodified
     bool enChargement_ = false;
 };
 

@@ -64,7 +64,10 @@ frm_Base_donnees::frm_Base_donnees(ServicesFenetres& services, Form1& principale
 
     // Step 2 on: the build runs on a worker; the window follows it at a steady pace.
     services_.sablier(this, true);
-    construction_ = std::make_unique<ConstructionListe>(principale.texteAnalyse(), std::move(espion));
+    if (auto trouvees = principale.occurrencesChargees())
+        construction_ = std::make_unique<ConstructionListe>(std::move(trouvees), std::move(espion));
+    else
+        construction_ = std::make_unique<ConstructionListe>(principale.texteAnalyse(), std::move(espion));
     suivi_ = new QTimer(this);
     connect(suivi_, &QTimer::timeout, this, &frm_Base_donnees::suivreConstruction);
     suivi_->start(kIntervalleSuivi);
@@ -232,7 +235,7 @@ void frm_Base_donnees::suivreConstruction() {
         enRegroupement_ = true;
         services_.sablier(this, false);
         auto instantane = construction_->regroupement();
-        if (const std::size_t n = instantane->liste.nbOccurrences(); n > 0) Label2_->setText(QString::number(n));
+        if (const std::size_t n = instantane->liste->nbOccurrences(); n > 0) Label2_->setText(QString::number(n));
         Label5_->setText(QStringLiteral("Veuillez patienter. Traitement des formes de l'extrait..."));
         modele_->montrerRegroupement(std::move(instantane));
     }

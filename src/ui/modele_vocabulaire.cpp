@@ -78,11 +78,11 @@ QString ModeleVocabulaire::texte(int ligne, int colonne) const {
     }
     if (etat_ == Etat::Regroupement) {
         const std::uint32_t f = regroupement_->ordre[static_cast<std::size_t>(ligne - 1)];
-        const std::u16string_view forme = regroupement_->liste.forme(f);
+        const std::u16string_view forme = regroupement_->liste->forme(f);
         switch (colonne) {
         case ColNumero: return QString::number(ligne);
         case ColForme: return depuisUtf16(forme);
-        case ColNbAttestations: return QString::number(regroupement_->liste.compte(f));
+        case ColNbAttestations: return QString::number(regroupement_->liste->compte(f));
         case ColCleNeutre: return QString::fromStdString(CleNeutreDe(forme));
         case ColCleTri: return QString::fromStdString(CleTriDe(forme));
         default: return QString::fromStdString(CodeAffichageDe(forme));

@@ -14,6 +14,9 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include "analysis/chargement.h"
+#include "analysis/composition.h"
+#include "analysis/occurrences.h"
 #include "fichier_temporaire.h"
 #include "services_scriptes.h"
 #include "ui/demarrage.h"
@@ -94,28 +97,42 @@ private slots:
         QVERIFY(texte(&w)->isEnabled());
     }
 
-    // The list is built from the loaded units without a copy while the box is unchanged;
-    // any change, typed or set, makes it read the box again.
-    void theLoadedTextIsSharedUntilTheBoxChanges() {
+    // The forms are found while the file is read, and the list is built from them while the box
+    // is unchanged; any change, typed or set, makes it read the box again. The box shows the
+    // text as read, cut into slices or not.
+    void theFormsFoundAtLoadServeUntilTheBoxChanges() {
         DossierTemporaire d;
-        const std::string chemin = d.ecrire("texte.txt", FichierUtf16(u"λόγος\r\nἔπος"));
+        std::u16string long_;
+        while (long_.size() < 3 * UnitesParTranche) long_ += u"λόγος\r\nἔπος\rει\u0313\u0301 ";
+        const std::string chemin = d.ecrire("texte.txt", FichierUtf16(long_));
         ServicesScriptes s;
         Form1 w(s);
         w.show();
         w.ouvrirFichier(QString::fromStdString(chemin));
-        const QString a = w.texteAnalyse();
-        QCOMPARE(w.texteAnalyse().constData(), a.constData());  // shared, not copied
-        QCOMPARE(a, QStringLiteral("λόγος\r\nἔπος"));
+        QPlainTextEdit vu;
+        vu.setPlainText(QString::fromStdU16String(long_));
+        QCOMPARE(texte(&w)->toPlainText(), vu.toPlainText());
+        QCOMPARE(texte(&w)->document()->blockCount(), vu.document()->blockCount());
+        QVERIFY(!texte(&w)->document()->isModified());
+        QVERIFY(!texte(&w)->document()->isUndoAvailable());
+        QCOMPARE(texte(&w)->textCursor().position(), 0);
+
+        const auto trouvees = w.occurrencesChargees();
+        QVERIFY(trouvees);
+        QCOMPARE(w.occurrencesChargees().get(), trouvees.get());  // shared, not copied
+        QCOMPARE(trouvees->nbOccurrences(), ExtraireOccurrences(ComposerLettres(long_)).nbOccurrences());
+        QCOMPARE(trouvees->forme(2), std::u16string_view(u"ε\u1F34"));  // composed for the scan only
 
         texte(&w)->moveCursor(QTextCursor::End);
         QTest::keyClicks(texte(&w), QStringLiteral(" x"));
-        QCOMPARE(w.texteAnalyse(), QStringLiteral("λόγος\nἔπος x"));
-        texte(&w)->undo();
-        QCOMPARE(w.texteAnalyse(), QStringLiteral("λόγος\nἔπος"));
+        QVERIFY(!w.occurrencesChargees());
+        QVERIFY(w.texteAnalyse().endsWith(QStringLiteral(" x")));
 
         w.fermerTexte();
         w.ouvrirFichier(QString::fromStdString(chemin));
+        QVERIFY(w.occurrencesChargees());
         texte(&w)->setPlainText(QStringLiteral("β"));
+        QVERIFY(!w.occurrencesChargees());
         QCOMPARE(w.texteAnalyse(), QStringLiteral("β"));
     }
 

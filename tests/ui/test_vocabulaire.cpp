@@ -425,8 +425,8 @@ private slots:
 
     void gridFillsInGroupingOrderDuringTheGrouping() {
         auto instantane = std::make_shared<InstantaneRegroupement>();
-        instantane->liste = ExtraireOccurrences(u"β α ἀ α");
-        instantane->ordre = OrdreRegroupement(instantane->liste);
+        instantane->liste = std::make_shared<ListeOccurrences>(ExtraireOccurrences(u"β α ἀ α"));
+        instantane->ordre = OrdreRegroupement(*instantane->liste);
         ModeleVocabulaire m;
         m.montrerAttente();
         QCOMPARE(m.rowCount(), 1);
