@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     std::printf("next match: %.3f ms cpu each\n", chrono.cpuMs() / 100);
 
     chrono.repartir();
-    const qsizetype unites = principale.findChild<QPlainTextEdit*>(QStringLiteral("txtfichier"))->toPlainText().size();
+    const qsizetype unites = principale.texteAnalyse().size();
     std::printf("the text box's content alone (%lld units): %s\n", static_cast<long long>(unites), chrono.texte());
 
     // The commonest form: first row in the frequency order.

@@ -1,12 +1,13 @@
-// Time of each phase of a build on one file: load, scan, table, the orders, both writers.
-// Prints the wall time and the process CPU time of each phase in milliseconds.
+// Time of each phase of a build on one file, as pelvaro-liste runs them: reading and scanning
+// (a slice at a time, two threads on a large text), table, the orders, both writers.
+// Prints the wall time and the process CPU time (every thread) of each phase in milliseconds.
 // Usage: pelvaro-bench-phases FILE
 #include <time.h>
 
 #include <chrono>
 #include <cstdio>
 
-#include "analysis/chargement.h"
+#include "analysis/analyse_texte.h"
 #include "analysis/table_vocabulaire.h"
 #include "export/listes.h"
 
@@ -26,7 +27,7 @@ public:
     void tour(const char* phase, const char* detail = "") {
         const auto m = std::chrono::steady_clock::now();
         const double c = cpu();
-        std::printf("%-8s wall %8.1f ms  cpu %8.1f ms  %s\n", phase,
+        std::printf("%-9s wall %8.1f ms  cpu %8.1f ms  %s\n", phase,
                     std::chrono::duration<double, std::milli>(m - mur_).count(), (c - cpu_) * 1e3, detail);
         mur_ = m;
         cpu_ = c;
@@ -51,14 +52,10 @@ int main(int argc, char** argv) {
     }
     char detail[128];
     Chrono c;
-    TexteCharge charge;  // as pelvaro-liste loads
-    ChargerTexteUnicode(argv[1], charge);
-    const std::u16string_view texte = charge.vue();
-    std::snprintf(detail, sizeof detail, "(%zu units)", texte.size());
-    c.tour("load", detail);
-    const ListeOccurrences occ = ExtraireOccurrences(texte);
+    ListeOccurrences occ;
+    AnalyserFichier(argv[1], occ);
     std::snprintf(detail, sizeof detail, "(%zu occurrences, %zu forms)", occ.nbOccurrences(), occ.nbFormes());
-    c.tour("scan", detail);
+    c.tour("read+scan", detail);
     TableVocabulaire table = ConstruireTable(occ);
     c.tour("table");
     TrierFrequences(table);

@@ -8,9 +8,9 @@ mapfile -t files < <("$here/corpus.sh" 20)
 
 echo "== phases of a build on $big/all.txt (median CPU of 7 runs)"
 for _ in $(seq 7); do "$build/bin/pelvaro-bench-phases" "$big/all.txt"; done > "$build/phases.txt"
-for phase in load scan table orders writers; do
+for phase in read+scan table orders writers; do
     awk -v p="$phase" '$1 == p {print $6}' "$build/phases.txt" | sort -g |
-        awk -v p="$phase" '{a[NR]=$1} END {printf "  %-8s %6.1f ms CPU\n", p, a[int((NR+1)/2)]}'
+        awk -v p="$phase" '{a[NR]=$1} END {printf "  %-9s %6.1f ms CPU\n", p, a[int((NR+1)/2)]}'
 done
 awk '$1 == "table" {print $6}' "$build/phases.txt" | sort -g | awk '{a[NR]=$1} END {
     m = a[int((NR+1)/2)]

@@ -1,4 +1,5 @@
-// The whole core path over arbitrary bytes: loading, scan, table, both orders, both writers.
+// The whole core path over arbitrary bytes: loading (whole and a slice at a time), scan, table,
+// both orders, both writers.
 // The results are checked against what the rules say, computed here independently of the core
 // with only the character tables' lookups; any disagreement aborts, which the fuzzer reports.
 #include <cstddef>
@@ -10,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "analysis/analyse_texte.h"
 #include "analysis/chargement.h"
 #include "analysis/composition.h"
 #include "analysis/table_vocabulaire.h"
@@ -160,6 +165,34 @@ void verifierFichiers(const TableVocabulaire& t) {
     VERIFIER(codes.contenu == attendu);
 }
 
+// Read from a file a slice at a time (slices of 1 to 16 units, so that cuts fall everywhere they
+// may), the bytes give the same text and the same list as the whole text composed.
+void verifierTranches(std::string_view octets, const std::u16string& texte, const ListeOccurrences& entiere) {
+    const int fd = ::memfd_create("pelvaro-fuzz", MFD_CLOEXEC);
+    VERIFIER(fd >= 0);
+    for (std::size_t fait = 0; fait < octets.size();) {
+        const ssize_t r = ::write(fd, octets.data() + fait, octets.size() - fait);
+        VERIFIER(r > 0);
+        fait += static_cast<std::size_t>(r);
+    }
+    VERIFIER(::lseek(fd, 0, SEEK_SET) == 0);
+    ListeOccurrences liste;
+    std::u16string lu;
+    AnalyseTranches analyse(liste, [&](std::u16string_view tranche) {
+        VERIFIER(!tranche.empty());
+        if (!lu.empty()) VERIFIER((lu.back() == u' ' || lu.back() == u'\n') && !EstMarqueCombinante(tranche[0]));
+        lu += tranche;
+    });
+    LireParTranches(fd, "fuzz", analyse, 1 + (octets.empty() ? 0 : static_cast<unsigned char>(octets[0]) % 16));
+    analyse.terminer();
+    ::close(fd);
+    VERIFIER(lu == texte);
+    VERIFIER(liste.nbOccurrences() == entiere.nbOccurrences() && liste.nbFormes() == entiere.nbFormes());
+    VERIFIER(liste.nbBlocsComplets() == entiere.nbBlocsComplets() && liste.sommeFormesBlocs() == entiere.sommeFormesBlocs());
+    for (std::uint32_t f = 0; f < liste.nbFormes(); ++f)
+        VERIFIER(liste.forme(f) == entiere.forme(f) && liste.compte(f) == entiere.compte(f));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
@@ -182,7 +215,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     std::size_t nbOccurrences = 0;
     const std::map<std::u16string, Attendu> formes = formesDe(scanne, nbOccurrences);
 
-    TableVocabulaire t = ConstruireTable(ExtraireOccurrences(scanne));
+    const ListeOccurrences occurrences = ExtraireOccurrences(scanne);
+    verifierTranches(octets, texte, occurrences);
+    TableVocabulaire t = ConstruireTable(occurrences);
     VERIFIER(t.nbOccurrences() == nbOccurrences);
     VERIFIER(t.nbFormesDifferentes() == formes.size());
     VERIFIER(t.nbLignes() == formes.size() + 1);

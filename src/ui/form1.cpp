@@ -98,7 +98,15 @@ void Form1::etatCharge(bool charge) {
 
 std::u16string Form1::texte() const { return txtfichier_->toPlainText().toStdU16String(); }
 
-QString Form1::texteAnalyse() const { return txtfichier_->toPlainText(); }
+QString Form1::texteAnalyse() const {
+    // The document's raw text is one copy made fragment by fragment (toPlainText() walks it once
+    // more); its block separators are the line ends, which become line feeds again.
+    QString texte = txtfichier_->document()->toRawText();
+    auto* unites = reinterpret_cast<char16_t*>(texte.data());  // ours alone: no copy
+    for (qsizetype i = 0, n = texte.size(); i < n; ++i)
+        if (unites[i] == u'\u2029') unites[i] = u'\n';
+    return texte;
+}
 
 void Form1::charger() {
     const QString chemin = services_.choisirFichierOuvrir(this, QStringLiteral("Fichiers Texte (*.TXT)|*.TXT"));
