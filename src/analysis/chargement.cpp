@@ -63,6 +63,7 @@ public:
         return octets_;
     }
     std::size_t capacite() const { return capacite_; }
+    char* donnees() { return octets_; }
     std::string_view vue(std::size_t taille) const { return {octets_, taille}; }
 
 private:
@@ -97,6 +98,20 @@ std::size_t lireOctets(int fd, char* dest, std::size_t taille, const std::string
 // Next capacity when a read filled the buffer: the file grew, or its size was unknown.
 std::size_t capaciteSuivante(std::size_t capacite, std::size_t maximum) {
     return std::min(capacite + capacite / 2 + 65536, maximum);
+}
+
+// Reads to the end of the file after the `deja` bytes already in `octets`, growing it as
+// needed; returns how many bytes it holds in all.
+std::size_t lireJusquAuBout(int fd, TamponOctets& octets, std::size_t deja, const std::string& nom) {
+    std::size_t total = deja;
+    for (;;) {
+        const std::size_t place = octets.capacite() - total;
+        const std::size_t lus = lireOctets(fd, octets.donnees() + total, place, nom);
+        total += lus;
+        if (lus < place) return total;
+        if (octets.capacite() > kOctetsMaximum) leverTropLong(nom);
+        octets.agrandir(capaciteSuivante(octets.capacite(), kOctetsMaximum + 1));
+    }
 }
 
 // Reads UTF-16 units straight into the destination up to the end of the file; an odd last
@@ -249,18 +264,8 @@ void charger(int fd, const std::string& nom, DestinationTexte& destination) {
 
     // The encoding depends on the whole content: gather the bytes first.
     TamponOctets octets;
-    std::size_t taille = lusMarque;
-    char* p = octets.agrandir(lusMarque + reste + 1);
-    std::memcpy(p, marque, lusMarque);
-    for (;;) {
-        const std::size_t place = octets.capacite() - taille;
-        const std::size_t lus = lireOctets(fd, p + taille, place, nom);
-        taille += lus;
-        if (lus < place) break;
-        if (octets.capacite() > kOctetsMaximum) leverTropLong(nom);
-        p = octets.agrandir(capaciteSuivante(octets.capacite(), kOctetsMaximum + 1));
-    }
-    decoder(octets.vue(taille), destination, nom);
+    std::memcpy(octets.agrandir(lusMarque + reste + 1), marque, lusMarque);
+    decoder(octets.vue(lireJusquAuBout(fd, octets, lusMarque, nom)), destination, nom);
 }
 
 // A std::u16string as destination; it zero-fills what it adds (C++20 offers no way around it).
@@ -506,19 +511,9 @@ void lireParTranches(int fd, const std::string& nom, RecepteurTranches& recepteu
     }
     // From a pipe, the bytes cannot be read twice: gather them.
     TamponOctets octets;
-    std::size_t total = lusMarque;
     char* p = octets.agrandir(lusMarque + 65536);
     for (std::size_t i = 0; i < lusMarque && i < sizeof marque; ++i) p[i] = marque[i];
-    if (lusMarque == 3) {
-        for (;;) {
-            const std::size_t place = octets.capacite() - total;
-            const std::size_t lus = lireOctets(fd, p + total, place, nom);
-            total += lus;
-            if (lus < place) break;
-            if (octets.capacite() > kOctetsMaximum) leverTropLong(nom);
-            p = octets.agrandir(capaciteSuivante(octets.capacite(), kOctetsMaximum + 1));
-        }
-    }
+    const std::size_t total = lusMarque < 3 ? lusMarque : lireJusquAuBout(fd, octets, lusMarque, nom);  // short: at the end already
     TexteCharge texte;
     decoder(octets.vue(total), texte, nom);
     d.livrerTexte(texte.donnees(), texte.vue().size());

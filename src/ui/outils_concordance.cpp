@@ -63,14 +63,19 @@ void OutilsConcordance::concordanceDuMotif(const QString& motif, bool exacte) {
 
 std::shared_ptr<const TexteConcordance> OutilsConcordance::texte() {
     if (!texte_ && principale_) {
-        // The text the list was built from: shared, not copied, while the box is unmodified; its
-        // decomposed letters composed as the build composes them before the scan.
+        // The box's content, a copy of our own, its decomposed letters composed where they stand
+        // as the build composes them before the scan (no second copy of a large text).
         auto t = std::make_shared<TexteConcordance>();
         t->fichier = principale_->cheminTexte().toStdU16String();
         QString contenu = principale_->texteAnalyse();
-        const std::u16string_view unites(reinterpret_cast<const char16_t*>(contenu.utf16()),
-                                         static_cast<std::size_t>(contenu.size()));
-        if (CompositionChange(unites)) contenu = QString::fromStdU16String(ComposerLettres(unites));
+        auto* unites = reinterpret_cast<char16_t*>(contenu.data());
+        std::u16string debordement;
+        const std::u16string_view compose =
+            ComposerSurPlace(unites, static_cast<std::size_t>(contenu.size()), debordement);
+        if (compose.data() == unites)
+            contenu.resize(static_cast<qsizetype>(compose.size()));
+        else
+            contenu = QString::fromStdU16String(debordement);
         t->contenu = std::move(contenu);
         texte_ = std::move(t);
     }
