@@ -240,16 +240,46 @@ void decoder(std::string_view octets, DestinationTexte& destination, const std::
     throw ErreurFichier(nom, "mémoire insuffisante pour lire « " + nom + " ».");
 }
 
-void charger(int fd, const std::string& nom, DestinationTexte& destination) {
+// What is known of an open text before it is read.
+struct Entree {
+    std::size_t reste = 0;  // bytes still to read, when the size is known
+    off_t position = -1;    // where the text starts, when it can be read again (a regular file)
+};
+
+// Refuses a folder, and a text too long for any encoding, before anything is read.
+Entree examiner(int fd, const std::string& nom) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) LeverErreurFichier(kLecture, nom, RaisonSysteme(errno));
     if (S_ISDIR(st.st_mode)) LeverErreurFichier(kOuverture, nom, RaisonSysteme(EISDIR));
-    std::size_t reste = 0;  // bytes still to read, when the size is known
+    Entree e;
     if (S_ISREG(st.st_mode)) {
-        const off_t position = ::lseek(fd, 0, SEEK_CUR);
-        if (st.st_size > position && position >= 0) reste = static_cast<std::size_t>(st.st_size - position);
+        e.position = ::lseek(fd, 0, SEEK_CUR);
+        if (st.st_size > e.position && e.position >= 0) e.reste = static_cast<std::size_t>(st.st_size - e.position);
     }
-    if (reste > kOctetsMaximum) leverTropLong(nom);
+    if (e.reste > kOctetsMaximum) leverTropLong(nom);
+    return e;
+}
+
+// Runs `lire`, turning a failed allocation into the loader's French message.
+template <class Lire>
+void avecMemoire(const std::string& nom, Lire&& lire) {
+    try {
+        lire();
+    } catch (const std::bad_alloc&) {
+        leverMemoire(nom);
+    } catch (const std::length_error&) {
+        leverMemoire(nom);
+    }
+}
+
+Descripteur ouvrir(const std::string& chemin) {
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) LeverErreurFichier(kOuverture, chemin, RaisonSysteme(errno));
+    return Descripteur(fd);
+}
+
+void charger(int fd, const std::string& nom, DestinationTexte& destination) {
+    std::size_t reste = examiner(fd, nom).reste;
 
     char marque[2] = {0, 0};
     const std::size_t lusMarque = lireOctets(fd, marque, 2, nom);
@@ -474,16 +504,7 @@ void revenir(int fd, off_t position, const std::string& nom) {
 }
 
 void lireParTranches(int fd, const std::string& nom, RecepteurTranches& recepteur, std::size_t taille) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) LeverErreurFichier(kLecture, nom, RaisonSysteme(errno));
-    if (S_ISDIR(st.st_mode)) LeverErreurFichier(kOuverture, nom, RaisonSysteme(EISDIR));
-    std::size_t reste = 0;  // bytes still to read, when the size is known
-    off_t position = -1;    // where the text starts, when it can be read again
-    if (S_ISREG(st.st_mode)) {
-        position = ::lseek(fd, 0, SEEK_CUR);
-        if (st.st_size > position && position >= 0) reste = static_cast<std::size_t>(st.st_size - position);
-    }
-    if (reste > kOctetsMaximum) leverTropLong(nom);
+    const auto [reste, position] = examiner(fd, nom);
     taille = std::max<std::size_t>(taille, 1);
     Decoupeur d(recepteur, taille, nom);
 
@@ -544,13 +565,7 @@ bool DecoderUtf8(std::string_view octets, std::u16string& sortie, bool strict) {
 }
 
 void DecoderTexteUnicode(std::string_view octets, DestinationTexte& destination, const std::string& nom) {
-    try {
-        decoder(octets, destination, nom);
-    } catch (const std::bad_alloc&) {
-        leverMemoire(nom);
-    } catch (const std::length_error&) {
-        leverMemoire(nom);
-    }
+    avecMemoire(nom, [&] { decoder(octets, destination, nom); });
 }
 
 std::u16string DecoderTexteUnicode(std::string_view octets) {
@@ -561,37 +576,23 @@ std::u16string DecoderTexteUnicode(std::string_view octets) {
 }
 
 void ChargerTexteUnicode(int descripteur, const std::string& nom, DestinationTexte& destination) {
-    try {
-        charger(descripteur, nom, destination);
-    } catch (const std::bad_alloc&) {
-        leverMemoire(nom);
-    } catch (const std::length_error&) {
-        leverMemoire(nom);
-    }
+    avecMemoire(nom, [&] { charger(descripteur, nom, destination); });
 }
 
 void ChargerTexteUnicode(const std::string& chemin, DestinationTexte& destination) {
-    Descripteur fd(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) LeverErreurFichier(kOuverture, chemin, RaisonSysteme(errno));
-    ChargerTexteUnicode(fd.get(), chemin, destination);
+    ChargerTexteUnicode(ouvrir(chemin).get(), chemin, destination);
 }
 
 void LireParTranches(int descripteur, const std::string& nom, RecepteurTranches& recepteur, std::size_t unites) {
     try {
-        lireParTranches(descripteur, nom, recepteur, unites);
+        avecMemoire(nom, [&] { lireParTranches(descripteur, nom, recepteur, unites); });
     } catch (const DuRecepteur& r) {
         std::rethrow_exception(r.exception);
-    } catch (const std::bad_alloc&) {
-        leverMemoire(nom);
-    } catch (const std::length_error&) {
-        leverMemoire(nom);
     }
 }
 
 void LireParTranches(const std::string& chemin, RecepteurTranches& recepteur, std::size_t unites) {
-    Descripteur fd(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) LeverErreurFichier(kOuverture, chemin, RaisonSysteme(errno));
-    LireParTranches(fd.get(), chemin, recepteur, unites);
+    LireParTranches(ouvrir(chemin).get(), chemin, recepteur, unites);
 }
 
 std::u16string ChargerTexteUnicode(const std::string& chemin) {

@@ -36,6 +36,8 @@ public:
     void vider() {
         while (debut_ != fin_) sortir();
     }
+    // Forms already added (after vider(): all those given).
+    std::size_t nbOccurrences() const { return liste_.nbOccurrences(); }
 
 private:
     static constexpr std::size_t kTaille = 8;
@@ -81,15 +83,16 @@ private:
     std::vector<FormeTrouvee>& formes_;
 };
 
-// Finds the forms of `texte` and gives each to `file` with its Empreinte. `liste`, which the
-// file fills, gives the observer its counts.
+// Finds the forms of `texte` and gives each to `file` with its Empreinte. With an observer, the
+// file gives the counts it reports.
 template <bool AvecObservateur, class File>
-void extraire(std::u16string_view texte, File& file, const ListeOccurrences& liste, ObservateurProgression* obs) {
+void extraire(std::u16string_view texte, File& file, ObservateurProgression* obs) {
     const std::size_t n = texte.size();
     const char16_t* p = texte.data();
     std::size_t debut = 0;
     bool dansForme = false;
-    std::size_t signale = liste.nbOccurrences();
+    std::size_t signale = 0;
+    if constexpr (AvecObservateur) signale = file.nbOccurrences();
     for (std::size_t pas = 0; pas < n;) {
         // With an observer the text is walked in steps, so that reports and cancellation
         // checks cost nothing per unit; a form may run across steps.
@@ -97,7 +100,7 @@ void extraire(std::u16string_view texte, File& file, const ListeOccurrences& lis
         if constexpr (AvecObservateur) {
             file.vider();
             obs->pourcentage(100.0 * static_cast<double>(2 * pas + 1) / static_cast<double>(2 * n));
-            if (liste.nbOccurrences() != signale) obs->occurrencesTrouvees(signale = liste.nbOccurrences());
+            if (file.nbOccurrences() != signale) obs->occurrencesTrouvees(signale = file.nbOccurrences());
             obs->pointAnnulation();
         }
         // 64 units at a time: one bit per letter, then the forms' starts and ends from the bits,
@@ -134,7 +137,7 @@ void extraire(std::u16string_view texte, File& file, const ListeOccurrences& lis
     if (dansForme) file.ajouter(p + debut, n - debut, empreinteDans(p, n, debut, n));  // the end ends the last form
     file.vider();
     if constexpr (AvecObservateur) {
-        if (liste.nbOccurrences() != signale) obs->occurrencesTrouvees(liste.nbOccurrences());
+        if (file.nbOccurrences() != signale) obs->occurrencesTrouvees(file.nbOccurrences());
     }
 }
 
@@ -271,17 +274,16 @@ void ListeOccurrences::ajouterTrouvees(const char16_t* texte, const FormeTrouvee
 
 void TrouverFormes(std::u16string_view texte, std::vector<FormeTrouvee>& formes) {
     Collecte collecte(texte.data(), formes);
-    const ListeOccurrences aucune;
-    extraire<false>(texte, collecte, aucune, nullptr);
+    extraire<false>(texte, collecte, nullptr);
 }
 
 void ExtraireOccurrences(std::u16string_view texte, ListeOccurrences& liste, ObservateurProgression* observateur) {
     liste.prevoir(texte.size());
     FileFormes file(liste);
     if (observateur)
-        extraire<true>(texte, file, liste, observateur);
+        extraire<true>(texte, file, observateur);
     else
-        extraire<false>(texte, file, liste, nullptr);
+        extraire<false>(texte, file, nullptr);
 }
 
 ListeOccurrences ExtraireOccurrences(std::u16string_view texte, ObservateurProgression* observateur) {

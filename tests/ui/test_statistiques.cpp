@@ -16,8 +16,8 @@
 
 #include "export/listes.h"
 #include "fichier_temporaire.h"
-#include "aides_fenetres.h"
 #include "services_scriptes.h"
+#include "session_vocabulaire.h"
 #include "ui/form1.h"
 #include "ui/frm_base_donnees.h"
 #include "ui/frm_statistiques.h"
@@ -27,22 +27,6 @@
 using namespace pelvaro;
 
 namespace {
-
-// Column `colonne` (1..5) of the grid, top to bottom, and one role of it.
-QStringList colonne(QWidget* w, int colonne, int role = Qt::DisplayRole) {
-    auto* grille = enfant<QTableView>(w, "grille01");
-    QStringList r;
-    for (int i = 0; i < grille->model()->rowCount(); ++i)
-        r << grille->model()->index(i, colonne - 1).data(role).toString();
-    return r;
-}
-
-QStringList numeros(QWidget* w) {
-    auto* grille = enfant<QTableView>(w, "grille01");
-    QStringList r;
-    for (int i = 0; i < grille->model()->rowCount(); ++i) r << grille->model()->headerData(i, Qt::Vertical).toString();
-    return r;
-}
 
 bool alignementADroite(QWidget* w, int ligne, int colonne) {
     const QVariant v =
@@ -60,30 +44,11 @@ QStringList lignesTableau(QTableWidget* t) {
     return r;
 }
 
-// A main window holding `texte`, and its vocabulary window once built.
-struct Session {
-    ServicesScriptes services;
-    Form1 principale{services};
-    QPointer<frm_Base_donnees> liste;
-
-    ~Session() {
-        if (liste) liste->close();
-    }
-    explicit Session(const QString& texte) {
-        principale.findChild<QPlainTextEdit*>(QStringLiteral("txtfichier"))->setPlainText(texte);
-        principale.show();
-    }
-    frm_Base_donnees* ouvrir(bool attendre = true) {
-        principale.ouvrirListe();
-        liste = fenetreOuverte();
-        if (attendre && liste && !QTest::qWaitFor([this] { return liste->estPret(); }, 20000)) return nullptr;
-        return liste;
-    }
-    frmStatistiques* statistiques() {
-        enfant<QAction>(liste, "statistiques")->trigger();
-        return liste->findChild<frmStatistiques*>();
-    }
-};
+// The statistics window of the session's vocabulary window, opened by its command.
+frmStatistiques* statistiques(frm_Base_donnees* liste) {
+    enfant<QAction>(liste, "statistiques")->trigger();
+    return liste->findChild<frmStatistiques*>();
+}
 
 const QString kPhrase = QStringLiteral("καὶ ὁ λόγος καὶ ὁ θεός, καὶ ὁ λόγος ἦν.");
 const QString kFine(kEspaceFine);
@@ -229,7 +194,7 @@ private slots:
         for (const Cas& c : cas) {
             Session s(c.texte);
             s.ouvrir();
-            QPointer<frmStatistiques> f = s.statistiques();
+            QPointer<frmStatistiques> f = statistiques(s.liste);
             QVERIFY(f);
             QVERIFY(f->isVisible());
             QCOMPARE(f->windowTitle(), QStringLiteral("Statistiques du vocabulaire"));
@@ -245,7 +210,7 @@ private slots:
         Session s(kPhrase + QStringLiteral(" α β γ δ ε ζ η θ ι κ λ μ ν ξ ο π ρ σ τ υ φ"));
         frm_Base_donnees* w = s.ouvrir();
         QTest::mouseClick(enfant<QPushButton>(w, "Command1"), Qt::LeftButton);  // any order: same figures
-        frmStatistiques* f = s.statistiques();
+        frmStatistiques* f = statistiques(s.liste);
         auto* formes = enfant<QTableWidget>(f, "formesFrequentes");
         QCOMPARE(formes->rowCount(), 20);
         QStringList entetes;
@@ -255,7 +220,7 @@ private slots:
         QCOMPARE(formes->item(3, 1)->text(), QStringLiteral("α"));
         QCOMPARE(formes->item(10, 1)->text(), QStringLiteral("ἦν"));
         QCOMPARE(formes->item(19, 1)->text(), QStringLiteral("ο"));
-        QCOMPARE(s.statistiques(), f);  // a second time: the same window, brought forward
+        QCOMPARE(statistiques(s.liste), f);  // a second time: the same window, brought forward
         QCOMPARE(w->findChildren<frmStatistiques*>().size(), 1);
 
         QPointer<frmStatistiques> ouverte = f;  // Escape closes it, as it would a dialog box
@@ -267,7 +232,7 @@ private slots:
     void copyPutsTheFiguresOnTheClipboard() {
         Session s(kPhrase);
         s.ouvrir();
-        frmStatistiques* f = s.statistiques();
+        frmStatistiques* f = statistiques(s.liste);
         QApplication::clipboard()->clear();
         QTest::mouseClick(enfant<QPushButton>(f, "copier"), Qt::LeftButton);
         QCOMPARE(QApplication::clipboard()->text(),
@@ -283,7 +248,7 @@ private slots:
         DossierTemporaire d;
         Session s(kPhrase);
         s.ouvrir();
-        frmStatistiques* f = s.statistiques();
+        frmStatistiques* f = statistiques(s.liste);
         auto* bouton = enfant<QPushButton>(f, "enregistrerGraphique");
         QCOMPARE(bouton->text(), QStringLiteral("&Enregistrer le graphique sous..."));
 

@@ -22,8 +22,8 @@
 
 #include "export/listes.h"
 #include "fichier_temporaire.h"
-#include "aides_fenetres.h"
 #include "services_scriptes.h"
+#include "session_vocabulaire.h"
 #include "ui/construction_liste.h"
 #include "ui/form1.h"
 #include "ui/frm_base_donnees.h"
@@ -35,44 +35,6 @@ using namespace pelvaro;
 namespace {
 
 QString etiquette(QWidget* w, const char* nom) { return enfant<QLabel>(w, nom)->text(); }
-
-// Column `colonne` (1..5) of the grid, top to bottom.
-QStringList colonne(QWidget* w, int colonne) {
-    auto* grille = enfant<QTableView>(w, "grille01");
-    QStringList r;
-    for (int i = 0; i < grille->model()->rowCount(); ++i)
-        r << grille->model()->index(i, colonne - 1).data().toString();
-    return r;
-}
-
-QStringList numeros(QWidget* w) {
-    auto* grille = enfant<QTableView>(w, "grille01");
-    QStringList r;
-    for (int i = 0; i < grille->model()->rowCount(); ++i)
-        r << grille->model()->headerData(i, Qt::Vertical).toString();
-    return r;
-}
-
-// A main window holding `texte`, and its vocabulary window once built.
-struct Session {
-    ServicesScriptes services;
-    Form1 principale{services};
-    QPointer<frm_Base_donnees> liste;
-
-    ~Session() {
-        if (liste) liste->close();
-    }
-    explicit Session(const QString& texte) {
-        principale.findChild<QPlainTextEdit*>(QStringLiteral("txtfichier"))->setPlainText(texte);
-        principale.show();
-    }
-    frm_Base_donnees* ouvrir(bool attendre = true) {
-        principale.ouvrirListe();
-        liste = fenetreOuverte();
-        if (attendre && liste && !QTest::qWaitFor([this] { return liste->estPret(); }, 20000)) return nullptr;
-        return liste;
-    }
-};
 
 // Runs out of memory at the first row of the grouping, once the window has shown that row.
 class PanneMemoire : public ObservateurProgression {
