@@ -236,9 +236,7 @@ void decoder(std::string_view octets, DestinationTexte& destination, const std::
     if (!utf8Vers(octets, true, destination, nom)) utf16Vers(octets, false, destination, nom);
 }
 
-[[noreturn]] void leverMemoire(const std::string& nom) {
-    throw ErreurFichier(nom, "mémoire insuffisante pour lire « " + nom + " ».");
-}
+[[noreturn]] void leverMemoire(const std::string& nom) { throw ErreurFichier(nom, MessageMemoireInsuffisante(nom)); }
 
 // What is known of an open text before it is read.
 struct Entree {
@@ -541,6 +539,10 @@ void lireParTranches(int fd, const std::string& nom, RecepteurTranches& recepteu
 }
 
 }  // namespace
+
+std::string MessageMemoireInsuffisante(const std::string& nom) {
+    return "mémoire insuffisante pour lire « " + nom + " ».";
+}
 
 TexteCharge::~TexteCharge() { LibererGrandesPages(unites_, capacite_ * sizeof(char16_t)); }
 

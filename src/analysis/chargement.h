@@ -66,6 +66,9 @@ std::u16string DecoderTexteUnicode(std::string_view octets);
 // valid character is never swallowed by the error before it.
 bool DecoderUtf8(std::string_view octets, std::u16string& sortie, bool strict);
 
+// The loader's message when memory runs out while `nom` is read.
+std::string MessageMemoireInsuffisante(const std::string& nom);
+
 // Receives a text slice by slice, in order.
 class RecepteurTranches {
 public:

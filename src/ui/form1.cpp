@@ -150,7 +150,7 @@ void Form1::ouvrirFichier(const QString& chemin) {
     } catch (const ErreurFichier& e) {
         echec = QString::fromStdString(e.what());
     } catch (const std::bad_alloc&) {
-        echec = QString::fromStdString("mémoire insuffisante pour lire « " + nom + " ».");
+        echec = QString::fromStdString(MessageMemoireInsuffisante(nom));
     }
     if (commence) {
         curseur.endEditBlock();
