@@ -49,6 +49,9 @@ struct LigneSource {
     std::uint32_t automatique = 0;
 };
 
+class Lexique;
+std::string SerialiserLexique(const Lexique& lexique, int niveau);
+
 class Lexique {
 public:
     Lexique();
@@ -77,6 +80,7 @@ public:
     std::uint64_t occurrencesDeRang(std::size_t rang) const;
 
 private:
+    friend std::string SerialiserLexique(const Lexique&, int);
     struct Donnees;
     std::unique_ptr<Donnees> d_;
 };

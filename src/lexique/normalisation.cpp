@@ -100,6 +100,12 @@ std::u16string CleAccents(std::u16string_view texte) {
     return normaliser(nfc(), d);
 }
 
+bool PorteAccent(std::u16string_view texte) {
+    for (char16_t u : normaliser(nfd(), texte))
+        if (u == 0x0300 || u == 0x0301 || u == 0x0342) return true;
+    return false;
+}
+
 char16_t DerniereLettreNue(std::u16string_view texte) {
     if (texte.empty()) return 0;
     std::size_t i = texte.size();

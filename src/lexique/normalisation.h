@@ -19,6 +19,9 @@ std::u16string PremiereMinuscule(std::u16string_view texte);
 // last acute removed (the accent an enclitic throws back: ἄνθρωπός → ἄνθρωπος); in NFC.
 std::u16string CleAccents(std::u16string_view texte);
 
+// True when the string holds an acute, a grave or a circumflex accent (on any letter).
+bool PorteAccent(std::u16string_view texte);
+
 // The bare lower-case letter of the last unit (no diacritics), or 0 when it is not a letter.
 char16_t DerniereLettreNue(std::u16string_view texte);
 

@@ -89,7 +89,7 @@ private:
     std::vector<Forme> formes_;       // grouped by row, each row's forms in their order
     std::vector<std::uint32_t> rangeeDeForme_;  // by vocabulary numero - 1: the form's row
     std::vector<std::uint32_t> formeDeNumero_;  // by vocabulary numero - 1: index in formes_
-    std::vector<std::uint32_t> ordre_courant_;  // all rows in the current order
+    std::vector<std::uint32_t> ordreCourant_;  // all rows in the current order
     std::vector<std::uint32_t> visibles_;       // rows shown, in the current order
     std::vector<bool> masquees_;
     std::size_t nbLemmes_ = 0;
