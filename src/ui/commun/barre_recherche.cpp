@@ -1,16 +1,19 @@
 #include "ui/commun/barre_recherche.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace pelvaro {
 namespace {
+
+constexpr int kEspacement = 6;
 
 QString enChiffres(std::uint64_t n) {
     QString chiffres = QString::number(n);
@@ -56,15 +59,23 @@ BarreRecherche::BarreRecherche(QTableView& grille, std::function<const TableVoca
         b->setFocusPolicy(Qt::TabFocus);
     }
 
-    auto* ligne = new QHBoxLayout(this);
-    ligne->setContentsMargins(4, 2, 4, 2);
-    ligne->setSpacing(6);
-    ligne->addWidget(champ_, 2);
-    ligne->addWidget(exacte_);
-    ligne->addWidget(precedente_);
-    ligne->addWidget(suivante_);
-    ligne->addWidget(compte_, 3);
-    ligne->addWidget(concordance_);
+    // The first row holds the pattern and its moves; the count and the concordance go on the
+    // second row when the window is too narrow for one.
+    auto* lignes = new QVBoxLayout(this);
+    lignes->setContentsMargins(4, 2, 4, 2);
+    lignes->setSpacing(2);
+    ligne1_ = new QHBoxLayout;
+    ligne2_ = new QHBoxLayout;
+    for (QHBoxLayout* l : {ligne1_, ligne2_}) {
+        l->setSpacing(kEspacement);
+        lignes->addLayout(l);
+    }
+    ligne1_->addWidget(champ_, 2);
+    ligne1_->addWidget(exacte_);
+    ligne1_->addWidget(precedente_);
+    ligne1_->addWidget(suivante_);
+    ligne2_->addWidget(compte_, 3);
+    ligne2_->addWidget(concordance_);
 
     connect(champ_, &QLineEdit::textChanged, this, &BarreRecherche::motifChange);
     connect(champ_, &QLineEdit::returnPressed, this, &BarreRecherche::suivante);
@@ -78,7 +89,6 @@ BarreRecherche::BarreRecherche(QTableView& grille, std::function<const TableVoca
     new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this, this, &BarreRecherche::precedente);
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &BarreRecherche::fermer);
 
-    grille_.installEventFilter(this);
     motifChange();
     hide();
 }
@@ -91,8 +101,8 @@ bool BarreRecherche::exacte() const {
 }
 
 void BarreRecherche::ouvrir() {
-    placer();
     show();
+    emit affichageChange();
     raise();
     champ_->setFocus(Qt::ShortcutFocusReason);
     champ_->selectAll();
@@ -101,21 +111,36 @@ void BarreRecherche::ouvrir() {
 
 void BarreRecherche::fermer() {
     hide();
+    emit affichageChange();
     grille_.setFocus(Qt::OtherFocusReason);
 }
 
-bool BarreRecherche::eventFilter(QObject* objet, QEvent* evenement) {
-    if (objet == &grille_ && (evenement->type() == QEvent::Move || evenement->type() == QEvent::Resize)) placer();
-    return QFrame::eventFilter(objet, evenement);
+int BarreRecherche::largeurUneLigne() const {
+    const QMargins marges = layout()->contentsMargins();
+    int largeur = marges.left() + marges.right() + 2 * frameWidth() + 5 * kEspacement;
+    largeur += std::max(champ_->minimumWidth(), champ_->minimumSizeHint().width());
+    for (const QWidget* w : {static_cast<QWidget*>(exacte_), static_cast<QWidget*>(precedente_),
+                             static_cast<QWidget*>(suivante_), static_cast<QWidget*>(concordance_)})
+        largeur += w->sizeHint().width();
+    // Room for the count of a large text, so that the rows do not change as the user types.
+    largeur += compte_->fontMetrics().horizontalAdvance(TexteCompteRecherche(999999, 99999999));
+    return largeur;
 }
 
-// Just above the grid, over the counters' band if need be, never over the grid itself.
-void BarreRecherche::placer() {
-    const QRect g = grille_.geometry();
-    const int hauteur = sizeHint().height();
-    constexpr int kMarge = 8;  // the bar is wider than the grid: its controls need the room
-    const int largeur = parentWidget() ? parentWidget()->width() - 2 * kMarge : g.width();
-    setGeometry(kMarge, std::max(0, g.y() - hauteur), std::max(largeur, g.width()), hauteur);
+int BarreRecherche::disposerPour(int largeur) {
+    const bool uneLigne = largeur >= largeurUneLigne();
+    if (uneLigne != surUneLigne_) {
+        surUneLigne_ = uneLigne;
+        QHBoxLayout* cible = uneLigne ? ligne1_ : ligne2_;
+        for (QWidget* w : {static_cast<QWidget*>(compte_), static_cast<QWidget*>(concordance_)}) {
+            ligne1_->removeWidget(w);
+            ligne2_->removeWidget(w);
+        }
+        cible->addWidget(compte_, 3);
+        cible->addWidget(concordance_);
+    }
+    layout()->activate();
+    return std::max(sizeHint().height(), minimumSizeHint().height());
 }
 
 void BarreRecherche::actualiser() {

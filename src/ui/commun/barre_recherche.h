@@ -1,6 +1,7 @@
 // The search bar of the vocabulary window: a pattern, the exact-mode box, the number of
 // matching forms and occurrences, and next / previous matching row in the grid's current order.
-// It sits just above the grid and follows it; it reads the table and never changes it.
+// The window places it above the grid and makes room for it; it reads the table and never
+// changes it.
 #pragma once
 
 #include <QFrame>
@@ -12,6 +13,7 @@
 #include "analysis/table_vocabulaire.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +31,10 @@ public:
     void ouvrir();
     void fermer();
 
+    // Arranges the controls for `largeur` (one row when they all fit, two otherwise) and gives
+    // the height the bar then needs: the window places it with that height.
+    int disposerPour(int largeur);
+
     QString motif() const;
     bool exacte() const;
     std::size_t nbFormes() const { return nbFormes_; }
@@ -42,15 +48,15 @@ public slots:
 
 signals:
     void concordanceDemandee(const QString& motif, bool exacte);
-
-protected:
-    bool eventFilter(QObject* objet, QEvent* evenement) override;
+    // Opened or closed: the window gives it room above the grid, or gives the room back.
+    void affichageChange();
 
 private:
     void motifChange();
     // Selects the first matching row from the current one on (`pas` +1 or -1), wrapping round.
     void aller(int pas, bool depuisCourante);
-    void placer();
+    // Width of the controls on one row, the count's label wide enough for large counts.
+    int largeurUneLigne() const;
 
     QTableView& grille_;
     std::function<const TableVocabulaire*()> table_;
@@ -60,6 +66,9 @@ private:
     QPushButton* precedente_;
     QPushButton* suivante_;
     QPushButton* concordance_;
+    QHBoxLayout* ligne1_;
+    QHBoxLayout* ligne2_;
+    bool surUneLigne_ = false;
 
     Motif motif_;
     std::vector<bool> correspond_;  // by numero - 1, so that a reorder keeps it valid

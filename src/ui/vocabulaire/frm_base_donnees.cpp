@@ -19,6 +19,7 @@
 #include "analysis/statistiques.h"
 #include "export/listes.h"
 #include "ui/commun/apparence.h"
+#include "ui/commun/barre_recherche.h"
 #include "ui/vocabulaire/construction_liste.h"
 #include "ui/commun/enregistrement.h"
 #include "ui/principale/form1.h"
@@ -53,6 +54,8 @@ frm_Base_donnees::frm_Base_donnees(ServicesFenetres& services, Form1& principale
     creerControles();
     creerMenus();
     resize(Px(10785), Px(9045) + menuBar()->sizeHint().height());
+    // Below the design size the controls, which keep their places, would be cut off.
+    setMinimumSize(size());
 
     // Step 1: the progress area, no reference box yet.
     ProgressBar1_->show();
@@ -164,12 +167,22 @@ void frm_Base_donnees::creerControles() {
 }
 
 // Above the design size the grid grows right and down and the bottom band follows the
-// bottom edge; at or below it every control keeps its design place.
+// bottom edge; at the design size every control keeps its design place. The search bar, when
+// open, takes the window's width under the order button, and the grid's top moves down for it.
 void frm_Base_donnees::placerControles() {
     const QWidget* fond = centralWidget();
     const int dx = std::max(0, fond->width() - Px(kLargeurFond));
     const int dy = std::max(0, fond->height() - Px(kHauteurFond));
-    grille01_->setGeometry(RectTwips(960, 1560, 8655, 5295).adjusted(0, 0, dx, dy));
+    QRect grille = RectTwips(960, 1560, 8655, 5295).adjusted(0, 0, dx, dy);
+    if (barre_ && !barre_->isHidden()) {
+        constexpr int kMarge = 8;
+        const int largeur = fond->width() - 2 * kMarge;
+        const int hauteur = barre_->disposerPour(largeur);
+        const int haut = Command1_->geometry().bottom() + 1 + kMarge / 2;
+        barre_->setGeometry(kMarge, haut, largeur, hauteur);
+        grille.setTop(std::max(grille.top(), haut + hauteur + kMarge / 2));
+    }
+    grille01_->setGeometry(grille);
     Frame1_->move(Px(240), Px(7320) + dy);
     Label5_->move(Px(240), Px(7680) + dy);
     ProgressBar1_->move(Px(120), Px(8160) + dy);
@@ -212,6 +225,8 @@ void frm_Base_donnees::creerMenus() {
     outils->setObjectName(QStringLiteral("outils"));
     auto* concordance = new OutilsConcordance(*this, *grille01_, services_, [this] { return table(); }, principale_);
     commandes_ << concordance->ajouterCommandes(outils);
+    barre_ = concordance->barre();
+    connect(barre_, &BarreRecherche::affichageChange, this, &frm_Base_donnees::placerControles);
     outils->addSeparator();
     commandes_ << action(outils, "ordreATergo", QStringLiteral("Ordre a &tergo"), &frm_Base_donnees::ordreATergo);
     commandes_ << action(outils, "statistiques", QStringLiteral("&Statistiques..."), &frm_Base_donnees::statistiques);

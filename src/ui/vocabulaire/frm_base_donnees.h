@@ -19,6 +19,7 @@ class QTimer;
 
 namespace pelvaro {
 
+class BarreRecherche;
 class ConstructionListe;
 class Form1;
 class ModeleVocabulaire;
@@ -76,6 +77,7 @@ private:
     QLabel* Label4_;
     QLabel* Label5_;
     QPushButton* Command1_;
+    BarreRecherche* barre_ = nullptr;
     QTableView* grille01_;
     QGroupBox* Frame1_;
     QPlainTextEdit* Text1_;
