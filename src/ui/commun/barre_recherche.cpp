@@ -21,7 +21,25 @@ QString enChiffres(std::uint64_t n) {
     return chiffres;
 }
 
+// The vocabulary table's rows: a row keeps its numero whatever the order.
+class SourceVocabulaire : public SourceRecherche {
+public:
+    explicit SourceVocabulaire(std::function<const TableVocabulaire*()> table) : table_(std::move(table)) {}
+    bool prete() const override { return table_() != nullptr; }
+    std::size_t nbRangees() const override { return table_()->nbFormesDifferentes(); }
+    std::u16string_view texte(std::size_t rangee) const override { return table_()->forme(rangee + 1); }
+    std::uint64_t nbAttestations(std::size_t rangee) const override { return table_()->nbAttestations(rangee + 1); }
+    std::size_t cle(std::size_t rangee) const override { return table_()->numero(rangee + 1) - 1; }
+
+private:
+    std::function<const TableVocabulaire*()> table_;
+};
+
 }  // namespace
+
+QString SourceRecherche::texteCompte(std::size_t rangees, std::uint64_t attestations) const {
+    return TexteCompteRecherche(rangees, attestations);
+}
 
 QString TexteCompteRecherche(std::size_t formes, std::uint64_t attestations) {
     return QStringLiteral("%1 %2, %3 %4")
@@ -31,7 +49,10 @@ QString TexteCompteRecherche(std::size_t formes, std::uint64_t attestations) {
 }
 
 BarreRecherche::BarreRecherche(QTableView& grille, std::function<const TableVocabulaire*()> table)
-    : QFrame(grille.parentWidget()), grille_(grille), table_(std::move(table)) {
+    : BarreRecherche(grille, std::make_unique<SourceVocabulaire>(std::move(table))) {}
+
+BarreRecherche::BarreRecherche(QAbstractItemView& grille, std::unique_ptr<SourceRecherche> source)
+    : QFrame(grille.parentWidget()), grille_(grille), source_(std::move(source)) {
     setObjectName(QStringLiteral("barreRecherche"));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
@@ -152,21 +173,21 @@ void BarreRecherche::motifChange() {
     nbFormes_ = 0;
     nbAttestations_ = 0;
     correspond_.clear();
-    const TableVocabulaire* table = table_();
-    const bool actif = table && !motif_.estVide();
+    const bool actif = source_->prete() && !motif_.estVide();
     for (QPushButton* b : {precedente_, suivante_, concordance_}) b->setEnabled(actif);
     if (!actif) {
         compte_->clear();
         return;
     }
-    correspond_.assign(table->nbFormesDifferentes(), false);
-    for (std::size_t ligne = 1; ligne < table->nbLignes(); ++ligne) {
-        if (!motif_.correspond(table->forme(ligne))) continue;
-        correspond_[table->numero(ligne) - 1] = true;
+    const std::size_t n = source_->nbRangees();
+    correspond_.assign(n, false);
+    for (std::size_t rangee = 0; rangee < n; ++rangee) {
+        if (!motif_.correspond(source_->texte(rangee))) continue;
+        correspond_[source_->cle(rangee)] = true;
         ++nbFormes_;
-        nbAttestations_ += table->nbAttestations(ligne);
+        nbAttestations_ += source_->nbAttestations(rangee);
     }
-    compte_->setText(TexteCompteRecherche(nbFormes_, nbAttestations_));
+    compte_->setText(source_->texteCompte(nbFormes_, nbAttestations_));
     if (nbFormes_ > 0) aller(+1, true);
 }
 
@@ -178,14 +199,16 @@ void BarreRecherche::precedente() {
 }
 
 void BarreRecherche::aller(int pas, bool depuisCourante) {
-    const TableVocabulaire* table = table_();
-    if (!table || nbFormes_ == 0 || correspond_.size() != table->nbFormesDifferentes()) return;
-    const auto n = static_cast<long long>(table->nbFormesDifferentes());
-    const int courante = grille_.currentIndex().isValid() ? grille_.currentIndex().row() : -1;
-    long long rangee = courante < 0 ? (pas > 0 ? 0 : n - 1) : courante + (depuisCourante ? 0 : pas);
+    if (!source_->prete() || nbFormes_ == 0 || correspond_.size() != source_->nbRangees()) return;
+    const auto n = static_cast<long long>(source_->nbRangees());
+    // The row under the current one's parent in a tree: the bar walks the top-level rows.
+    QModelIndex courante = grille_.currentIndex();
+    while (courante.isValid() && courante.parent().isValid()) courante = courante.parent();
+    const int rang = courante.isValid() ? courante.row() : -1;
+    long long rangee = rang < 0 ? (pas > 0 ? 0 : n - 1) : rang + (depuisCourante ? 0 : pas);
     for (long long essai = 0; essai < n; ++essai, rangee += pas) {
         rangee = (rangee % n + n) % n;
-        if (!correspond_[table->numero(static_cast<std::size_t>(rangee) + 1) - 1]) continue;
+        if (!correspond_[source_->cle(static_cast<std::size_t>(rangee))]) continue;
         const QModelIndex cible = grille_.model()->index(static_cast<int>(rangee), 0);
         grille_.setCurrentIndex(cible);
         grille_.scrollTo(cible, QAbstractItemView::PositionAtCenter);

@@ -1,5 +1,5 @@
-// The search bar of the vocabulary window: a pattern, the exact-mode box, the number of
-// matching forms and occurrences, and next / previous matching row in the grid's current order.
+// The search bar of the list windows: a pattern, the exact-mode box, the number of matching
+// rows and occurrences, and next / previous matching row in the grid's current order.
 // The window places it above the grid and makes room for it; it reads the table and never
 // changes it.
 #pragma once
@@ -7,6 +7,8 @@
 #include <QFrame>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "analysis/motifs.h"
@@ -17,15 +19,35 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QAbstractItemView;
 class QTableView;
 
 namespace pelvaro {
+
+// What the bar searches: the grid's rows (from 0, in the grid's current order, each the grid's
+// top-level row of the same number).
+class SourceRecherche {
+public:
+    virtual ~SourceRecherche() = default;
+    // False while the list is being built: nothing to search yet.
+    virtual bool prete() const = 0;
+    virtual std::size_t nbRangees() const = 0;
+    // The text the pattern must match, and the row's count.
+    virtual std::u16string_view texte(std::size_t rangee) const = 0;
+    virtual std::uint64_t nbAttestations(std::size_t rangee) const = 0;
+    // 0 .. nbRangees()-1, kept by the row whatever the order (the bar is refreshed otherwise).
+    virtual std::size_t cle(std::size_t rangee) const { return rangee; }
+    // "312 formes, 4 518 attestations".
+    virtual QString texteCompte(std::size_t rangees, std::uint64_t attestations) const;
+};
 
 class BarreRecherche : public QFrame {
     Q_OBJECT
 public:
     // `table` gives the table the grid shows, or null while it is being built.
     BarreRecherche(QTableView& grille, std::function<const TableVocabulaire*()> table);
+    // Any list: `source` reads the rows the grid shows.
+    BarreRecherche(QAbstractItemView& grille, std::unique_ptr<SourceRecherche> source);
 
     // Shows the bar with the pattern selected, ready to be typed over.
     void ouvrir();
@@ -58,8 +80,8 @@ private:
     // Width of the controls on one row, the count's label wide enough for large counts.
     int largeurUneLigne() const;
 
-    QTableView& grille_;
-    std::function<const TableVocabulaire*()> table_;
+    QAbstractItemView& grille_;
+    std::unique_ptr<SourceRecherche> source_;
     QLineEdit* champ_;
     QCheckBox* exacte_;
     QLabel* compte_;
@@ -71,7 +93,7 @@ private:
     bool surUneLigne_ = false;
 
     Motif motif_;
-    std::vector<bool> correspond_;  // by numero - 1, so that a reorder keeps it valid
+    std::vector<bool> correspond_;  // by the rows' keys, so that a reorder keeps it valid
     std::size_t nbFormes_ = 0;
     std::uint64_t nbAttestations_ = 0;
 };

@@ -28,6 +28,7 @@
 #include "ui/commun/images.h"
 #include "ui/vocabulaire/modele_vocabulaire.h"
 #include "ui/concordance/outils_concordance.h"
+#include "ui/lemmes/frm_lemmes.h"
 #include "ui/commun/services.h"
 
 namespace pelvaro {
@@ -223,10 +224,13 @@ void frm_Base_donnees::creerMenus() {
     action(fichier, "fermer", QStringLiteral("&Fermer"), &QWidget::close);
     QMenu* outils = menuBar()->addMenu(QStringLiteral("&Outils"));
     outils->setObjectName(QStringLiteral("outils"));
-    auto* concordance = new OutilsConcordance(*this, *grille01_, services_, [this] { return table(); }, principale_);
-    commandes_ << concordance->ajouterCommandes(outils);
-    barre_ = concordance->barre();
+    concordance_ = new OutilsConcordance(*this, *grille01_, services_, [this] { return table(); }, principale_);
+    commandes_ << concordance_->ajouterCommandes(outils);
+    barre_ = concordance_->barre();
     connect(barre_, &BarreRecherche::affichageChange, this, &frm_Base_donnees::placerControles);
+    QAction* lemmes = action(outils, "lemmes", QStringLiteral("Liste des &lemmes"), &frm_Base_donnees::listeLemmes);
+    lemmes->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    commandes_ << lemmes;
     outils->addSeparator();
     commandes_ << action(outils, "ordreATergo", QStringLiteral("Ordre a &tergo"), &frm_Base_donnees::ordreATergo);
     commandes_ << action(outils, "statistiques", QStringLiteral("&Statistiques..."), &frm_Base_donnees::statistiques);
@@ -321,6 +325,19 @@ void frm_Base_donnees::statistiques() {
         return;
     }
     (new frmStatistiques(services_, CalculerStatistiques(*table_), this))->show();
+}
+
+void frm_Base_donnees::listeLemmes() {
+    if (!table_) return;
+    if (auto* ouverte = findChild<frmLemmes*>()) {
+        ouverte->raise();
+        ouverte->activateWindow();
+        return;
+    }
+    // A copy the worker reads while this window's table may be reordered.
+    auto formes = std::make_shared<const TableVocabulaire>(*table_);
+    (new frmLemmes(services_, std::move(formes), cheminTexte_, [this] { return reference(); }, concordance_, this))
+        ->show();
 }
 
 void frm_Base_donnees::aPropos() {

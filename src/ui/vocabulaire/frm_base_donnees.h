@@ -23,6 +23,7 @@ class BarreRecherche;
 class ConstructionListe;
 class Form1;
 class ModeleVocabulaire;
+class OutilsConcordance;
 class ServicesFenetres;
 
 class frm_Base_donnees : public QMainWindow {
@@ -46,6 +47,7 @@ public slots:
     void basculerOrdre();
     void ordreATergo();
     void statistiques();
+    void listeLemmes();
     void aPropos();
 
 signals:
@@ -78,6 +80,7 @@ private:
     QLabel* Label5_;
     QPushButton* Command1_;
     BarreRecherche* barre_ = nullptr;
+    OutilsConcordance* concordance_ = nullptr;
     QTableView* grille01_;
     QGroupBox* Frame1_;
     QPlainTextEdit* Text1_;
