@@ -329,15 +329,15 @@ void frm_Base_donnees::statistiques() {
 
 void frm_Base_donnees::listeLemmes() {
     if (!table_) return;
-    if (auto* ouverte = findChild<frmLemmes*>()) {
-        ouverte->raise();
-        ouverte->activateWindow();
+    if (lemmes_ && lemmes_->isVisible()) {  // a closed one waits to be deleted
+        lemmes_->raise();
+        lemmes_->activateWindow();
         return;
     }
     // A copy the worker reads while this window's table may be reordered.
     auto formes = std::make_shared<const TableVocabulaire>(*table_);
-    (new frmLemmes(services_, std::move(formes), cheminTexte_, [this] { return reference(); }, concordance_, this))
-        ->show();
+    lemmes_ = new frmLemmes(services_, std::move(formes), cheminTexte_, [this] { return reference(); }, concordance_, this);
+    lemmes_->show();
 }
 
 void frm_Base_donnees::aPropos() {

@@ -22,6 +22,7 @@ namespace pelvaro {
 class BarreRecherche;
 class ConstructionListe;
 class Form1;
+class frmLemmes;
 class ModeleVocabulaire;
 class OutilsConcordance;
 class ServicesFenetres;
@@ -81,6 +82,7 @@ private:
     QPushButton* Command1_;
     BarreRecherche* barre_ = nullptr;
     OutilsConcordance* concordance_ = nullptr;
+    QPointer<frmLemmes> lemmes_;
     QTableView* grille01_;
     QGroupBox* Frame1_;
     QPlainTextEdit* Text1_;
