@@ -136,7 +136,7 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
         std::u16string_view forme;
     };
     struct RangeeLue {
-        std::u16string lemme;
+        std::u16string_view lemme;
         std::uint64_t nbAttestations = 0;
         StatutLemme statut = StatutLemme::Personnel;
         std::vector<std::uint32_t> formes;  // in `lues`
@@ -144,24 +144,25 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     std::vector<FormeLue> lues;
     lues.reserve(nbF);
     std::vector<RangeeLue> rangees;
-    std::unordered_map<std::u16string, std::uint32_t> rangeeDuLemme;
+    std::unordered_map<std::u16string_view, std::uint32_t> rangeeDuLemme;  // views into the lexicons
     for (std::size_t ligne = 1; ligne < formes.nbLignes(); ++ligne) {
         const std::u16string_view forme = formes.forme(ligne);
-        const Lemmatisation l = lemmatiseur.lemmatiser(forme);
+        std::u16string_view lemme;
+        const StatutLemme statut = lemmatiseur.choisir(forme, lemme);
         std::uint32_t r;
-        if (l.statut == StatutLemme::Inconnu) {
+        if (statut == StatutLemme::Inconnu) {
             r = static_cast<std::uint32_t>(rangees.size());
-            rangees.push_back({std::u16string(forme), 0, StatutLemme::Inconnu, {}});
+            rangees.push_back({forme, 0, StatutLemme::Inconnu, {}});
         } else {
-            const auto [it, nouveau] = rangeeDuLemme.try_emplace(l.lemme, static_cast<std::uint32_t>(rangees.size()));
-            if (nouveau) rangees.push_back({l.lemme, 0, StatutLemme::Personnel, {}});
+            const auto [it, nouveau] = rangeeDuLemme.try_emplace(lemme, static_cast<std::uint32_t>(rangees.size()));
+            if (nouveau) rangees.push_back({lemme, 0, StatutLemme::Personnel, {}});
             r = it->second;
         }
         RangeeLue& rangee = rangees[r];
         rangee.nbAttestations += formes.nbAttestations(ligne);
-        rangee.statut = std::min(rangee.statut, l.statut);
+        rangee.statut = std::min(rangee.statut, statut);
         rangee.formes.push_back(static_cast<std::uint32_t>(lues.size()));
-        lues.push_back({r, formes.nbAttestations(ligne), formes.numero(ligne), l.statut, forme});
+        lues.push_back({r, formes.nbAttestations(ligne), formes.numero(ligne), statut, forme});
         if (observateur && ligne % 4096 == 0) {
             observateur->pourcentage(100.0 * static_cast<double>(ligne) / static_cast<double>(nbF));
             observateur->pointAnnulation();
