@@ -345,7 +345,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&a));
         auto* ligne = a.findChild<QLabel*>(QStringLiteral("lblLexique"));
         QVERIFY(ligne->text().contains(QStringLiteral("CC BY-SA 4.0")));
-        QVERIFY(ligne->fontMetrics().horizontalAdvance(ligne->text()) <= ligne->width());
+        QVERIFY(ligne->heightForWidth(ligne->width()) <= ligne->height());
         QVERIFY(a.rect().contains(ligne->geometry()));
         auto* sources = a.findChild<QPushButton*>(QStringLiteral("cmdSourcesLexique"));
         QVERIFY(a.rect().contains(sources->geometry()));

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include "lexique/attribution.h"
 #include "version.h"
 
 namespace pelvaro::credits {
@@ -15,19 +16,8 @@ inline QString Universite() { return QStringLiteral("Pelvaro, version " PELVARO_
 inline QString Courriel() { return QStringLiteral("non communiqué"); }
 inline QString Site() { return QStringLiteral("non communiqué"); }
 // The lemma lexicon's licence in one line, and its sources as its licence asks them to be named.
-inline QString LexiqueCourt() {
-    return QStringLiteral("Lemmes : données CC BY-SA 4.0 de Perseus (AGDT), Perseids et GLAUx");
-}
-inline QString LexiqueSources() {
-    return QStringLiteral(
-        "Lemmatisation : données formes–lemmes (CC BY-SA 4.0) dérivées de\n"
-        "– l'Ancient Greek Dependency Treebank 2.1, © The Perseus Digital Library, Tufts University "
-        "(CC BY-SA 3.0 US) ;\n"
-        "– des Gorman Trees (Vanessa Gorman), Pedalion Trees (KU Leuven), Harrington Trees "
-        "(J. Matthew Harrington) et Daphne Trees, publiés par Perseids (CC BY-SA 4.0) ;\n"
-        "– du corpus GLAUx, Alek Keersmaekers, KU Leuven (CC BY-SA 4.0), annotations automatiques.\n\n"
-        "Keersmaekers, A. (2021), « The GLAUx corpus », Proceedings of LChange 2021, 39–50.");
-}
+inline QString LexiqueCourt() { return QString::fromStdU16String(std::u16string(LicenceLexiqueCourte)); }
+inline QString LexiqueSources() { return QString::fromStdU16String(std::u16string(AttributionLexique)); }
 // The splash's bottom band.
 inline QString Bandeau() { return QStringLiteral("Pelvaro — Liste du vocabulaire des textes grecs"); }
 

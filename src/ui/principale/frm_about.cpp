@@ -20,7 +20,7 @@ const QColor kFondCredits(0xFF, 0xE0, 0xC0);
 const QColor kBande(0x80, 0x80, 0xFF);
 const QColor kGris(0x80, 0x80, 0x80);
 const QColor kRouge(0xFF, 0x00, 0x00);
-constexpr int kBandeLexique = 480;  // twips added under the buttons for the lexicon's licence
+constexpr int kBandeLexique = 660;  // twips added under the buttons for the lexicon's licence
 
 }  // namespace
 
@@ -66,11 +66,12 @@ frmAbout::frmAbout(ServicesFenetres& services, QWidget* parent) : QDialog(parent
     infos->setAutoDefault(false);
     connect(infos, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
 
-    CreerEtiquette(this, QStringLiteral("lblLexique"), credits::LexiqueCourt(), RectTwips(240, 4440, 5520, 300),
-                   {Qt::black, Qt::transparent, PoliceSansSerif(8)});
+    QLabel* licence = CreerEtiquette(this, QStringLiteral("lblLexique"), credits::LexiqueCourt(),
+                                     RectTwips(240, 4410, 5520, 540), {Qt::black, Qt::transparent, PoliceSansSerif(8)});
+    licence->setWordWrap(true);
     auto* sources = new QPushButton(QStringLiteral("&Sources..."), this);
     sources->setObjectName(QStringLiteral("cmdSourcesLexique"));
-    sources->setGeometry(RectTwips(5880, 4410, 1620, 345));
+    sources->setGeometry(RectTwips(5880, 4500, 1620, 345));
     sources->setFont(PoliceSansSerif(8));
     sources->setAutoDefault(false);
     connect(sources, &QPushButton::clicked, this, [this] {
