@@ -167,6 +167,7 @@ void frmLemmes::creerControles() {
     arbre_->setModel(modele_);
     arbre_->setFont(PoliceGrecque(9.75));
     arbre_->setUniformRowHeights(true);
+    arbre_->setMinimumHeight(Px(2700));  // a dozen rows however small the window
     arbre_->setAlternatingRowColors(false);
     arbre_->setSelectionBehavior(QAbstractItemView::SelectRows);
     arbre_->setEditTriggers(QAbstractItemView::NoEditTriggers);
