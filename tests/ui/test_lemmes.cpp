@@ -227,6 +227,34 @@ private slots:
         QCOMPARE(f.readAll(), contenu);
     }
 
+    // "Fichier > Lexique personnel…" says where the file is and opens another one, which then
+    // takes the corrections; a file with a bad line is refused and the current one kept.
+    void anotherPersonalLexiconCanBeOpened() {
+        Session s(kTexte);
+        frmLemmes* w = ouvrirLemmes(s.ouvrir());
+        QVERIFY(w);
+        const std::string mauvais = dossier_.ecrire("mauvais.tsv", "λόγος\n");
+        s.services.reponses << Reponse::Oui;
+        s.services.fichiers << QString::fromStdString(mauvais);
+        enfant<QAction>(w, "lexiquePersonnel")->trigger();
+        QCOMPARE(s.services.questions.size(), 1);
+        QVERIFY2(s.services.questions[0].texte.contains(QDir::toNativeSeparators(CheminLexiquePersonnel())),
+                 qPrintable(s.services.questions[0].texte));
+        QCOMPARE(s.services.messages.size(), 1);  // the bad line, by its number
+        QVERIFY2(s.services.messages[0].texte.contains(QStringLiteral("mauvais.tsv")),
+                 qPrintable(s.services.messages[0].texte));
+        QVERIFY(QSettings().value(QStringLiteral("lemmes/lexiquePersonnel")).toString().isEmpty());
+
+        const std::string autre = dossier_.ecrire("classe.tsv", "forme\tlemme\n# pour la classe\nΚῦρος\tΚῦρος\n");
+        s.services.reponses << Reponse::Oui;
+        s.services.fichiers << QString::fromStdString(autre);
+        enfant<QAction>(w, "lexiquePersonnel")->trigger();
+        QTRY_VERIFY(w->estPret());
+        QCOMPARE(colonne(w, 4)[rangeeDe(w, QStringLiteral("Κῦρος"))], QStringLiteral("personnel"));
+        QCOMPARE(CheminLexiquePersonnel(), QString::fromStdString(autre));
+        QVERIFY(enfant<QLabel>(w, "lblComptes")->text().endsWith(QStringLiteral("0 inconnu")));
+    }
+
     void frequentAndKnownHeadwordsAreHidden() {
         Session s(kTexte);
         frm_Base_donnees* liste = s.ouvrir();
