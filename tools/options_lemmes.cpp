@@ -116,35 +116,35 @@ void AjouterOptionsLemmes(CLI::App& app, OptionsLemmes& o) {
         ->each([&o](const std::string&) { o.masquerDonne = true; });
 }
 
-void VerifierOptionsLemmes(const OptionsLemmes& o, bool ecraser, bool statistiques, const std::string& formes,
-                           const std::string& codes) {
+void PreparerLemmes(OptionsLemmes& o, bool ecraser, bool statistiques, const std::string& formes,
+                    const std::string& codes) {
     if (!o.demandees(statistiques) && (!o.lexique.empty() || !o.connus.empty() || o.masquerDonne))
         throw CLI::ParseError(
                               "--lexique, --connus et --masquer-frequents accompagnent --lemmes, --formes-lemmes, "
                               "--enregistrer-lemmes ou --statistiques.",
                               CLI::ExitCodes::RequiresError);
-    if (o.enregistrer.empty()) return;
-    for (const std::string* autre : {&formes, &codes}) {
-        if (!autre->empty() && CibleEffective(*autre) == CibleEffective(o.enregistrer))
-            throw CLI::ParseError(
-                                  "--enregistrer-lemmes et une autre sortie désignent le même fichier (« " +
-                                      o.enregistrer + " »).",
-                                  CLI::ExitCodes::ValidationError);
+    if (!o.demandees(statistiques)) return;
+    if (!o.enregistrer.empty()) {
+        for (const std::string* autre : {&formes, &codes}) {
+            if (!autre->empty() && CibleEffective(*autre) == CibleEffective(o.enregistrer))
+                throw CLI::ParseError("--enregistrer-lemmes et une autre sortie désignent le même fichier (« " +
+                                          o.enregistrer + " »).",
+                                      CLI::ExitCodes::ValidationError);
+        }
+        if (FichierExiste(o.enregistrer) && !ecraser)
+            throw ErreurFichier(o.enregistrer, "le fichier « " + o.enregistrer +
+                                                   " » existe déjà ; ajoutez --ecraser pour le remplacer.");
+        VerifierCible(o.enregistrer);
     }
-    if (FichierExiste(o.enregistrer) && !ecraser)
-        throw ErreurFichier(o.enregistrer, "le fichier « " + o.enregistrer +
-                                               " » existe déjà ; ajoutez --ecraser pour le remplacer.");
-    VerifierCible(o.enregistrer);
+    if (!o.lexique.empty()) o.personnel = LexiquePersonnel::Lire(o.lexique);
+    o.livre = std::async(std::launch::async,
+                         [] { return LexiquePartage(CheminLexiqueParDefaut(DossierProgrammeCourant())); });
 }
 
-void ExecuterLemmes(const TableVocabulaire& table, const OptionsLemmes& o, const std::u16string& reference,
+void ExecuterLemmes(const TableVocabulaire& table, OptionsLemmes& o, const std::u16string& reference,
                     bool statistiques, SortieOctets& sortie) {
     if (!o.demandees(statistiques)) return;
-    // The personal lexicon and the known words are read before the shipped lexicon is loaded,
-    // so that a mistake in them is reported at once.
-    LexiquePersonnel personnel;
-    if (!o.lexique.empty()) personnel = LexiquePersonnel::Lire(o.lexique);
-    const Lemmatiseur lemmatiseur(LexiquePartage(CheminLexiqueParDefaut(DossierProgrammeCourant())), std::move(personnel));
+    const Lemmatiseur lemmatiseur(o.livre.get(), std::move(o.personnel));
     MotsConnus connus;
     if (!o.connus.empty()) connus.lireFichier(o.connus, lemmatiseur);
     if (o.masquerFrequents > 0) connus.ajouterFrequents(*lemmatiseur.lexique(), o.masquerFrequents);
