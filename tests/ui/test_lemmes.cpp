@@ -154,12 +154,23 @@ private slots:
         Session s(kTexte);
         frmLemmes* w = ouvrirLemmes(s.ouvrir());
         QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
         enfant<QAction>(w, "rechercher")->trigger();
         auto* barre = enfant<QWidget>(w, "barreRecherche");
-        QVERIFY(barre->isVisible() || !w->isVisible());
+        QVERIFY(barre->isVisible());
         enfant<QLineEdit>(barre, "txtMotif")->setText(QStringLiteral("leg*"));
         QCOMPARE(enfant<QLabel>(barre, "lblCompte")->text(), QStringLiteral("1 lemme, 2 attestations"));
         QCOMPARE(arbre(w)->currentIndex().data().toString(), QStringLiteral("λέγω"));
+        // Nothing cut off at the first size, larger, or the smallest the window allows.
+        for (const QSize taille : {w->size(), w->size() + QSize(400, 200), QSize(1, 1)}) {
+            w->resize(taille);
+            // The bar may take a second row at a small width: the window's minimum then grows with it.
+            QTRY_VERIFY2(DefautsBarre(barre).isEmpty(),
+                         qPrintable(QStringLiteral("%1x%2: ").arg(w->width()).arg(w->height()) +
+                                    DefautsBarre(barre).join(QStringLiteral("; "))));
+            QCOMPARE(w->size(), taille.expandedTo(w->minimumSize()));
+            QVERIFY(barre->geometry().bottom() < arbre(w)->geometry().top());
+        }
     }
 
     void correctionIsSavedAndApplied() {
