@@ -17,6 +17,7 @@
 #include "fichier_temporaire.h"
 #include "aides_fenetres.h"
 #include "services_scriptes.h"
+#include "ui/commun/apparence.h"
 #include "ui/commun/barre_recherche.h"
 #include "ui/principale/form1.h"
 #include "ui/vocabulaire/frm_base_donnees.h"
@@ -73,6 +74,19 @@ QStringList colonne(frmConcordance* c, int colonne) {
     QStringList r;
     for (int i = 0; i < c->modele()->rowCount(); ++i) r << c->modele()->index(i, colonne).data().toString();
     return r;
+}
+
+// What overlaps or is cut off around the open search bar: the bar against the window's other
+// controls, and the bar's own controls (DefautsBarre).
+QStringList defautsDeDisposition(frm_Base_donnees* w) {
+    auto* barre = enfant<BarreRecherche>(w, "barreRecherche");
+    QStringList defauts = DefautsBarre(barre);
+    const QRect b = barre->geometry();
+    if (!w->centralWidget()->rect().contains(b)) defauts << QStringLiteral("bar outside the window");
+    for (QWidget* voisin : w->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (voisin != barre && voisin->isVisible() && voisin->geometry().intersects(b))
+            defauts << QStringLiteral("bar over ") + voisin->objectName();
+    return defauts;
 }
 
 void cliquerEntete(QTableView* vue, int section) {
@@ -155,6 +169,31 @@ private slots:
         QTest::keyClick(champ, Qt::Key_Escape);
         QVERIFY(!barre->isVisible());
         QTRY_VERIFY(grille(w)->hasFocus());
+    }
+
+    // Nothing overlaps or is cut off at the design size, larger, and at the smallest size the
+    // window allows; the grid gives the bar its room and takes it back when the bar closes.
+    void searchBarFitsAtEverySize() {
+        Session s;
+        frm_Base_donnees* w = s.ouvrir();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QSize design(Px(10785), Px(9045) + w->menuBar()->height());
+        enfant<QAction>(w, "rechercher")->trigger();
+        auto* barre = enfant<BarreRecherche>(w, "barreRecherche");
+        enfant<QLineEdit>(barre, "txtMotif")->setText(QStringLiteral("*"));
+        QCOMPARE(enfant<QLabel>(barre, "lblCompte")->text(), QStringLiteral("9 formes, 10 attestations"));
+        const QSize tailles[] = {design, design + QSize(500, 300), QSize(1, 1), design};
+        for (const QSize taille : tailles) {
+            w->resize(taille);
+            QTRY_COMPARE(w->size(), taille.expandedTo(w->minimumSize()));
+            const QStringList defauts = defautsDeDisposition(w);
+            QVERIFY2(defauts.isEmpty(), qPrintable(QStringLiteral("%1x%2: ").arg(w->width()).arg(w->height()) +
+                                                  defauts.join(QStringLiteral("; "))));
+        }
+        QCOMPARE(w->minimumSize(), design);
+        QTest::keyClick(enfant<QLineEdit>(barre, "txtMotif"), Qt::Key_Escape);
+        QCOMPARE(grille(w)->geometry(), RectTwips(960, 1560, 8655, 5295));
     }
 
     void searchCountsReadLikeFrench() {
