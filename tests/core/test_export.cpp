@@ -12,11 +12,13 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "analysis/erreur_fichier.h"
 #include "analysis/table_vocabulaire.h"
 #include "export/listes.h"
 #include "export/remplacement_fichier.h"
+#include "export/temporaire.h"
 #include "fichier_temporaire.h"
 
 using namespace pelvaro;
@@ -396,7 +398,7 @@ TEST(Remplacement, NewFilesFollowTheMaskWithoutChangingIt) {
 }
 
 TEST(RemplacementSignal, TemporaryFileIsRemovedOnInterruption) {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         DossierTemporaire d;
         const std::string ancien = d.ecrire("liste.txt", "ancien contenu");
         EXPECT_EXIT(RemplacerFichier(ancien,
@@ -440,4 +442,119 @@ TEST(RemplacementSignal, DispositionsAreLeftAsTheyWere) {
     ::sigaction(SIGINT, &avant[0], nullptr);
     ::sigaction(SIGTERM, &avant[1], nullptr);
     ::sigaction(SIGHUP, &avant[2], nullptr);
+}
+
+TEST(RemplacementSignal, FileSizeLimitFailsTheSaveInFrench) {
+    DossierTemporaire d;
+    const std::string ancien = d.ecrire("liste.txt", "ancien contenu");
+    // In a child: the limit and the message are checked there, the files here.
+    const auto enfant = [&] {
+        struct rlimit limite {};
+        limite.rlim_cur = limite.rlim_max = 1 << 16;
+        ::setrlimit(RLIMIT_FSIZE, &limite);
+        const std::string message = messageDEchec(
+            [&] { RemplacerFichier(ancien, [](SortieOctets& s) { s.ecrire(std::string(1 << 20, 'x')); }); });
+        std::exit(message == "Impossible d'enregistrer le fichier « " + ancien + " » : le fichier est trop grand." ? 0 : 1);
+    };
+    EXPECT_EXIT(enfant(),
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(lireOctets(ancien), "ancien contenu");
+    EXPECT_EQ(entrees(d.chemin()), 1);
+}
+
+// Without leave to replace, whatever appears at the target while the new content is written (a
+// file, a link to a precious file) is neither replaced nor followed; both ways of renaming.
+TEST(RemplacementSansEcraser, WhatAppearsMeanwhileIsKept) {
+    for (bool parLien : {false, true}) {
+        struct Cas {
+            const char* nom;
+            std::function<void(const DossierTemporaire&, const std::string&)> apparait;
+        };
+        const Cas cas[] = {
+            {"fichier", [](const DossierTemporaire& d, const std::string&) { d.ecrire("r.xls", "PRECIEUX"); }},
+            {"lien", [](const DossierTemporaire& d, const std::string& cible) {
+                 d.ecrire("precieux.txt", "PRECIEUX");
+                 std::filesystem::create_symlink(d / "precieux.txt", cible);
+             }},
+            {"lien pendant", [](const DossierTemporaire& d, const std::string& cible) {
+                 std::filesystem::create_symlink(d / "absent.txt", cible);
+             }},
+        };
+        for (const auto& c : cas) {
+            DossierTemporaire d;
+            const std::string cible = d / "r.xls";
+            std::string message;
+            if (parLien) {
+                // The fallback where the file system has no renameat2.
+                const std::string temporaire = d.ecrire("tmp", "liste");
+                c.apparait(d, cible);
+                EXPECT_EQ(RenommerSansEcraser(temporaire.c_str(), cible.c_str(), true), -1) << c.nom;
+                EXPECT_EQ(errno, EEXIST) << c.nom;
+                std::filesystem::remove(temporaire);
+            } else {
+                Remplacement r(cible, false);
+                r.ecrire([](SortieOctets& s) { s.ecrire("liste"); });
+                c.apparait(d, cible);
+                message = messageDEchec([&] { r.installer(); });
+                EXPECT_EQ(message, "Impossible d'enregistrer le fichier « " + cible +
+                                       " » : un fichier de ce nom est apparu pendant le travail ; il n'a pas été "
+                                       "remplacé.")
+                    << c.nom;
+            }
+            if (std::filesystem::exists(d / "precieux.txt")) {
+                EXPECT_EQ(lireOctets(d / "precieux.txt"), "PRECIEUX");
+            }
+            if (!std::filesystem::is_symlink(cible)) {
+                EXPECT_EQ(lireOctets(cible), "PRECIEUX") << c.nom;
+            }
+            EXPECT_FALSE(std::filesystem::exists(d / "absent.txt")) << c.nom;
+            // Only what the case made is left: the target, and the precious file for the link.
+            EXPECT_EQ(entrees(d.chemin()), std::string(c.nom) == "lien" ? 2 : 1) << c.nom << " " << parLien;
+        }
+    }
+    // And when nothing appeared, both ways put the file in place.
+    for (bool parLien : {false, true}) {
+        DossierTemporaire d;
+        const std::string temporaire = d.ecrire("tmp", "liste");
+        EXPECT_EQ(RenommerSansEcraser(temporaire.c_str(), (d / "r.xls").c_str(), parLien), 0);
+        EXPECT_EQ(lireOctets(d / "r.xls"), "liste");
+        EXPECT_EQ(entrees(d.chemin()), 1);
+    }
+}
+
+TEST(RemplacementSansEcraser, ExistingTargetIsRefusedBeforeAnythingIsCreated) {
+    DossierTemporaire d;
+    const std::string ancien = d.ecrire("r.xls", "ancien");
+    std::filesystem::create_symlink("absent.txt", d / "pendant");
+    for (const std::string& cible : {ancien, d / "pendant"}) {
+        EXPECT_NE(messageDEchec([&] { Remplacement r(cible, false); }).find("existe déjà"), std::string::npos);
+    }
+    EXPECT_EQ(lireOctets(ancien), "ancien");
+    EXPECT_EQ(entrees(d.chemin()), 2);
+}
+
+// The temporary file exists from the start, so a folder that refuses new files is known before
+// any long work; dropped before it is installed, it leaves nothing.
+TEST(RemplacementSansEcraser, TemporaryFileComesFirstAndGoesWithTheSave) {
+    DossierTemporaire d;
+    {
+        Remplacement r(d / "r.xls", false);
+        EXPECT_EQ(entrees(d.chemin()), 1);
+        r.ecrire([](SortieOctets& s) { s.ecrire("liste"); });
+    }
+    EXPECT_EQ(entrees(d.chemin()), 0);
+    EXPECT_NE(messageDEchec([&] { Remplacement r(d / "absent/r.xls", false); }), "");
+}
+
+TEST(Remplacement, IdentityComparesFilesWithoutTheirSpelling) {
+    DossierTemporaire d;
+    d.ecrire("a.txt", "a");
+    std::filesystem::create_directory(d / "sous");
+    std::filesystem::create_symlink("a.txt", d / "lien");
+    EXPECT_TRUE(IdentiteDe(d / "a.txt").valide);
+    EXPECT_EQ(IdentiteDe(d / "a.txt"), IdentiteDe(d / "sous/../a.txt"));
+    EXPECT_EQ(IdentiteDe(d / "a.txt"), IdentiteDe(d / "lien"));
+    EXPECT_EQ(IdentiteDe(d / "n.txt"), IdentiteDe(d / "sous/../n.txt"));
+    EXPECT_NE(IdentiteDe(d / "a.txt"), IdentiteDe(d / "n.txt"));
+    EXPECT_NE(IdentiteDe(d / "n.txt"), IdentiteDe(d / "m.txt"));
 }
