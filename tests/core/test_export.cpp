@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -16,6 +17,8 @@
 
 #include "analysis/erreur_fichier.h"
 #include "analysis/table_vocabulaire.h"
+#include "export/echappement.h"
+#include "export/fichier_concordance.h"
 #include "export/listes.h"
 #include "export/remplacement_fichier.h"
 #include "export/temporaire.h"
@@ -557,4 +560,78 @@ TEST(Remplacement, IdentityComparesFilesWithoutTheirSpelling) {
     EXPECT_EQ(IdentiteDe(d / "n.txt"), IdentiteDe(d / "sous/../n.txt"));
     EXPECT_NE(IdentiteDe(d / "a.txt"), IdentiteDe(d / "n.txt"));
     EXPECT_NE(IdentiteDe(d / "n.txt"), IdentiteDe(d / "m.txt"));
+}
+
+TEST(Echappement, NamesAndMessagesCarryNoControl) {
+    const std::pair<std::string, std::string> cas[] = {
+        {"iliade.txt", "iliade.txt"},
+        {"λόγος.txt", "λόγος.txt"},
+        {"a\tb\nc\rd", "a\\tb\\nc\\rd"},
+        {"zz\x1B]0;X\x07.txt", "zz\\x1B]0;X\\x07.txt"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+        {"del\x7F", "del\\x7F"},
+        {"c1\xC2\x9B" "31m", "c1\\u009B31m"},
+        {"\xE2\x80\xAE" "txt.exe", "\\u202Etxt.exe"},
+        {"\xE2\x81\xA6" "x\xE2\x81\xA9", "\\u2066x\\u2069"},
+        {"l\xE2\x80\xA8m\xE2\x80\xA9", "l\\u2028m\\u2029"},
+        {"latin1-\xE9t\xE9.txt", "latin1-\\xE9t\\xE9.txt"},  // not UTF-8: the bytes
+        {"coupe\xCE", "coupe\\xCE"},
+        {"surrogat\xED\xA0\x80", "surrogat\\xED\\xA0\\x80"},
+        {"a\\b", "a\\\\b"},
+    };
+    for (const auto& [nom, attendu] : cas) EXPECT_EQ(EchapperNom(nom), attendu) << attendu;
+}
+
+TEST(Echappement, ConcordanceLinesKeepOneRecordPerLine) {
+    const std::u16string noms[] = {u"a\tb.txt", u"a\nb.txt", u"\x1B[2Jx.txt", u"\u202Eabc.txt", u"ok.txt"};
+    const std::u16string contextes[] = {std::u16string(u"x\0y", 3), u"\x1B]0;titre\x07", u"\u2066\u202Dz", u"\u0085\u009B", u"\\ reste"};
+    for (CodageConcordance codage : {CodageConcordance::Utf8, CodageConcordance::Utf16}) {
+        SortieMemoire m;
+        EcritureConcordance e(m, codage);
+        for (const auto& nom : noms)
+            for (const auto& contexte : contextes) e.ajouter({nom, 7, contexte, u"λόγος", contexte});
+        e.terminer();
+        std::string texte = m.contenu;
+        if (codage == CodageConcordance::Utf16) {  // back to UTF-8 for the checks: all here is BMP
+            std::u16string unites;
+            for (std::size_t i = 2; i + 1 < texte.size(); i += 2)
+                unites.push_back(static_cast<char16_t>(static_cast<unsigned char>(texte[i]) |
+                                                       (static_cast<unsigned char>(texte[i + 1]) << 8)));
+            texte.clear();
+            for (char16_t u : unites) {
+                if (u < 0x80) texte.push_back(static_cast<char>(u));
+                else if (u < 0x800) texte += {static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F))};
+                else texte += {static_cast<char>(0xE0 | (u >> 12)), static_cast<char>(0x80 | ((u >> 6) & 0x3F)),
+                               static_cast<char>(0x80 | (u & 0x3F))};
+            }
+        }
+        const std::string fin = codage == CodageConcordance::Utf16 ? "\r\n" : "\n";
+        std::size_t lignes = 0;
+        for (std::size_t debut = 0; debut < texte.size();) {
+            const std::size_t f = texte.find(fin, debut);
+            ASSERT_NE(f, std::string::npos);
+            const std::string ligne = texte.substr(debut, f - debut);
+            EXPECT_EQ(std::count(ligne.begin(), ligne.end(), '\t'), 4) << ligne;
+            for (unsigned char c : ligne) EXPECT_TRUE(c >= 0x20 || c == '\t') << ligne;
+            for (const char* interdit : {"\xC2\x85", "\xC2\x9B", "\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x80\xAD"})
+                EXPECT_EQ(ligne.find(interdit), std::string::npos) << ligne;
+            debut = f + fin.size();
+            ++lignes;
+        }
+        EXPECT_EQ(lignes, 1 + std::size(noms) * std::size(contextes));
+        EXPECT_NE(texte.find("\\x1B[2Jx.txt\t7\t\\x1B]0;titre\\x07\tλόγος\t"), std::string::npos);
+        EXPECT_NE(texte.find("\\u202Eabc.txt\t7\tx\\x00y\t"), std::string::npos);
+        EXPECT_NE(texte.find("\t\\ reste" + fin), std::string::npos);  // a backslash in a text stays one
+    }
+}
+
+// No English shows through: the errors a user can meet have French texts, and any other
+// number is given without the system's English words.
+TEST(Erreurs, SystemReasonsAreFrench) {
+    for (int e : {EBADF, EAGAIN, ENXIO, ENOTTY, ENODEV, EPIPE, ESPIPE, EINVAL, EEXIST, ENOTSOCK, ECONNRESET, EINTR,
+                  ENOENT, EACCES, ENOSPC, EFBIG, EDOM, ENOTRECOVERABLE}) {
+        const std::string raison = RaisonSysteme(e);
+        EXPECT_EQ(raison.find(std::strerror(e)), std::string::npos) << raison;
+    }
+    EXPECT_EQ(RaisonSysteme(EDOM), "erreur système n° " + std::to_string(EDOM));
 }
