@@ -328,7 +328,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
 
     // Patterns and concordance: the first units of the text as a pattern, both modes; the
     // first bytes of the input as the file's name.
-    const std::u16string_view motif = texte.substr(0, std::min<std::size_t>(texte.size(), 24));
+    const std::u16string_view motif = std::u16string_view(texte).substr(0, 24);
     const std::size_t largeur = taille > 0 ? donnees[0] % 48 : 0;
     verifierMotif(motif, formes, true);
     const Motif m = verifierMotif(motif, formes, false);

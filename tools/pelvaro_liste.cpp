@@ -172,7 +172,8 @@ void ecrireSorties(const TableVocabulaire& table, const Options& o, SortiesListe
 void ajouterOptionsConcordance(CLI::App& app, OptionsConcordance& c) {
     c.option = app.add_option("--concordance", c.motif,
                               "Écrit la concordance des formes qui répondent au MOTIF (* : des lettres, ? : une "
-                              "lettre ; lettres latines lues en Beta Code ; accents, esprits et casse ignorés)")
+                              "lettre ; lettres latines lues en Beta Code ; accents, esprits et casse ignorés ; 100 lettres "
+                              "et jokers au plus)")
                    ->type_name("MOTIF");
     for (const char* autre : {"--formes", "--codes", "--statistiques", "--ordre", "--reference", "--ecraser"})
         c.option->excludes(app.get_option(autre));
