@@ -24,9 +24,13 @@ for build in "$@"; do
         copie="$dossier/$(basename "$build")-$(basename "$programme")"
         cp "$programme" "$copie"
         chmod 755 "$copie"
+        # Tests that run pelvaro-liste take a copy of it from the environment.
+        liste_copie="$dossier/$(basename "$build")-pelvaro-liste"
+        cp "$build/bin/pelvaro-liste" "$liste_copie"
+        chmod 755 "$liste_copie"
         echo "--- $build/tests/$(basename "$programme") as nobody ($liste tests)"
         journal=$(cd "$dossier" && setpriv --reuid=nobody --regid=nogroup --clear-groups \
-            env TMPDIR=/tmp "$copie" --gtest_filter='*Droits.*' 2>&1) || { echo "$journal"; exit 1; }
+            env TMPDIR=/tmp PELVARO_LISTE="$liste_copie" "$copie" --gtest_filter='*Droits.*' 2>&1) || { echo "$journal"; exit 1; }
         echo "$journal" | grep -E '^\[ +(OK|FAILED|SKIPPED) +\]' || true
         if echo "$journal" | grep -q '^\[  SKIPPED \]'; then
             echo "droits.sh: a permission test skipped as nobody" >&2

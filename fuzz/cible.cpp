@@ -1,7 +1,8 @@
 // The whole core path over arbitrary bytes: loading (whole and a slice at a time), scan, table,
-// both orders, both writers.
+// both orders, both writers; the pattern parser and the concordance output.
 // The results are checked against what the rules say, computed here independently of the core
 // with only the character tables' lookups; any disagreement aborts, which the fuzzer reports.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +18,11 @@
 #include "analysis/analyse_texte.h"
 #include "analysis/chargement.h"
 #include "analysis/composition.h"
+#include "analysis/concordance.h"
+#include "analysis/motifs.h"
 #include "analysis/table_vocabulaire.h"
+#include "export/echappement.h"
+#include "export/fichier_concordance.h"
 #include "export/listes.h"
 #include "tables/tables_grecques.h"
 
@@ -193,6 +198,86 @@ void verifierTranches(std::string_view octets, const std::u16string& texte, cons
         VERIFIER(liste.forme(f) == entiere.forme(f) && liste.compte(f) == entiere.compte(f));
 }
 
+// Exact patterns by definition: the pattern's letters, '*' (any run, runs folded) and '?' (one
+// letter); everything else ignored. Matched against whole forms by dynamic programming.
+bool correspondExacte(std::u16string_view motif, std::u16string_view forme) {
+    std::u16string elements;
+    for (char16_t u : ComposerLettres(motif)) {
+        if (u == u'*' && !elements.empty() && elements.back() == u'*') continue;
+        if (u == u'*' || u == u'?' || estLettre(u)) elements.push_back(u);
+    }
+    if (elements.empty()) return false;
+    std::vector<char> ligne(forme.size() + 1, 0), suivante(forme.size() + 1);
+    ligne[0] = 1;  // ligne[j]: elements so far match forme[0, j)
+    for (char16_t e : elements) {
+        suivante.assign(forme.size() + 1, 0);
+        for (std::size_t j = 0; j <= forme.size(); ++j) {
+            if (e == u'*') suivante[j] = ligne[j] || (j > 0 && suivante[j - 1]);
+            else if (j > 0) suivante[j] = ligne[j - 1] && (e == u'?' || e == forme[j - 1]);
+        }
+        ligne.swap(suivante);
+    }
+    return ligne[forme.size()];
+}
+
+// A pattern cut from the input itself: compiled, it holds no more elements than the text has
+// units, and in exact mode it matches exactly the forms the definition says.
+Motif verifierMotif(std::u16string_view motif, const std::map<std::u16string, Attendu>& formes, bool exacte) {
+    const Motif m = CompilerMotif(motif, exacte);
+    VERIFIER(m.taille() <= motif.size());
+    VERIFIER(m.estVide() == (m.taille() == 0));
+    if (exacte)
+        for (const auto& [forme, attendu] : formes) VERIFIER(m.correspond(forme) == correspondExacte(motif, forme));
+    return m;
+}
+
+bool estControle(char32_t c) {
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// The concordance of `motif` over the text, named by the input's own bytes, in both encodings:
+// one record per line, five fields each, no control anywhere.
+void verifierConcordance(std::u16string_view texte, const Motif& motif, std::string_view nomOctets, std::size_t largeur) {
+    const std::string nomEchappe = EchapperNom(nomOctets);
+    std::u16string nom;
+    VERIFIER(DecoderUtf8(nomEchappe, nom, true));
+    for (char16_t u : nom) VERIFIER(!estControle(u));
+    for (CodageConcordance codage : {CodageConcordance::Utf8, CodageConcordance::Utf16}) {
+        SortieMemoire m;
+        EcritureConcordance e(m, codage);
+        std::size_t passages = 0;
+        ParcourirPassages(texte, motif, [&](const PassageConcordance& p) {
+            e.ajouter(LigneDe(nom, texte, p, largeur));
+            ++passages;
+        });
+        e.terminer();
+        std::u16string unites;
+        if (codage == CodageConcordance::Utf8) {
+            VERIFIER(DecoderUtf8(m.contenu, unites, true));
+        } else {
+            VERIFIER(m.contenu.size() % 2 == 0 && m.contenu.compare(0, 2, "\xFF\xFE") == 0);
+            for (std::size_t i = 2; i < m.contenu.size(); i += 2)
+                unites.push_back(static_cast<char16_t>(static_cast<unsigned char>(m.contenu[i]) |
+                                                       (static_cast<unsigned char>(m.contenu[i + 1]) << 8)));
+        }
+        const std::u16string fin = codage == CodageConcordance::Utf8 ? u"\n" : u"\r\n";
+        std::size_t lignes = 0;
+        for (std::size_t debut = 0; debut < unites.size(); ++lignes) {
+            const std::size_t f = unites.find(fin, debut);
+            VERIFIER(f != std::u16string::npos);
+            std::size_t tabulations = 0;
+            for (std::size_t k = debut; k < f; ++k) {
+                tabulations += unites[k] == u'\t';
+                VERIFIER(unites[k] == u'\t' || !estControle(unites[k]));
+            }
+            VERIFIER(tabulations == 4);
+            debut = f + fin.size();
+        }
+        VERIFIER(lignes == passages + 1);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
@@ -240,5 +325,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     TrierAlphabetique(t);
     VERIFIER(t.ordreTri() == OrdreTri::Alphabetique);
     verifierOrdre(t);
+
+    // Patterns and concordance: the first units of the text as a pattern, both modes; the
+    // first bytes of the input as the file's name.
+    const std::u16string_view motif = std::u16string_view(texte).substr(0, 24);
+    const std::size_t largeur = taille > 0 ? donnees[0] % 48 : 0;
+    verifierMotif(motif, formes, true);
+    const Motif m = verifierMotif(motif, formes, false);
+    verifierConcordance(scanne, m.estVide() ? CompilerMotif(u"*") : m, octets.substr(0, 32), largeur);
     return 0;
 }

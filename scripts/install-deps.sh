@@ -37,5 +37,17 @@ fi
 
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# A freshly booted machine often runs its automatic updates first: wait for their lock (up to
+# ten minutes) instead of failing at once.
+# The package lists' own lock is not covered by that timeout on every apt: retry while it is held.
+attente=(-o DPkg::Lock::Timeout=600)
+for essai in $(seq 60); do
+    journal=$("${sudo[@]}" apt-get "${attente[@]}" update -qq 2>&1) && break
+    if [ "$essai" -eq 60 ] || ! grep -q "lock" <<<"$journal"; then
+        echo "$journal" >&2
+        exit 1
+    fi
+    echo "install-deps: another package manager is running; waiting for it"
+    sleep 10
+done
+"${sudo[@]}" apt-get "${attente[@]}" install -y -qq --no-install-recommends "${missing[@]}"

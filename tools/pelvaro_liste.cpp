@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <iostream>
 #include <map>
 #include <new>
@@ -18,10 +19,14 @@
 #include "analysis/erreur_fichier.h"
 #include "analysis/statistiques.h"
 #include "analysis/table_vocabulaire.h"
+#include "arret.h"
+#include "export/echappement.h"
 #include "export/fichier_concordance.h"
 #include "export/listes.h"
 #include "export/remplacement_fichier.h"
+#include "options_controle.h"
 #include "options_lemmes.h"
+#include "sorties_liste.h"
 #include "version.h"
 
 using namespace pelvaro;
@@ -29,14 +34,6 @@ using namespace pelvaro;
 namespace {
 
 constexpr const char* kProgramme = "pelvaro-liste";
-
-// Ends the run with this status; an empty message ends it quietly.
-struct Arret {
-    int code;
-    std::string message;
-};
-
-[[noreturn]] void erreurUtilisation(const std::string& message) { throw Arret{2, "erreur d'utilisation : " + message}; }
 
 // Runs `f`, turning a failed allocation into the French message for `quoi` ("lire ...").
 template <class F>
@@ -68,6 +65,9 @@ struct Options {
     OptionsConcordance concordance;
     OptionsLemmes lemmes;
 };
+
+// The name of a text in messages: standard input has no path.
+std::string nomDe(const std::string& fichier) { return fichier == "-" ? "entrée standard" : fichier; }
 
 // The orders --ordre accepts, by name.
 const std::map<std::string, void (*)(TableVocabulaire&)> kOrdres = {
@@ -132,23 +132,10 @@ void afficherListe(const TableVocabulaire& table, SortieStandard& sortie) {
     sortie.ecrire(tampon);
 }
 
-// Everything that can be refused without reading the texts is refused first.
-void verifierSorties(const Options& o) {
-    if (!o.formes.empty() && !o.codes.empty() && CibleEffective(o.formes) == CibleEffective(o.codes))
-        erreurUtilisation("--formes et --codes désignent le même fichier (« " + o.formes + " » et « " + o.codes +
-                          " »).");
-    for (const std::string* cible : {&o.formes, &o.codes}) {
-        if (cible->empty()) continue;
-        if (FichierExiste(*cible) && !o.ecraser)
-            throw Arret{1, "le fichier « " + *cible + " » existe déjà ; ajoutez --ecraser pour le remplacer."};
-        VerifierCible(*cible);
-    }
-}
-
 // "-" is standard input.
 void charger(const std::string& fichier, TexteCharge& texte) {
     if (fichier == "-")
-        ChargerTexteUnicode(STDIN_FILENO, fichier, texte);
+        ChargerTexteUnicode(STDIN_FILENO, nomDe(fichier), texte);
     else
         ChargerTexteUnicode(fichier, texte);
 }
@@ -162,9 +149,9 @@ std::u16string_view composer(TexteCharge& texte, std::u16string& debordement) {
 ListeOccurrences lireTextes(const std::vector<std::string>& fichiers) {
     ListeOccurrences occurrences;
     for (const std::string& fichier : fichiers) {
-        avecMemoire("analyser « " + fichier + " »", [&] {
+        avecMemoire("analyser « " + nomDe(fichier) + " »", [&] {
             if (fichier == "-")
-                AnalyserFichier(STDIN_FILENO, fichier, occurrences);
+                AnalyserFichier(STDIN_FILENO, nomDe(fichier), occurrences);
             else
                 AnalyserFichier(fichier, occurrences);
         });
@@ -172,11 +159,11 @@ ListeOccurrences lireTextes(const std::vector<std::string>& fichiers) {
     return occurrences;
 }
 
-void ecrireSorties(const TableVocabulaire& table, Options& o, SortieStandard& sortie) {
+void ecrireSorties(const TableVocabulaire& table, Options& o, SortiesListe& fichiers, SortieStandard& sortie) {
     std::u16string reference;
     DecoderUtf8(o.reference, reference, false);
-    if (!o.formes.empty()) EnregistrerListeFormes(table, reference, o.formes);
-    if (!o.codes.empty()) EnregistrerListeCodes(table, o.codes);
+    fichiers.enregistrer([&](SortieOctets& s) { EcrireListeFormes(table, reference, s); },
+                         [&](SortieOctets& s) { EcrireListeCodes(table, s); });
     if (o.statistiques) {
         sortie.ecrire(TexteStatistiques(CalculerStatistiques(table)));
     } else if (o.formes.empty() && o.codes.empty() && !o.lemmes.remplacentLaListe()) {
@@ -188,14 +175,15 @@ void ecrireSorties(const TableVocabulaire& table, Options& o, SortieStandard& so
 void ajouterOptionsConcordance(CLI::App& app, OptionsConcordance& c) {
     c.option = app.add_option("--concordance", c.motif,
                               "Écrit la concordance des formes qui répondent au MOTIF (* : des lettres, ? : une "
-                              "lettre ; lettres latines lues en Beta Code ; accents, esprits et casse ignorés)")
-                   ->type_name("MOTIF")
-                   ->excludes(app.get_option("--formes"))
-                   ->excludes(app.get_option("--codes"));
+                              "lettre ; lettres latines lues en Beta Code ; accents, esprits et casse ignorés ; 100 lettres "
+                              "et jokers au plus)")
+                   ->type_name("MOTIF");
+    for (const char* autre : {"--formes", "--codes", "--statistiques", "--ordre", "--reference", "--ecraser"})
+        c.option->excludes(app.get_option(autre));
     app.add_flag("--exacte", c.exacte, "Avec --concordance : compare les lettres telles qu'elles sont écrites")
         ->needs(c.option);
     app.add_option("--largeur", c.largeur, "Avec --concordance : caractères de contexte de chaque côté (30)")
-        ->check(CLI::Range(0, 1000))
+        ->check(EntierDecimal(0, 1000))
         ->type_name("N")
         ->needs(c.option);
 }
@@ -207,6 +195,12 @@ void executerConcordance(const Options& o, SortieStandard& sortie) {
     DecoderUtf8(c.motif, texteMotif, false);
     const Motif motif = CompilerMotif(texteMotif, c.exacte);
     if (motif.estVide()) erreurUtilisation("le motif « " + c.motif + " » ne contient ni lettre ni joker (* ou ?).");
+    // A form has no space: a pattern with one would match words that are not in the text.
+    if (c.motif.find_first_of(" \t\n\r\v\f") != std::string::npos)
+        erreurUtilisation("le motif « " + c.motif + " » contient une espace ; il désigne une seule forme.");
+    if (motif.taille() > LongueurMaxMotif)
+        erreurUtilisation("le motif compte " + std::to_string(motif.taille()) + " lettres et jokers ; la limite est " +
+                          std::to_string(LongueurMaxMotif) + ".");
     EcritureConcordance ecriture(sortie, CodageConcordance::Utf8);
     TexteCharge texte;
     for (const std::string& fichier : o.fichiers) {
@@ -216,14 +210,15 @@ void executerConcordance(const Options& o, SortieStandard& sortie) {
             ecriture.terminer();  // the lines of the files before it stay written
             throw;
         }
-        std::u16string nom;
-        DecoderUtf8(fichier, nom, false);
-        avecMemoire("analyser « " + fichier + " »", [&] {
+        std::u16string nom;  // names that are no valid UTF-8 keep their bytes, escaped
+        DecoderUtf8(EchapperNom(fichier), nom, false);
+        avecMemoire("analyser « " + nomDe(fichier) + " »", [&] {
             std::u16string debordement;
             const std::u16string_view unites = composer(texte, debordement);
             ParcourirPassages(unites, motif,
                               [&](const PassageConcordance& p) { ecriture.ajouter(LigneDe(nom, unites, p, c.largeur)); });
         });
+        ecriture.terminer();  // a reader sees this file's lines while the next one is read
     }
     ecriture.terminer();
 }
@@ -234,13 +229,14 @@ void executer(Options& o, SortieStandard& sortie) {
         sortie.fermer();
         return;
     }
-    verifierSorties(o);
+    // Everything that can be refused without reading the texts is refused first.
+    SortiesListe fichiers({o.fichiers, o.formes, o.codes, o.ecraser});
     TableVocabulaire table = [&] {
         ListeOccurrences occurrences = lireTextes(o.fichiers);
         return avecMemoire("construire la liste", [&] { return ConstruireTable(occurrences); });
     }();
     avecMemoire("trier la liste", [&] { kOrdres.at(o.ordre)(table); });
-    avecMemoire("écrire la liste", [&] { ecrireSorties(table, o, sortie); });
+    avecMemoire("écrire la liste", [&] { ecrireSorties(table, o, fichiers, sortie); });
     sortie.fermer();
     std::cerr << table.nbOccurrences() << " occurrences, " << table.nbFormesDifferentes() << " formes différentes\n";
 }
@@ -256,16 +252,6 @@ void franciser(CLI::App& app) {
     f->label("Excludes", "Exclut");
     f->label("Needs", "Demande");
     app.option_defaults()->group("Options");
-}
-
-// The usual mistakes in French; CLI11's own (English) words for the rarer ones.
-std::string messageUtilisation(const CLI::ParseError& e) {
-    if (dynamic_cast<const CLI::RequiredError*>(&e)) return "indiquez au moins un FICHIER à lire.";
-    if (dynamic_cast<const CLI::ExtrasError*>(&e)) return std::string("argument inattendu (") + e.what() + ").";
-    if (dynamic_cast<const CLI::ValidationError*>(&e) || dynamic_cast<const CLI::ConversionError*>(&e))
-        return std::string("valeur refusée (") + e.what() + ").";
-    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) return std::string("valeur manquante (") + e.what() + ").";
-    return e.what();
 }
 
 std::vector<std::string> nomsDesOrdres() {
@@ -288,13 +274,16 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
         ->type_name("FICHIER");
     app.add_option("--ordre", o.ordre,
                    "Ordre de la liste : alphabetique (par défaut), frequences ou a-tergo (par les finales)")
-        ->check(CLI::IsMember(nomsDesOrdres()))
+        ->check(ParmiLesChoix(nomsDesOrdres()))
         ->type_name("ORDRE");
-    app.add_option("--formes", o.formes, "Écrit la liste des formes (UTF-16, tabulations) dans ce fichier")
-        ->type_name("CHEMIN");
+    auto* formes = app.add_option("--formes", o.formes, "Écrit la liste des formes (UTF-16, tabulations) dans ce fichier")
+                       ->check(CheminNonVide())
+                       ->type_name("CHEMIN");
     app.add_option("--codes", o.codes, "Écrit la liste des codes d'affichage (ASCII) dans ce fichier")
+        ->check(CheminNonVide())
         ->type_name("CHEMIN");
-    app.add_option("--reference", o.reference, "Ligne de référence (auteur, oeuvre) de la liste des formes")
+    app.add_option("--reference", o.reference, "Avec --formes : ligne de référence (auteur, oeuvre) de la liste des formes")
+        ->needs(formes)
         ->type_name("TEXTE");
     app.add_flag("--ecraser", o.ecraser, "Remplace les fichiers de sortie qui existent déjà");
     app.add_flag("--statistiques", o.statistiques,
@@ -317,8 +306,11 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
         sortie.fermer();
         return code;
     } catch (const CLI::ParseError& e) {
-        erreurUtilisation(messageUtilisation(e));
+        erreurUtilisation(MessageErreurOptions(e, app));
     }
+    if (const std::string repetee = OptionRepetee(app); !repetee.empty()) erreurUtilisation(repetee);
+    if (o.ecraser && o.formes.empty() && o.codes.empty() && o.lemmes.enregistrer.empty())
+        erreurUtilisation("--ecraser ne s'emploie qu'avec --formes, --codes ou --enregistrer-lemmes.");
     executer(o, sortie);
     return 0;
 }
@@ -326,15 +318,19 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past the file-size limit a write fails (EFBIG) and is reported, instead of killing the
+    // program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     SortieStandard sortie;
     try {
         return programme(argc, argv, sortie);
     } catch (const Arret& a) {
-        if (!a.message.empty()) std::cerr << kProgramme << " : " << a.message << '\n';
+        // Names in messages are escaped as in the outputs: no control reaches the terminal.
+        if (!a.message.empty()) std::cerr << kProgramme << " : " << EchapperNom(a.message) << '\n';
         if (a.code == 2) std::cerr << "Essayez « " << kProgramme << " --help ».\n";
         return a.code;
     } catch (const ErreurFichier& e) {
-        std::cerr << kProgramme << " : " << e.what() << '\n';
+        std::cerr << kProgramme << " : " << EchapperNom(e.what()) << '\n';
         return 1;
     } catch (const std::bad_alloc&) {
         std::cerr << kProgramme << " : mémoire insuffisante.\n";

@@ -16,6 +16,9 @@ public:
     // True when nothing is left to match: no letter and no wildcard (an empty pattern, "//").
     bool estVide() const { return elements_.empty(); }
     bool exacte() const { return exacte_; }
+    // Letters and wildcards, a run of '*' counting as one: matching a form costs at most its
+    // length times this.
+    std::size_t taille() const { return elements_.size(); }
 
     // Whether the whole form matches (a prefix or a part is not enough).
     bool correspond(std::u16string_view forme) const;
@@ -36,6 +39,10 @@ private:
 };
 
 Motif CompilerMotif(std::u16string_view texte, bool exacte = false);
+
+// The most letters and wildcards a pattern typed by the user may have (no Greek form comes
+// near): with it, a search stays linear in the text whatever the pattern.
+inline constexpr std::size_t LongueurMaxMotif = 100;
 
 // The neutral letter of a unit as one character ('0' for U+00B4), or 0 when it is no letter.
 char NeutreDe(char16_t unite) noexcept;

@@ -205,7 +205,7 @@ void ListeOccurrences::prevoir(std::size_t unites) {
     }
 }
 
-void ListeOccurrences::ajouter(const char16_t* forme, std::size_t longueur, std::uint64_t empreinte) {
+char16_t* ListeOccurrences::enregistrement(const char16_t* forme, std::size_t longueur, std::uint64_t empreinte) {
     if (2 * (debuts_.size() + 1) > seaux_.size()) agrandirSeaux();
     const std::uint64_t marque = empreinte & 0xFFFFFFFF00000000ull;
     const std::size_t masque = seaux_.size() - 1;
@@ -223,7 +223,12 @@ void ListeOccurrences::ajouter(const char16_t* forme, std::size_t longueur, std:
         r = arena_.data() + (static_cast<std::uint32_t>(occupant) - 1);
         if (lire(r, kLongueur) == longueur && egales(r + kEnTete, forme, longueur)) break;
     }
-    ecrire(r, kCompte, lire(r, kCompte) + 1);
+    return r;
+}
+
+void ListeOccurrences::ajouter(const char16_t* forme, std::size_t longueur, std::uint64_t empreinte) {
+    char16_t* r = enregistrement(forme, longueur, empreinte);
+    ecrire64(r, kCompte, lire64(r, kCompte) + 1);
     if (lire(r, kBloc) != blocCourant_) {
         ecrire(r, kBloc, blocCourant_);
         ++formesBlocCourant_;
@@ -236,6 +241,31 @@ void ListeOccurrences::ajouter(const char16_t* forme, std::size_t longueur, std:
         ++blocCourant_;
         resteBloc_ = TailleBloc;
     }
+}
+
+void ListeOccurrences::ajouterPlusieurs(std::u16string_view forme, std::uint64_t fois) {
+    if (fois == 0) return;
+    char16_t* r = enregistrement(forme.data(), forme.size(), Empreinte(forme.data(), forme.size()));
+    ecrire64(r, kCompte, lire64(r, kCompte) + fois);
+    nbOccurrences_ += fois;
+    if (lire(r, kBloc) != blocCourant_) {
+        ecrire(r, kBloc, blocCourant_);
+        ++formesBlocCourant_;
+    }
+    if (fois < resteBloc_) {
+        resteBloc_ -= static_cast<std::uint32_t>(fois);
+        return;
+    }
+    // The current chunk fills up; each chunk after it holds this form alone.
+    const std::uint64_t reste = fois - resteBloc_;
+    const std::uint64_t pleins = reste / TailleBloc;
+    nbBlocs_ += 1 + pleins;
+    sommeFormesBlocs_ += formesBlocCourant_ + pleins;
+    blocCourant_ += static_cast<std::uint32_t>(1 + pleins);
+    const auto dernier = static_cast<std::uint32_t>(reste % TailleBloc);
+    resteBloc_ = TailleBloc - dernier;
+    formesBlocCourant_ = dernier > 0 ? 1 : 0;
+    if (dernier > 0) ecrire(r, kBloc, blocCourant_);
 }
 
 std::uint32_t ListeOccurrences::nouvelleForme(const char16_t* forme, std::size_t longueur) {

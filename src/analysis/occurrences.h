@@ -55,8 +55,8 @@ public:
         const char16_t* r = arena_.data() + debuts_[f];
         return {r + kEnTete, lire(r, kLongueur)};
     }
-    // How many occurrences the distinct form f has.
-    std::uint32_t compte(std::uint32_t f) const { return lire(arena_.data() + debuts_[f], kCompte); }
+    // How many occurrences the distinct form f has (64 bits: a corpus can hold more than 2^32).
+    std::uint64_t compte(std::uint32_t f) const { return lire64(arena_.data() + debuts_[f], kCompte); }
 
     // Over the consecutive full chunks of TailleBloc occurrences: how many there are, and the
     // sum over them of each chunk's number of distinct forms.
@@ -67,6 +67,10 @@ public:
     void ajouter(std::u16string_view forme) { ajouter(forme.data(), forme.size(), Empreinte(forme.data(), forme.size())); }
     // The same with the form's Empreinte already computed.
     void ajouter(const char16_t* forme, std::size_t longueur, std::uint64_t empreinte);
+    // `fois` occurrences of `forme` in a row, as that many calls of ajouter() would add them
+    // (counts and chunks alike), in constant time: for merging counts, and for tests of counts
+    // beyond 32 bits.
+    void ajouterPlusieurs(std::u16string_view forme, std::uint64_t fois);
 
     // Appends the forms that TrouverFormes found in `texte`, in order.
     void ajouterTrouvees(const char16_t* texte, const FormeTrouvee* formes, std::size_t nombre);
@@ -110,14 +114,23 @@ public:
     }
 
 private:
-    // A record in arena_: compte, dernier bloc vu, longueur (two units each), then the units.
-    static constexpr std::size_t kCompte = 0, kBloc = 2, kLongueur = 4, kEnTete = 6;
+    // A record in arena_: compte (four units), dernier bloc vu, longueur (two units each), then
+    // the units.
+    static constexpr std::size_t kCompte = 0, kBloc = 4, kLongueur = 6, kEnTete = 8;
     static std::uint32_t lire(const char16_t* r, std::size_t champ) {
         std::uint32_t v;
         std::memcpy(&v, r + champ, sizeof v);
         return v;
     }
     static void ecrire(char16_t* r, std::size_t champ, std::uint32_t v) { std::memcpy(r + champ, &v, sizeof v); }
+    static std::uint64_t lire64(const char16_t* r, std::size_t champ) {
+        std::uint64_t v;
+        std::memcpy(&v, r + champ, sizeof v);
+        return v;
+    }
+    static void ecrire64(char16_t* r, std::size_t champ, std::uint64_t v) { std::memcpy(r + champ, &v, sizeof v); }
+    // The record of `forme`, made when it is new.
+    char16_t* enregistrement(const char16_t* forme, std::size_t longueur, std::uint64_t empreinte);
 
     std::uint32_t nouvelleForme(const char16_t* forme, std::size_t longueur);
     void agrandirSeaux();

@@ -11,7 +11,7 @@ namespace {
 
 // Rows (1..G, current order) ranked by descending count, then alphabetically.
 bool avantEnFrequence(const TableVocabulaire& t, std::size_t a, std::size_t b) {
-    const std::uint32_t na = t.nbAttestations(a), nb = t.nbAttestations(b);
+    const std::uint64_t na = t.nbAttestations(a), nb = t.nbAttestations(b);
     if (na != nb) return na > nb;
     // In the alphabetical order the row number is the alphabetical rank: no key to spell out.
     if (t.ordreTri() == OrdreTri::Alphabetique) return a < b;
@@ -30,7 +30,7 @@ std::vector<FormeFrequente> plusFrequentes(const TableVocabulaire& t) {
     std::vector<FormeFrequente> r;
     r.reserve(k);
     for (std::size_t i = 0; i < k; ++i) {
-        const std::uint32_t n = t.nbAttestations(lignes[i]);
+        const std::uint64_t n = t.nbAttestations(lignes[i]);
         r.push_back({std::u16string(t.forme(lignes[i])), n,
                      100.0 * static_cast<double>(n) / static_cast<double>(t.nbOccurrences())});
     }
@@ -38,9 +38,9 @@ std::vector<FormeFrequente> plusFrequentes(const TableVocabulaire& t) {
 }
 
 std::vector<PalierRangs> courbe(const TableVocabulaire& t) {
-    std::unordered_map<std::uint32_t, std::size_t> formesParFrequence;
+    std::unordered_map<std::uint64_t, std::size_t> formesParFrequence;
     for (std::size_t l = 1; l < t.nbLignes(); ++l) ++formesParFrequence[t.nbAttestations(l)];
-    std::vector<std::pair<std::uint32_t, std::size_t>> frequences(formesParFrequence.begin(), formesParFrequence.end());
+    std::vector<std::pair<std::uint64_t, std::size_t>> frequences(formesParFrequence.begin(), formesParFrequence.end());
     std::sort(frequences.begin(), frequences.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<PalierRangs> r;
     r.reserve(frequences.size());
@@ -87,7 +87,7 @@ Statistiques CalculerStatistiques(const TableVocabulaire& table) {
     s.occurrences = table.nbOccurrences();
     s.formes = table.nbFormesDifferentes();
     for (std::size_t l = 1; l < table.nbLignes(); ++l) {
-        const std::uint32_t n = table.nbAttestations(l);
+        const std::uint64_t n = table.nbAttestations(l);
         s.hapax += n == 1;
         s.disLegomena += n == 2;
     }

@@ -17,7 +17,7 @@ inline constexpr std::size_t kNbFormesFrequentes = 20;
 
 struct FormeFrequente {
     std::u16string forme;
-    std::uint32_t nbAttestations;
+    std::uint64_t nbAttestations;
     double part;  // percent of all occurrences
     bool operator==(const FormeFrequente&) const = default;
 };
@@ -26,7 +26,7 @@ struct FormeFrequente {
 struct PalierRangs {
     std::size_t premierRang;
     std::size_t dernierRang;
-    std::uint32_t frequence;
+    std::uint64_t frequence;
     bool operator==(const PalierRangs&) const = default;
 };
 

@@ -14,7 +14,7 @@ constexpr std::u16string_view kEnTetes[NombreColonnes] = {u"",    u"Formes",    
 
 std::u16string versUtf16(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-std::u16string nombre(std::uint32_t n) { return versUtf16(std::to_string(n)); }
+std::u16string nombre(std::uint64_t n) { return versUtf16(std::to_string(n)); }
 
 // Cancellation points every few thousand items of work, whatever the phase.
 class PointsAnnulation {
@@ -204,7 +204,7 @@ TableVocabulaire ConstruireTable(const ListeOccurrences& occurrences, const std:
     for (std::size_t g = 0; g < nbFormes; ++g) {
         const std::uint32_t f = regroupement[g];
         const std::u16string_view forme = occurrences.forme(f);
-        const std::uint32_t compte = occurrences.compte(f);
+        const std::uint64_t compte = occurrences.compte(f);
         lignes[g] = {static_cast<std::uint32_t>(debut), static_cast<std::uint32_t>(forme.size()), compte};
         std::memcpy(unites + debut, forme.data(), forme.size() * sizeof(char16_t));
         debut += forme.size();
@@ -261,7 +261,12 @@ void TrierFrequences(TableVocabulaire& table) {
         // Stable radix sort of the alphabetical order on decreasing counts, a byte at a time.
         const TableVocabulaire::Ligne* lignes = table.lignes();
         std::vector<std::uint32_t> v(table.ordreAlphabetique(), table.ordreAlphabetique() + n), tmp(n);
-        for (int decalage = 0; decalage < 32; decalage += 8) {
+        // Only the bytes that the largest count uses: above them every key byte is alike.
+        std::uint64_t plusGrand = 0;
+        for (std::size_t r = 0; r < n; ++r) plusGrand = std::max(plusGrand, lignes[r].nbAttestations);
+        int bits = 8;
+        while (bits < 64 && (plusGrand >> bits) != 0) bits += 8;
+        for (int decalage = 0; decalage < bits; decalage += 8) {
             auto octet = [&](std::uint32_t r) { return (~lignes[r].nbAttestations >> decalage) & 0xFFu; };
             std::size_t compte[257] = {};
             for (std::uint32_t r : v) ++compte[octet(r) + 1];

@@ -27,7 +27,7 @@ public:
     struct Ligne {
         std::uint32_t debut;  // in unites()
         std::uint32_t longueur;
-        std::uint32_t nbAttestations;
+        std::uint64_t nbAttestations;  // a corpus can hold a form more than 2^32 times
     };
 
     TableVocabulaire() = default;
@@ -53,7 +53,7 @@ public:
     // Rows 1..nbFormesDifferentes(), in the current order. The form and the numbers are read in
     // place; the keys and the display code are spelled out on each call.
     std::uint32_t numero(std::size_t ligne) const { return rang(ligne) + 1; }
-    std::uint32_t nbAttestations(std::size_t ligne) const { return lignes()[rang(ligne)].nbAttestations; }
+    std::uint64_t nbAttestations(std::size_t ligne) const { return lignes()[rang(ligne)].nbAttestations; }
     std::u16string_view forme(std::size_t ligne) const {
         const Ligne& l = lignes()[rang(ligne)];
         return {unites() + l.debut, l.longueur};

@@ -1,5 +1,6 @@
 #include "export/fichier_concordance.h"
 
+#include "export/echappement.h"
 #include "export/remplacement_fichier.h"
 
 namespace pelvaro {
@@ -58,14 +59,20 @@ void EcritureConcordance::finDeLigne() {
 }
 
 void EcritureConcordance::ajouter(const LigneConcordance& ligne) {
+    // One record per line, five fields, nothing a terminal would obey: see echappement.h.
+    const auto champ = [this](std::u16string_view t) {
+        if (TexteAEchapper(t))
+            texte(EchapperTexte(t));
+        else
+            texte(t);
+    };
     const std::string numero = std::to_string(ligne.ligne);
-    texte(ligne.fichier);
+    champ(ligne.fichier);
     texte(u"\t");
     texte(std::u16string(numero.begin(), numero.end()));
-    for (std::u16string_view champ :
-         {std::u16string_view(ligne.avant), ligne.forme, std::u16string_view(ligne.apres)}) {
+    for (std::u16string_view t : {std::u16string_view(ligne.avant), ligne.forme, std::u16string_view(ligne.apres)}) {
         texte(u"\t");
-        texte(champ);
+        champ(t);
     }
     finDeLigne();
     if (tampon_.size() >= kPaquet) terminer();

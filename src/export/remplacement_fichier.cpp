@@ -76,9 +76,17 @@ std::string dossierDe(const std::string& chemin) {
 
 // Follows the symbolic links of the last component, as an editor saving through a link does;
 // the folders on the way are left to the system. `nom` is the user's path, for messages.
-std::string suivreLiens(const std::string& nom) {
+// `flux` is set when the way passes through a process's open files (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N): what is there is a stream of the program, whatever it leads to.
+bool estFlux(const std::string& chemin) {
+    return chemin.rfind("/proc/", 0) == 0 || chemin.rfind("/dev/fd/", 0) == 0 || chemin == "/dev/stdin" ||
+           chemin == "/dev/stdout" || chemin == "/dev/stderr";
+}
+
+std::string suivreLiens(const std::string& nom, bool* flux = nullptr) {
     std::string chemin = nom;
     for (int sauts = 0; sauts <= 40; ++sauts) {
+        if (flux && estFlux(chemin)) *flux = true;
         struct stat st {};
         if (::lstat(chemin.c_str(), &st) != 0) {
             if (errno == ENOENT) return chemin;  // a new file, or what a dangling link names
@@ -113,7 +121,9 @@ Cible examiner(const std::string& nom) {
     if (std::filesystem::path(nom).filename().empty())
         LeverErreurFichier(kEnregistrement, nom, "le nom du fichier est vide");
     Cible c;
-    c.chemin = suivreLiens(nom);
+    bool flux = false;
+    c.chemin = suivreLiens(nom, &flux);
+    if (flux) LeverErreurFichier(kEnregistrement, nom, "c'est un flux ouvert du programme, pas un fichier ordinaire");
     if (::stat(c.chemin.c_str(), &c.etat) == 0) {
         c.existe = true;
         if (S_ISDIR(c.etat.st_mode)) LeverErreurFichier(kEnregistrement, nom, RaisonSysteme(EISDIR));
@@ -168,15 +178,49 @@ std::string CibleEffective(const std::string& chemin) {
 
 void VerifierCible(const std::string& chemin) { examiner(chemin); }
 
-void RemplacerFichier(const std::string& chemin, const std::function<void(SortieOctets&)>& ecrire) {
+IdentiteFichier IdentiteDe(const std::string& chemin) {
+    std::string cible;
+    try {
+        cible = suivreLiens(chemin);
+    } catch (const ErreurFichier&) {
+        cible = chemin;
+    }
+    IdentiteFichier id;
+    struct stat st {};
+    if (::stat(cible.c_str(), &st) != 0) {
+        if (::stat(dossierDe(cible).c_str(), &st) != 0) return id;
+        id.nom = std::filesystem::path(cible).filename().string();
+    }
+    id.appareil = st.st_dev;
+    id.inode = st.st_ino;
+    id.valide = true;
+    return id;
+}
+
+Remplacement::Remplacement(const std::string& chemin, bool ecraser) : nom_(chemin), ecraser_(ecraser) {
     const Cible cible = examiner(chemin);
-    FichierTemporaire temporaire(dossierDe(cible.chemin));
-    donnerDroits(temporaire.fd(), chemin, cible);
-    SortieFichier sortie(temporaire.fd(), chemin);
+    if (!ecraser && (cible.existe || FichierExiste(chemin))) LeverErreurFichier(kEnregistrement, nom_, "le fichier existe déjà");
+    // Without leave to replace, only the name itself is taken: a link there is no way in.
+    cible_ = ecraser ? cible.chemin : chemin;
+    temporaire_ = std::make_unique<FichierTemporaire>(dossierDe(cible_));
+    donnerDroits(temporaire_->fd(), nom_, cible);
+}
+
+Remplacement::~Remplacement() = default;
+
+void Remplacement::ecrire(const std::function<void(SortieOctets&)>& ecrire) {
+    SortieFichier sortie(temporaire_->fd(), nom_);
     ecrire(sortie);
     sortie.vider();
-    temporaire.fermer(chemin);
-    temporaire.renommerEn(cible.chemin, chemin);
+    temporaire_->fermer(nom_);
+}
+
+void Remplacement::installer() { temporaire_->renommerEn(cible_, nom_, ecraser_); }
+
+void RemplacerFichier(const std::string& chemin, const std::function<void(SortieOctets&)>& ecrire) {
+    Remplacement remplacement(chemin);
+    remplacement.ecrire(ecrire);
+    remplacement.installer();
 }
 
 }  // namespace pelvaro

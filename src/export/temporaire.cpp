@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -17,9 +18,11 @@ namespace {
 const char* const kEnregistrement = "Impossible d'enregistrer le fichier";
 
 // The signals that end a program from the terminal or the session; their default action
-// kills the process without unwinding, so no destructor would remove the file.
-constexpr int kSignaux[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kNombreSignaux = 3;
+// kills the process without unwinding, so no destructor would remove the file. The last one,
+// the file-size limit, is ignored instead: the write then fails and the save unwinds.
+constexpr int kSignaux[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ};
+constexpr int kNombreSignaux = 5;
+constexpr int kTailleLimite = SIGXFSZ;
 
 // Paths of the temporary files that exist now, read by the handler. A path is prepared (and
 // never moved) before its slot points to it.
@@ -53,7 +56,7 @@ void installer() {
         if (::sigaction(kSignaux[i], nullptr, &gAnciens[i]) != 0) continue;
         if ((gAnciens[i].sa_flags & SA_SIGINFO) || gAnciens[i].sa_handler != SIG_DFL) continue;
         struct sigaction nouveau {};
-        nouveau.sa_handler = surSignal;
+        nouveau.sa_handler = kSignaux[i] == kTailleLimite ? SIG_IGN : surSignal;
         ::sigemptyset(&nouveau.sa_mask);
         for (int s : kSignaux) ::sigaddset(&nouveau.sa_mask, s);
         nouveau.sa_flags = SA_RESTART;
@@ -66,8 +69,9 @@ void desinstaller() {
         if (!gInstalles[i]) continue;
         struct sigaction actuel {};
         // Leave alone a handler that someone set meanwhile.
+        const auto notre = kSignaux[i] == kTailleLimite ? SIG_IGN : surSignal;
         if (::sigaction(kSignaux[i], nullptr, &actuel) == 0 && !(actuel.sa_flags & SA_SIGINFO) &&
-            actuel.sa_handler == surSignal)
+            actuel.sa_handler == notre)
             ::sigaction(kSignaux[i], &gAnciens[i], nullptr);
         gInstalles[i] = false;
     }
@@ -141,18 +145,33 @@ void FichierTemporaire::fermer(const std::string& cible) {
     if (erreur != 0) LeverErreurFichier(kEnregistrement, cible, RaisonSysteme(erreur));
 }
 
-void FichierTemporaire::renommerEn(const std::string& cible, const std::string& nom) {
+void FichierTemporaire::renommerEn(const std::string& cible, const std::string& nom, bool ecraser) {
     int erreur = 0;
     {
         SignauxBloques bloques;
-        if (::rename(chemin_.c_str(), cible.c_str()) == 0) {
+        const int r = ecraser ? ::rename(chemin_.c_str(), cible.c_str()) : RenommerSansEcraser(chemin_.c_str(), cible.c_str());
+        if (r == 0) {
             renomme_ = true;
             desarmer(place_);
         } else {
             erreur = errno;
         }
     }
+    if (erreur == EEXIST)
+        LeverErreurFichier(kEnregistrement, nom,
+                           "un fichier de ce nom est apparu pendant le travail ; il n'a pas été remplacé");
     if (erreur != 0) LeverErreurFichier(kEnregistrement, nom, RaisonSysteme(erreur));
+}
+
+int RenommerSansEcraser(const char* de, const char* vers, bool parLien) {
+    if (!parLien) {
+        if (::renameat2(AT_FDCWD, de, AT_FDCWD, vers, RENAME_NOREPLACE) == 0) return 0;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
+    }
+    // link() never replaces; the second name goes once the first is in place.
+    if (::link(de, vers) != 0) return -1;
+    ::unlink(de);
+    return 0;
 }
 
 }  // namespace pelvaro

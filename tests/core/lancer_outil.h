@@ -21,9 +21,16 @@ inline std::string entreGuillemets(const std::string& s) {
     return r + "'";
 }
 
+// The program: PELVARO_LISTE from the environment when set (a copy that another user can run),
+// else the one built beside the tests.
+inline std::string cheminListe() {
+    const char* e = std::getenv("PELVARO_LISTE");
+    return e && *e ? e : PELVARO_LISTE;
+}
+
 // The shell words that run pelvaro-liste with these arguments.
 inline std::string commandeListe(const std::vector<std::string>& arguments) {
-    std::string commande = entreGuillemets(PELVARO_LISTE);
+    std::string commande = entreGuillemets(cheminListe());
     for (const auto& a : arguments) commande += " " + entreGuillemets(a);
     return commande;
 }

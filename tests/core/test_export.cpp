@@ -7,16 +7,21 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "analysis/erreur_fichier.h"
 #include "analysis/table_vocabulaire.h"
+#include "export/echappement.h"
+#include "export/fichier_concordance.h"
 #include "export/listes.h"
 #include "export/remplacement_fichier.h"
+#include "export/temporaire.h"
 #include "fichier_temporaire.h"
 
 using namespace pelvaro;
@@ -396,7 +401,7 @@ TEST(Remplacement, NewFilesFollowTheMaskWithoutChangingIt) {
 }
 
 TEST(RemplacementSignal, TemporaryFileIsRemovedOnInterruption) {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         DossierTemporaire d;
         const std::string ancien = d.ecrire("liste.txt", "ancien contenu");
         EXPECT_EXIT(RemplacerFichier(ancien,
@@ -440,4 +445,193 @@ TEST(RemplacementSignal, DispositionsAreLeftAsTheyWere) {
     ::sigaction(SIGINT, &avant[0], nullptr);
     ::sigaction(SIGTERM, &avant[1], nullptr);
     ::sigaction(SIGHUP, &avant[2], nullptr);
+}
+
+TEST(RemplacementSignal, FileSizeLimitFailsTheSaveInFrench) {
+    DossierTemporaire d;
+    const std::string ancien = d.ecrire("liste.txt", "ancien contenu");
+    // In a child: the limit and the message are checked there, the files here.
+    const auto enfant = [&] {
+        struct rlimit limite {};
+        limite.rlim_cur = limite.rlim_max = 1 << 16;
+        ::setrlimit(RLIMIT_FSIZE, &limite);
+        const std::string message = messageDEchec(
+            [&] { RemplacerFichier(ancien, [](SortieOctets& s) { s.ecrire(std::string(1 << 20, 'x')); }); });
+        std::exit(message == "Impossible d'enregistrer le fichier « " + ancien + " » : le fichier est trop grand." ? 0 : 1);
+    };
+    EXPECT_EXIT(enfant(),
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(lireOctets(ancien), "ancien contenu");
+    EXPECT_EQ(entrees(d.chemin()), 1);
+}
+
+// Without leave to replace, whatever appears at the target while the new content is written (a
+// file, a link to a precious file) is neither replaced nor followed; both ways of renaming.
+TEST(RemplacementSansEcraser, WhatAppearsMeanwhileIsKept) {
+    for (bool parLien : {false, true}) {
+        struct Cas {
+            const char* nom;
+            std::function<void(const DossierTemporaire&, const std::string&)> apparait;
+        };
+        const Cas cas[] = {
+            {"fichier", [](const DossierTemporaire& d, const std::string&) { d.ecrire("r.xls", "PRECIEUX"); }},
+            {"lien", [](const DossierTemporaire& d, const std::string& cible) {
+                 d.ecrire("precieux.txt", "PRECIEUX");
+                 std::filesystem::create_symlink(d / "precieux.txt", cible);
+             }},
+            {"lien pendant", [](const DossierTemporaire& d, const std::string& cible) {
+                 std::filesystem::create_symlink(d / "absent.txt", cible);
+             }},
+        };
+        for (const auto& c : cas) {
+            DossierTemporaire d;
+            const std::string cible = d / "r.xls";
+            std::string message;
+            if (parLien) {
+                // The fallback where the file system has no renameat2.
+                const std::string temporaire = d.ecrire("tmp", "liste");
+                c.apparait(d, cible);
+                EXPECT_EQ(RenommerSansEcraser(temporaire.c_str(), cible.c_str(), true), -1) << c.nom;
+                EXPECT_EQ(errno, EEXIST) << c.nom;
+                std::filesystem::remove(temporaire);
+            } else {
+                Remplacement r(cible, false);
+                r.ecrire([](SortieOctets& s) { s.ecrire("liste"); });
+                c.apparait(d, cible);
+                message = messageDEchec([&] { r.installer(); });
+                EXPECT_EQ(message, "Impossible d'enregistrer le fichier « " + cible +
+                                       " » : un fichier de ce nom est apparu pendant le travail ; il n'a pas été "
+                                       "remplacé.")
+                    << c.nom;
+            }
+            if (std::filesystem::exists(d / "precieux.txt")) {
+                EXPECT_EQ(lireOctets(d / "precieux.txt"), "PRECIEUX");
+            }
+            if (!std::filesystem::is_symlink(cible)) {
+                EXPECT_EQ(lireOctets(cible), "PRECIEUX") << c.nom;
+            }
+            EXPECT_FALSE(std::filesystem::exists(d / "absent.txt")) << c.nom;
+            // Only what the case made is left: the target, and the precious file for the link.
+            EXPECT_EQ(entrees(d.chemin()), std::string(c.nom) == "lien" ? 2 : 1) << c.nom << " " << parLien;
+        }
+    }
+    // And when nothing appeared, both ways put the file in place.
+    for (bool parLien : {false, true}) {
+        DossierTemporaire d;
+        const std::string temporaire = d.ecrire("tmp", "liste");
+        EXPECT_EQ(RenommerSansEcraser(temporaire.c_str(), (d / "r.xls").c_str(), parLien), 0);
+        EXPECT_EQ(lireOctets(d / "r.xls"), "liste");
+        EXPECT_EQ(entrees(d.chemin()), 1);
+    }
+}
+
+TEST(RemplacementSansEcraser, ExistingTargetIsRefusedBeforeAnythingIsCreated) {
+    DossierTemporaire d;
+    const std::string ancien = d.ecrire("r.xls", "ancien");
+    std::filesystem::create_symlink("absent.txt", d / "pendant");
+    for (const std::string& cible : {ancien, d / "pendant"}) {
+        EXPECT_NE(messageDEchec([&] { Remplacement r(cible, false); }).find("existe déjà"), std::string::npos);
+    }
+    EXPECT_EQ(lireOctets(ancien), "ancien");
+    EXPECT_EQ(entrees(d.chemin()), 2);
+}
+
+// The temporary file exists from the start, so a folder that refuses new files is known before
+// any long work; dropped before it is installed, it leaves nothing.
+TEST(RemplacementSansEcraser, TemporaryFileComesFirstAndGoesWithTheSave) {
+    DossierTemporaire d;
+    {
+        Remplacement r(d / "r.xls", false);
+        EXPECT_EQ(entrees(d.chemin()), 1);
+        r.ecrire([](SortieOctets& s) { s.ecrire("liste"); });
+    }
+    EXPECT_EQ(entrees(d.chemin()), 0);
+    EXPECT_NE(messageDEchec([&] { Remplacement r(d / "absent/r.xls", false); }), "");
+}
+
+TEST(Remplacement, IdentityComparesFilesWithoutTheirSpelling) {
+    DossierTemporaire d;
+    d.ecrire("a.txt", "a");
+    std::filesystem::create_directory(d / "sous");
+    std::filesystem::create_symlink("a.txt", d / "lien");
+    EXPECT_TRUE(IdentiteDe(d / "a.txt").valide);
+    EXPECT_EQ(IdentiteDe(d / "a.txt"), IdentiteDe(d / "sous/../a.txt"));
+    EXPECT_EQ(IdentiteDe(d / "a.txt"), IdentiteDe(d / "lien"));
+    EXPECT_EQ(IdentiteDe(d / "n.txt"), IdentiteDe(d / "sous/../n.txt"));
+    EXPECT_NE(IdentiteDe(d / "a.txt"), IdentiteDe(d / "n.txt"));
+    EXPECT_NE(IdentiteDe(d / "n.txt"), IdentiteDe(d / "m.txt"));
+}
+
+TEST(Echappement, NamesAndMessagesCarryNoControl) {
+    const std::pair<std::string, std::string> cas[] = {
+        {"iliade.txt", "iliade.txt"},
+        {"λόγος.txt", "λόγος.txt"},
+        {"a\tb\nc\rd", "a\\tb\\nc\\rd"},
+        {"zz\x1B]0;X\x07.txt", "zz\\x1B]0;X\\x07.txt"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+        {"del\x7F", "del\\x7F"},
+        {"c1\xC2\x9B" "31m", "c1\\u009B31m"},
+        {"\xE2\x80\xAE" "txt.exe", "\\u202Etxt.exe"},
+        {"\xE2\x81\xA6" "x\xE2\x81\xA9", "\\u2066x\\u2069"},
+        {"l\xE2\x80\xA8m\xE2\x80\xA9", "l\\u2028m\\u2029"},
+        {"latin1-\xE9t\xE9.txt", "latin1-\\xE9t\\xE9.txt"},  // not UTF-8: the bytes
+        {"coupe\xCE", "coupe\\xCE"},
+        {"surrogat\xED\xA0\x80", "surrogat\\xED\\xA0\\x80"},
+        {"a\\b", "a\\\\b"},
+    };
+    for (const auto& [nom, attendu] : cas) EXPECT_EQ(EchapperNom(nom), attendu) << attendu;
+}
+
+TEST(Echappement, ConcordanceLinesKeepOneRecordPerLine) {
+    const std::u16string noms[] = {u"a\tb.txt", u"a\nb.txt", u"\x1B[2Jx.txt", u"\u202Eabc.txt", u"ok.txt"};
+    const std::u16string contextes[] = {std::u16string(u"x\0y", 3), u"\x1B]0;titre\x07", u"\u2066\u202Dz", u"\u0085\u009B", u"\\ reste"};
+    for (CodageConcordance codage : {CodageConcordance::Utf8, CodageConcordance::Utf16}) {
+        SortieMemoire m;
+        EcritureConcordance e(m, codage);
+        for (const auto& nom : noms)
+            for (const auto& contexte : contextes) e.ajouter({nom, 7, contexte, u"λόγος", contexte});
+        e.terminer();
+        std::string texte = m.contenu;
+        if (codage == CodageConcordance::Utf16) {  // back to UTF-8 for the checks: all here is BMP
+            std::u16string unites;
+            for (std::size_t i = 2; i + 1 < texte.size(); i += 2)
+                unites.push_back(static_cast<char16_t>(static_cast<unsigned char>(texte[i]) |
+                                                       (static_cast<unsigned char>(texte[i + 1]) << 8)));
+            texte.clear();
+            for (char16_t u : unites) {
+                if (u < 0x80) texte.push_back(static_cast<char>(u));
+                else if (u < 0x800) texte += {static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F))};
+                else texte += {static_cast<char>(0xE0 | (u >> 12)), static_cast<char>(0x80 | ((u >> 6) & 0x3F)),
+                               static_cast<char>(0x80 | (u & 0x3F))};
+            }
+        }
+        const std::string fin = codage == CodageConcordance::Utf16 ? "\r\n" : "\n";
+        std::size_t lignes = 0;
+        for (std::size_t debut = 0; debut < texte.size();) {
+            const std::size_t f = texte.find(fin, debut);
+            ASSERT_NE(f, std::string::npos);
+            const std::string ligne = texte.substr(debut, f - debut);
+            EXPECT_EQ(std::count(ligne.begin(), ligne.end(), '\t'), 4) << ligne;
+            for (unsigned char c : ligne) EXPECT_TRUE(c >= 0x20 || c == '\t') << ligne;
+            for (const char* interdit : {"\xC2\x85", "\xC2\x9B", "\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x80\xAD"})
+                EXPECT_EQ(ligne.find(interdit), std::string::npos) << ligne;
+            debut = f + fin.size();
+            ++lignes;
+        }
+        EXPECT_EQ(lignes, 1 + std::size(noms) * std::size(contextes));
+        EXPECT_NE(texte.find("\\x1B[2Jx.txt\t7\t\\x1B]0;titre\\x07\tλόγος\t"), std::string::npos);
+        EXPECT_NE(texte.find("\\u202Eabc.txt\t7\tx\\x00y\t"), std::string::npos);
+        EXPECT_NE(texte.find("\t\\ reste" + fin), std::string::npos);  // a backslash in a text stays one
+    }
+}
+
+// No English shows through: the errors a user can meet have French texts, and any other
+// number is given without the system's English words.
+TEST(Erreurs, SystemReasonsAreFrench) {
+    for (int e : {EBADF, EAGAIN, ENXIO, ENOTTY, ENODEV, EPIPE, ESPIPE, EINVAL, EEXIST, ENOTSOCK, ECONNRESET, EINTR,
+                  ENOENT, EACCES, ENOSPC, EFBIG, EDOM, ENOTRECOVERABLE}) {
+        const std::string raison = RaisonSysteme(e);
+        EXPECT_EQ(raison.find(std::strerror(e)), std::string::npos) << raison;
+    }
+    EXPECT_EQ(RaisonSysteme(EDOM), "erreur système n° " + std::to_string(EDOM));
 }

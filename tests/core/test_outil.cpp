@@ -139,7 +139,7 @@ TEST(Outil, EndlessInputEndsWithAFrenchMessage) {
     DossierTemporaire d;
     const std::pair<std::string, std::string> cas[] = {
         {commandeListe({"/dev/zero"}), "pelvaro-liste : mémoire insuffisante pour lire « /dev/zero ».\n"},
-        {commandeListe({"-"}) + " </dev/zero", "pelvaro-liste : mémoire insuffisante pour lire « - ».\n"},
+        {commandeListe({"-"}) + " </dev/zero", "pelvaro-liste : mémoire insuffisante pour lire « entrée standard ».\n"},
     };
     for (const auto& [commande, message] : cas) {
         const Resultat r = shell(d, "ulimit -v 200000; " + commande);
@@ -164,7 +164,7 @@ TEST(Outil, RunningOutOfMemoryInAnyPhaseEndsWithAFrenchMessage) {
     };
     const Cas cas[] = {
         {"cat " + entreGuillemets(sansMarque) + " | ", commandeListe({"-"}), taille / 2,
-         "pelvaro-liste : mémoire insuffisante pour lire « - ».\n"},
+         "pelvaro-liste : mémoire insuffisante pour lire « entrée standard ».\n"},
         // A file is read a slice at a time: what runs out is the room for its 331,776 forms.
         {"", commandeListe({source}), taille / 2, "pelvaro-liste : mémoire insuffisante pour analyser « " + source + " ».\n"},
         {"", commandeListe({source}), taille + 8000000, "pelvaro-liste : mémoire insuffisante pour "},
@@ -248,7 +248,8 @@ TEST(Outil, TargetsAreCheckedBeforeTheTextsAreRead) {
          "pelvaro-liste : Impossible d'enregistrer le fichier « " + d / "nul" +
              " » : c'est un périphérique, pas un fichier ordinaire.\n"},
         {{d / "absent.txt", "--codes", d / "pendant"},
-         "pelvaro-liste : le fichier « " + d / "pendant" + " » existe déjà ; ajoutez --ecraser pour le remplacer.\n"},
+         "pelvaro-liste : le fichier « " + d / "pendant" +
+             " » est un lien symbolique vers un fichier qui n'existe pas ; ajoutez --ecraser pour créer ce fichier.\n"},
     };
     for (const auto& c : cas) {
         const Resultat r = lancer(d, c.arguments);

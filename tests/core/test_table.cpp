@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "analysis/chargement.h"
+#include "analysis/statistiques.h"
 #include "analysis/table_vocabulaire.h"
+#include "export/listes.h"
 #include "tables/tables_grecques.h"
 
 using namespace pelvaro;
@@ -300,4 +302,58 @@ TEST(Table, EveryPhaseHasCancellationPoints) {
         c.arret = k;
         EXPECT_THROW(ConstruireTable(liste, ordre, &c), std::runtime_error) << k;
     }
+}
+
+// Adding a form n times at once is adding it n times, chunks included, wherever the chunk
+// borders fall.
+TEST(Comptes, ManyAtOnceAreManyOneByOne) {
+    for (std::uint64_t avant : {0u, 1u, 998u, 999u, 1000u, 1500u}) {
+        for (std::uint64_t fois : {1u, 2u, 999u, 1000u, 1001u, 2000u, 2999u, 3001u}) {
+            ListeOccurrences unParUn, enBloc;
+            for (std::uint64_t i = 0; i < avant; ++i) {
+                const std::u16string autre = i % 3 == 0 ? u"β" : i % 3 == 1 ? u"γ" : u"λόγος";
+                unParUn.ajouter(autre);
+                enBloc.ajouter(autre);
+            }
+            for (std::uint64_t i = 0; i < fois; ++i) unParUn.ajouter(u"λόγος");
+            enBloc.ajouterPlusieurs(u"λόγος", fois);
+            unParUn.ajouter(u"δ");
+            enBloc.ajouter(u"δ");
+            const auto decrire = [](const ListeOccurrences& l) {
+                std::vector<std::uint64_t> v{l.nbOccurrences(), l.nbFormes(), l.nbBlocsComplets(), l.sommeFormesBlocs()};
+                for (std::uint32_t f = 0; f < l.nbFormes(); ++f) v.push_back(l.compte(f));
+                return v;
+            };
+            EXPECT_EQ(decrire(enBloc), decrire(unParUn)) << avant << " " << fois;
+        }
+    }
+}
+
+// A form seen 4,320,000,000 times (more than 2^32) keeps its count in the table, its order, the
+// statistics and the file: 32 bits would make it 25,032,704.
+TEST(Comptes, BeyondThirtyTwoBitsNothingWraps) {
+    constexpr std::uint64_t kBeaucoup = 4'320'000'000ull;
+    ListeOccurrences l;
+    l.ajouterPlusieurs(u"καί", kBeaucoup);
+    l.ajouterPlusieurs(u"λόγος", 30'000'000);
+    l.ajouter(u"β");
+    TableVocabulaire t = ConstruireTable(l);
+    EXPECT_EQ(t.nbOccurrences(), kBeaucoup + 30'000'001);
+    TrierFrequences(t);
+    EXPECT_EQ(t.forme(1), u"καί");
+    EXPECT_EQ(t.nbAttestations(1), kBeaucoup);
+    EXPECT_EQ(t.texteCellule(1, ColNbAttestations), u"4320000000");
+
+    const Statistiques s = CalculerStatistiques(t);
+    ASSERT_FALSE(s.plusFrequentes.empty());
+    EXPECT_EQ(s.plusFrequentes[0].nbAttestations, kBeaucoup);
+    EXPECT_EQ(s.courbe.front().frequence, kBeaucoup);
+    EXPECT_EQ(s.hapax, 1u);
+
+    SortieMemoire fichier;
+    EcrireListeFormes(t, u"", fichier);
+    std::string ascii;  // the UTF-16 file's ASCII units
+    for (std::size_t i = 0; i + 1 < fichier.contenu.size(); i += 2)
+        if (fichier.contenu[i + 1] == 0) ascii += fichier.contenu[i];
+    EXPECT_NE(ascii.find("\t4320000000\t"), std::string::npos);
 }
