@@ -1,5 +1,6 @@
 #include "options_controle.h"
 
+#include <typeinfo>
 #include <utility>
 
 namespace pelvaro {
@@ -91,6 +92,8 @@ std::string MessageErreurOptions(const CLI::ParseError& e, const CLI::App& app) 
         const auto [a, b] = deuxOptions(quoi);
         return a + " et " + b + " ne s'emploient pas ensemble.";
     }
+    // Our own checks throw a plain ParseError with a French message.
+    if (typeid(e) == typeid(CLI::ParseError)) return quoi;
     return "ligne de commande refusée.";
 }
 

@@ -276,15 +276,16 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
                    "Ordre de la liste : alphabetique (par défaut), frequences ou a-tergo (par les finales)")
         ->check(ParmiLesChoix(nomsDesOrdres()))
         ->type_name("ORDRE");
-    auto* formes = app.add_option("--formes", o.formes, "Écrit la liste des formes (UTF-16, tabulations) dans ce fichier")
-                       ->check(CheminNonVide())
-                       ->type_name("CHEMIN");
+    app.add_option("--formes", o.formes, "Écrit la liste des formes (UTF-16, tabulations) dans ce fichier")
+        ->check(CheminNonVide())
+        ->type_name("CHEMIN");
     app.add_option("--codes", o.codes, "Écrit la liste des codes d'affichage (ASCII) dans ce fichier")
         ->check(CheminNonVide())
         ->type_name("CHEMIN");
-    app.add_option("--reference", o.reference, "Avec --formes : ligne de référence (auteur, oeuvre) de la liste des formes")
-        ->needs(formes)
-        ->type_name("TEXTE");
+    auto* reference = app.add_option("--reference", o.reference,
+                                     "Avec --formes ou --enregistrer-lemmes : ligne de référence (auteur, oeuvre) de la "
+                                     "liste")
+                          ->type_name("TEXTE");
     app.add_flag("--ecraser", o.ecraser, "Remplace les fichiers de sortie qui existent déjà");
     app.add_flag("--statistiques", o.statistiques,
                  "Écrit, au lieu de la liste, les chiffres du vocabulaire (libellé, tabulation, valeur)");
@@ -309,6 +310,8 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
         erreurUtilisation(MessageErreurOptions(e, app));
     }
     if (const std::string repetee = OptionRepetee(app); !repetee.empty()) erreurUtilisation(repetee);
+    if (reference->count() > 0 && o.formes.empty() && o.lemmes.enregistrer.empty())
+        erreurUtilisation("--reference ne s'emploie qu'avec --formes ou --enregistrer-lemmes.");
     if (o.ecraser && o.formes.empty() && o.codes.empty() && o.lemmes.enregistrer.empty())
         erreurUtilisation("--ecraser ne s'emploie qu'avec --formes, --codes ou --enregistrer-lemmes.");
     executer(o, sortie);
