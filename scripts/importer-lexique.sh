@@ -19,4 +19,5 @@ for f in formes-lemmes.tsv lemmes-frequents.tsv; do
 done
 cp "$source_dir/regroupements.tsv" data/regroupements.tsv
 cp "$source_dir/README.md" data/LISEZMOI-lexique.md
+chmod 644 data/formes-lemmes.tsv.zst data/lemmes-frequents.tsv.zst data/regroupements.tsv data/LISEZMOI-lexique.md
 du -ch data/formes-lemmes.tsv.zst data/lemmes-frequents.tsv.zst data/regroupements.tsv data/LISEZMOI-lexique.md

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
         const std::string source = lire(argv[1]);
         const Lexique lexique = Lexique::Construire(LireSourceFormesLemmes(source, argv[1]));
         verifierFrequents(lexique, lire(argv[2]), argv[2]);
-        EnregistrerLexique(lexique, argv[3], argc == 5 ? std::stoi(argv[4]) : 19);
+        EnregistrerLexique(lexique, argv[3], argc == 5 ? std::stoi(argv[4]) : 0);
         std::cout << argv[3] << " : " << lexique.nbFormes() << " formes, " << lexique.nbLemmes() << " lemmes\n";
     } catch (const std::exception& e) {
         std::cerr << "pelvaro-generer-lexique : " << e.what() << '\n';

@@ -180,6 +180,22 @@ Lemmatisation Lemmatiseur::lemmatiser(std::u16string_view forme) const {
     return r;
 }
 
+StatutLemme Lemmatiseur::choisir(std::u16string_view forme, std::u16string_view& lemme) const {
+    const std::u16string f = NfcDe(forme);
+    if (!personnel_.vide()) {
+        if (const std::u16string* l = personnel_.chercher(f)) {
+            lemme = *l;
+            return StatutLemme::Personnel;
+        }
+    }
+    lemme = {};
+    if (!lexique_) return StatutLemme::Inconnu;
+    const ReponseLexique r = lexique_->repondre(f);
+    lemme = r.lemme;
+    if (r.etape == EtapeRecherche::Aucune) return StatutLemme::Inconnu;
+    return 10 * std::uint64_t{r.poids} >= 9 * r.poidsTotal ? StatutLemme::Sur : StatutLemme::Ambigu;
+}
+
 void MotsConnus::lireFichier(const std::string& chemin, const Lemmatiseur& lemmatiseur) {
     ajouterTexte(ChargerTexteUnicode(chemin), lemmatiseur);
 }

@@ -96,6 +96,9 @@ public:
 
     // The form as the program spells it (any normalisation; NFC is applied here).
     Lemmatisation lemmatiser(std::u16string_view forme) const;
+    // The headword and status alone, without candidates or copies (the lemma table's fast
+    // path): `lemme` points into the lexicons and stays valid while they are unchanged.
+    StatutLemme choisir(std::u16string_view forme, std::u16string_view& lemme) const;
 
     const Lexique* lexique() const { return lexique_.get(); }
     const std::shared_ptr<const Lexique>& lexiquePartage() const { return lexique_; }

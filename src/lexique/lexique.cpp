@@ -40,7 +40,7 @@ namespace {
 //   H  the headword of each stored entry (forms' entries, then keys')
 //   I  the weight of each stored entry
 constexpr std::uint32_t kMagique = 0x584C5650;  // "PVLX"
-constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kVersion = 3;
 enum : std::size_t {
     kMag, kVer, kNbFormes, kNbCles, kNbLemmes, kNbEntrees, kUnitesFormes, kUnitesCles, kUnitesLemmes,
     kColonnes, kNbColonnes = 9, kNbEntete = kColonnes + kNbColonnes
@@ -73,13 +73,14 @@ struct Endommage {};  // thrown while decoding; turned into the user's message
 
 class LecteurVarints {
 public:
-    explicit LecteurVarints(std::string_view octets) : p_(octets) {}
+    explicit LecteurVarints(std::string_view octets)
+        : p_(reinterpret_cast<const unsigned char*>(octets.data())), fin_(p_ + octets.size()) {}
     std::uint32_t lire() {
+        if (p_ < fin_ && *p_ < 0x80) return *p_++;  // most numbers are below 128
         std::uint64_t v = 0;
         for (int decalage = 0; decalage < 35; decalage += 7) {
-            if (p_.empty()) throw Endommage{};
-            const auto o = static_cast<unsigned char>(p_.front());
-            p_.remove_prefix(1);
+            if (p_ == fin_) throw Endommage{};
+            const unsigned o = *p_++;
             v |= std::uint64_t{o & 0x7Fu} << decalage;
             if ((o & 0x80) == 0) {
                 if (v > 0xFFFFFFFFu) throw Endommage{};
@@ -88,16 +89,21 @@ public:
         }
         throw Endommage{};
     }
-    bool fini() const { return p_.empty(); }
+    bool fini() const { return p_ == fin_; }
 
 private:
-    std::string_view p_;
+    const unsigned char* p_;
+    const unsigned char* fin_;
 };
 
 }  // namespace
 
 struct Lexique::Donnees {
-    std::u16string unites;                   // forms end to end, then keys and headwords of their own
+    // Forms end to end, then keys and headwords of their own: in `unitesConstruites` for a
+    // lexicon built here, in the unpacked file itself (`bloc`) for one that was loaded.
+    const char16_t* unites = nullptr;
+    std::u16string unitesConstruites;
+    std::unique_ptr<char[]> bloc;
     std::vector<std::uint32_t> formes{0};    // nbFormes + 1 starts
     std::vector<std::uint32_t> entreesF{0};  // nbFormes + 1 first entries
     std::vector<std::uint32_t> cles;         // nbCles × (debut, longueur)
@@ -111,9 +117,9 @@ struct Lexique::Donnees {
     std::size_t nbFormes() const { return formes.size() - 1; }
     std::size_t nbCles() const { return cles.size() / 2; }
     std::size_t nbLemmes() const { return occurrences.size(); }
-    std::u16string_view chaine(const std::uint32_t* dl) const { return {unites.data() + dl[0], dl[1]}; }
+    std::u16string_view chaine(const std::uint32_t* dl) const { return {unites + dl[0], dl[1]}; }
     std::u16string_view forme(std::size_t i) const {
-        return {unites.data() + formes[i], formes[i + 1] - formes[i]};
+        return {unites + formes[i], formes[i + 1] - formes[i]};
     }
     std::u16string_view cle(std::size_t i) const { return chaine(&cles[2 * i]); }
     std::u16string_view lemme(std::size_t i) const { return chaine(&lemmes[2 * i]); }
@@ -145,7 +151,8 @@ struct Lexique::Donnees {
     }
 
     std::string serialiser() const;
-    void deserialiser(std::string_view octets);  // throws Endommage
+    // Reads the unpacked file, which it keeps (the strings stay in it). Throws Endommage.
+    void deserialiser(std::unique_ptr<char[]> octets, std::size_t taille);
 };
 
 std::uint64_t EntreeLexique::poidsTotal() const {
@@ -164,33 +171,32 @@ std::size_t Lexique::nbLemmes() const { return d_->nbLemmes(); }
 std::u16string_view Lexique::lemmeDeRang(std::size_t rang) const { return d_->lemme(rang); }
 std::uint64_t Lexique::occurrencesDeRang(std::size_t rang) const { return d_->occurrences[rang]; }
 
-EntreeLexique Lexique::chercher(std::u16string_view forme) const {
+Lexique::Plage Lexique::plage(std::u16string_view f) const {
     const Donnees& d = *d_;
-    EntreeLexique r;
-    const std::u16string f = NfcDe(forme);
-    auto parForme = [&](std::u16string_view s, EtapeRecherche etape) {
+    auto parForme = [&](std::u16string_view s, EtapeRecherche etape, Plage& p) {
         const std::size_t i = d.trouverForme(s);
         if (i == d.nbFormes()) return false;
-        d.remplir(r, etape, d.entreesF[i], d.entreesF[i + 1]);
+        p = {etape, d.entreesF[i], d.entreesF[i + 1]};
         return true;
     };
-    auto parCle = [&](std::u16string_view s, EtapeRecherche etape) {
+    auto parCle = [&](std::u16string_view s, EtapeRecherche etape, Plage& p) {
         const std::size_t i = d.trouverCle(s);
         if (i == d.nbCles()) return false;
-        d.remplir(r, etape, d.entreesC[2 * i], d.entreesC[2 * i + 1]);
+        p = {etape, d.entreesC[2 * i], d.entreesC[2 * i + 1]};
         return true;
     };
-    if (f.empty() || parForme(f, EtapeRecherche::Exacte)) return r;
+    Plage p;
+    if (f.empty() || parForme(f, EtapeRecherche::Exacte, p)) return p;
     const std::u16string minuscule = PremiereMinuscule(f);
-    if (minuscule != f && parForme(minuscule, EtapeRecherche::Minuscule)) return r;
+    if (minuscule != f && parForme(minuscule, EtapeRecherche::Minuscule, p)) return p;
     const std::u16string cle = CleAccents(f);
-    if (parCle(cle, EtapeRecherche::Accents)) return r;
+    if (parCle(cle, EtapeRecherche::Accents, p)) return p;
 
     // Elision: the program dropped the apostrophe, so a form ending in a consonant may have lost
     // its vowel. A final φ θ χ may stand for π τ κ before a rough breathing.
     static constexpr std::u16string_view kConsonnes = u"βγδζθκλμνξπρστφχψ";
     const char16_t derniere = DerniereLettreNue(f);
-    if (derniere == 0 || kConsonnes.find(derniere) == std::u16string_view::npos) return r;
+    if (derniere == 0 || kConsonnes.find(derniere) == std::u16string_view::npos) return p;
     std::vector<std::u16string> radicaux{cle};
     static constexpr std::u16string_view kAspirees = u"θφχ", kSourdes = u"τπκ";
     if (const std::size_t a = kAspirees.find(cle.empty() ? u'\0' : cle.back()); a != std::u16string_view::npos)
@@ -200,10 +206,29 @@ EntreeLexique Lexique::chercher(std::u16string_view forme) const {
         // An accent already on the stem: the elided vowel was unaccented.
         const bool accentue = PorteAccent(radical);
         for (std::size_t v = 0; v < kVoyelles.size(); ++v) {
-            if (parCle(radical + kVoyelles[v], EtapeRecherche::Elision)) return r;
-            if (!accentue && parCle(radical + kVoyellesAigues[v], EtapeRecherche::Elision)) return r;
+            if (parCle(radical + kVoyelles[v], EtapeRecherche::Elision, p)) return p;
+            if (!accentue && parCle(radical + kVoyellesAigues[v], EtapeRecherche::Elision, p)) return p;
         }
     }
+    return p;
+}
+
+EntreeLexique Lexique::chercher(std::u16string_view forme) const {
+    EntreeLexique r;
+    const Plage p = plage(NfcDe(forme));
+    if (p.debut < p.fin) d_->remplir(r, p.etape, p.debut, p.fin);
+    return r;
+}
+
+ReponseLexique Lexique::repondre(std::u16string_view formeNfc) const {
+    const Plage p = plage(formeNfc);
+    ReponseLexique r;
+    if (p.debut == p.fin) return r;
+    const Donnees& d = *d_;
+    r.etape = p.etape;
+    r.lemme = d.lemme(d.entrees[p.debut].lemme);
+    r.poids = d.entrees[p.debut].poids;
+    for (std::uint32_t i = p.debut; i < p.fin; ++i) r.poidsTotal += d.entrees[i].poids;
     return r;
 }
 
@@ -245,20 +270,22 @@ Lexique Lexique::Construire(const std::vector<LigneSource>& lignes) {
     d.formes.clear();
     d.entreesF.clear();
     for (const auto& [forme, poids] : parForme) {
-        d.formes.push_back(static_cast<std::uint32_t>(d.unites.size()));
-        d.unites += forme;
+        d.formes.push_back(static_cast<std::uint32_t>(d.unitesConstruites.size()));
+        d.unitesConstruites += forme;
         d.entreesF.push_back(static_cast<std::uint32_t>(d.entrees.size()));
         std::vector<Entree> v;
         for (const auto& [lemme, p] : poids) v.push_back({rang[lemme], borner(p)});
         trierEntrees(v, lemmesParRang);
         d.entrees.insert(d.entrees.end(), v.begin(), v.end());
     }
-    d.formes.push_back(static_cast<std::uint32_t>(d.unites.size()));
+    d.formes.push_back(static_cast<std::uint32_t>(d.unitesConstruites.size()));
     d.entreesF.push_back(static_cast<std::uint32_t>(d.entrees.size()));
+    d.unites = d.unitesConstruites.data();
     // Keys: a key that is a form points at it (both lists share the order), and takes its
     // entries too when they are the same.
     std::size_t f = 0, precedente = 0;
     for (const auto& [cle, poids] : parCle) {
+        d.unites = d.unitesConstruites.data();  // the keys' own units may have moved it
         std::vector<Entree> v;
         for (const auto& [lemme, p] : poids) v.push_back({lemme, borner(p)});
         trierEntrees(v, lemmesParRang);
@@ -275,19 +302,20 @@ Lexique Lexique::Construire(const std::vector<LigneSource>& lignes) {
             }
         } else {
             d.codesCles.push_back(0);
-            d.cles.insert(d.cles.end(), {static_cast<std::uint32_t>(d.unites.size()), static_cast<std::uint32_t>(cle.size())});
-            d.unites += cle;
+            d.cles.insert(d.cles.end(), {static_cast<std::uint32_t>(d.unitesConstruites.size()), static_cast<std::uint32_t>(cle.size())});
+            d.unitesConstruites += cle;
         }
         d.entreesC.push_back(static_cast<std::uint32_t>(d.entrees.size()));
         d.entrees.insert(d.entrees.end(), v.begin(), v.end());
         d.entreesC.push_back(static_cast<std::uint32_t>(d.entrees.size()));
     }
     for (std::uint32_t r = 0; r < lemmesParRang.size(); ++r) {
-        d.lemmes.insert(d.lemmes.end(), {static_cast<std::uint32_t>(d.unites.size()),
+        d.lemmes.insert(d.lemmes.end(), {static_cast<std::uint32_t>(d.unitesConstruites.size()),
                                          static_cast<std::uint32_t>(lemmesParRang[r].size())});
-        d.unites += lemmesParRang[r];
+        d.unitesConstruites += lemmesParRang[r];
         d.occurrences.push_back(borner(occ[parRang[r]]));
     }
+    d.unites = d.unitesConstruites.data();
     return lex;
 }
 
@@ -341,13 +369,15 @@ std::string Lexique::Donnees::serialiser() const {
     auto ajouterUnites = [&](std::u16string_view u) {
         octets.append(reinterpret_cast<const char*>(u.data()), u.size() * sizeof(char16_t));
     };
-    ajouterUnites(std::u16string_view(unites).substr(0, unitesFormes));
+    if (octets.size() % 2 != 0) octets.push_back('\0');  // the units start on an even byte
+    ajouterUnites(std::u16string_view(unites, unitesFormes));
     ajouterUnites(unitesCles);
     ajouterUnites(unitesLemmes);
     return octets;
 }
 
-void Lexique::Donnees::deserialiser(std::string_view octets) {
+void Lexique::Donnees::deserialiser(std::unique_ptr<char[]> tout, std::size_t taille) {
+    std::string_view octets(tout.get(), taille);
     if (octets.size() < kNbEntete * 4) throw Endommage{};
     std::uint32_t e[kNbEntete];
     std::memcpy(e, octets.data(), sizeof e);
@@ -359,81 +389,87 @@ void Lexique::Donnees::deserialiser(std::string_view octets) {
         col[c] = octets.substr(0, e[kColonnes + c]);
         octets.remove_prefix(e[kColonnes + c]);
     }
+    if ((taille - octets.size()) % 2 != 0) octets.remove_prefix(std::min<std::size_t>(1, octets.size()));
     const std::uint64_t nbUnites = std::uint64_t{e[kUnitesFormes]} + e[kUnitesCles] + e[kUnitesLemmes];
     if (octets.size() != nbUnites * 2) throw Endommage{};
     const std::size_t nbF = e[kNbFormes], nbC = e[kNbCles], nbL = e[kNbLemmes], nbE = e[kNbEntrees];
-    // Counts come from the file: no reservation beyond what its size can hold.
-    if (nbF > nbUnites || nbC > col[2].size() || nbL > col[5].size() || nbE > col[7].size()) throw Endommage{};
-    unites.resize(static_cast<std::size_t>(nbUnites));
-    std::memcpy(unites.data(), octets.data(), octets.size());
+    // Counts come from the file: nothing is sized beyond what its columns can hold.
+    if (nbF > col[0].size() || nbC > col[2].size() || nbL > col[5].size() || nbE > col[7].size()) throw Endommage{};
 
     LecteurVarints a(col[0]), b(col[1]), c(col[2]), dl(col[3]), en(col[4]), fl(col[5]), g(col[6]), h(col[7]), i(col[8]);
-    auto lireEntree = [&] {
-        const std::uint32_t l = h.lire(), p = i.lire();
-        if (l >= nbL) throw Endommage{};
-        entrees.push_back({l, p});
+    entrees.resize(nbE);
+    Entree* entree = entrees.data();
+    Entree* const finEntrees = entree + nbE;
+    auto lireEntrees = [&](std::uint32_t n) {
+        if (n == 0 || n > static_cast<std::size_t>(finEntrees - entree)) throw Endommage{};
+        for (std::uint32_t k = 0; k < n; ++k, ++entree) {
+            entree->lemme = h.lire();
+            entree->poids = i.lire();
+            if (entree->lemme >= nbL) throw Endommage{};
+        }
     };
-    formes.assign(1, 0);
-    entreesF.assign(1, 0);
-    formes.reserve(nbF + 1);
-    entreesF.reserve(nbF + 1);
-    entrees.reserve(nbE);
+    auto indexEntree = [&] { return static_cast<std::uint32_t>(entree - entrees.data()); };
+    formes.resize(nbF + 1);
+    entreesF.resize(nbF + 1);
+    formes[0] = entreesF[0] = 0;
     std::uint64_t u = 0;
     for (std::size_t f = 0; f < nbF; ++f) {
         u += a.lire();
-        if (u > e[kUnitesFormes]) throw Endommage{};
-        formes.push_back(static_cast<std::uint32_t>(u));
-        const std::uint32_t n = b.lire();
-        if (n == 0 || n > nbE - entrees.size()) throw Endommage{};
-        for (std::uint32_t k = 0; k < n; ++k) lireEntree();
-        entreesF.push_back(static_cast<std::uint32_t>(entrees.size()));
+        formes[f + 1] = static_cast<std::uint32_t>(u);
+        lireEntrees(b.lire());
+        entreesF[f + 1] = indexEntree();
     }
     if (u != e[kUnitesFormes]) throw Endommage{};
-    cles.reserve(2 * nbC);
-    entreesC.reserve(2 * nbC);
+    cles.resize(2 * nbC);
+    entreesC.resize(2 * nbC);
+    codesCles.resize(nbC);
     std::uint64_t forme = 0;
     for (std::size_t k = 0; k < nbC; ++k) {
         const std::uint32_t code = c.lire();
+        codesCles[k] = code;
         if (code == 0) {
             const std::uint32_t n = dl.lire();
             if (n > nbUnites - u) throw Endommage{};
-            cles.insert(cles.end(), {static_cast<std::uint32_t>(u), n});
+            cles[2 * k] = static_cast<std::uint32_t>(u);
+            cles[2 * k + 1] = n;
             u += n;
         } else {
             forme += code / 2;
             if (code < 2 || forme > nbF) throw Endommage{};
             const std::size_t f = static_cast<std::size_t>(forme - 1);
-            cles.insert(cles.end(), {formes[f], formes[f + 1] - formes[f]});
+            cles[2 * k] = formes[f];
+            cles[2 * k + 1] = formes[f + 1] - formes[f];
             if (code % 2 == 1) {
-                entreesC.insert(entreesC.end(), {entreesF[f], entreesF[f + 1]});
-                codesCles.push_back(code);
+                entreesC[2 * k] = entreesF[f];
+                entreesC[2 * k + 1] = entreesF[f + 1];
                 continue;
             }
         }
-        codesCles.push_back(code);
-        const std::uint32_t n = en.lire();
-        if (n == 0 || n > nbE - entrees.size()) throw Endommage{};
-        entreesC.push_back(static_cast<std::uint32_t>(entrees.size()));
-        for (std::uint32_t x = 0; x < n; ++x) lireEntree();
-        entreesC.push_back(static_cast<std::uint32_t>(entrees.size()));
+        entreesC[2 * k] = indexEntree();
+        lireEntrees(en.lire());
+        entreesC[2 * k + 1] = indexEntree();
     }
     if (u != std::uint64_t{e[kUnitesFormes]} + e[kUnitesCles]) throw Endommage{};
-    lemmes.reserve(2 * nbL);
-    occurrences.reserve(nbL);
+    lemmes.resize(2 * nbL);
+    occurrences.resize(nbL);
     for (std::size_t l = 0; l < nbL; ++l) {
         const std::uint32_t n = fl.lire();
         if (n > nbUnites - u) throw Endommage{};
-        lemmes.insert(lemmes.end(), {static_cast<std::uint32_t>(u), n});
+        lemmes[2 * l] = static_cast<std::uint32_t>(u);
+        lemmes[2 * l + 1] = n;
         u += n;
-        occurrences.push_back(g.lire());
+        occurrences[l] = g.lire();
     }
-    if (u != nbUnites || entrees.size() != nbE) throw Endommage{};
+    if (u != nbUnites || entree != finEntrees) throw Endommage{};
     for (const LecteurVarints* l : {&a, &b, &c, &dl, &en, &fl, &g, &h, &i})
         if (!l->fini()) throw Endommage{};
+    unites = reinterpret_cast<const char16_t*>(octets.data());
+    bloc = std::move(tout);
 }
 
 std::string SerialiserLexique(const Lexique& lexique, int niveau) {
-    const std::string clair = lexique.d_->serialiser();
+    std::string clair = lexique.d_->serialiser();
+    if (niveau <= 0) return clair;
     std::string sortie(ZSTD_compressBound(clair.size()), '\0');
     const std::size_t n = ZSTD_compress(sortie.data(), sortie.size(), clair.data(), clair.size(), niveau);
     if (ZSTD_isError(n)) throw std::bad_alloc();
@@ -448,17 +484,29 @@ void EnregistrerLexique(const Lexique& lexique, const std::string& chemin, int n
 
 Lexique Lexique::DepuisOctets(std::string_view octets, const std::string& nom) {
     auto endommage = [&] { LeverErreurFichier(kLecture, nom, "ce n'est pas un lexique de Pelvaro, ou il est endommagé"); };
-    const unsigned long long taille = ZSTD_getFrameContentSize(octets.data(), octets.size());
-    if (taille == ZSTD_CONTENTSIZE_ERROR || taille == ZSTD_CONTENTSIZE_UNKNOWN || taille > (std::uint64_t{1} << 32))
-        endommage();
-    std::string clair(static_cast<std::size_t>(taille), '\0');
-    const std::size_t n = ZSTD_decompress(clair.data(), clair.size(), octets.data(), octets.size());
-    if (ZSTD_isError(n) || n != taille) endommage();
+    std::unique_ptr<char[]> clair;
+    std::size_t taille = octets.size();
+    if (octets.size() >= 4 && std::memcmp(octets.data(), "\x28\xB5\x2F\xFD", 4) == 0) {
+        const unsigned long long t = ZSTD_getFrameContentSize(octets.data(), octets.size());
+        if (t == ZSTD_CONTENTSIZE_ERROR || t == ZSTD_CONTENTSIZE_UNKNOWN || t > (std::uint64_t{1} << 32)) endommage();
+        taille = static_cast<std::size_t>(t);
+        // Not zero-filled: every byte is written by the decompression.
+        clair.reset(new char[taille]);
+        const std::size_t n = ZSTD_decompress(clair.get(), taille, octets.data(), octets.size());
+        if (ZSTD_isError(n) || n != taille) endommage();
+    } else {
+        clair.reset(new char[taille]);
+        if (taille > 0) std::memcpy(clair.get(), octets.data(), taille);
+    }
+    return DepuisBloc(std::move(clair), taille, nom);
+}
+
+Lexique Lexique::DepuisBloc(std::unique_ptr<char[]> bloc, std::size_t taille, const std::string& nom) {
     Lexique lex;
     try {
-        lex.d_->deserialiser(clair);
+        lex.d_->deserialiser(std::move(bloc), taille);
     } catch (const Endommage&) {
-        endommage();
+        LeverErreurFichier(kLecture, nom, "ce n'est pas un lexique de Pelvaro, ou il est endommagé");
     }
     return lex;
 }
@@ -466,25 +514,32 @@ Lexique Lexique::DepuisOctets(std::string_view octets, const std::string& nom) {
 Lexique Lexique::Charger(const std::string& chemin) {
     const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) LeverErreurFichier(kLecture, chemin, RaisonSysteme(errno));
-    std::string octets;
+    std::unique_ptr<char[]> octets;
+    std::size_t taille = 0;
     try {
         struct stat st {};
         if (::fstat(fd, &st) != 0) LeverErreurFichier(kLecture, chemin, RaisonSysteme(errno));
         if (S_ISDIR(st.st_mode)) LeverErreurFichier(kLecture, chemin, RaisonSysteme(EISDIR));
-        char tampon[1 << 16];
-        for (;;) {
-            const ssize_t r = ::read(fd, tampon, sizeof tampon);
+        if (!S_ISREG(st.st_mode) || st.st_size > (std::int64_t{1} << 32))
+            LeverErreurFichier(kLecture, chemin, "ce n'est pas un lexique de Pelvaro, ou il est endommagé");
+        // Read straight into the block the lexicon keeps: no copy of an uncompressed file.
+        const auto prevue = static_cast<std::size_t>(st.st_size);
+        octets.reset(new char[prevue]);
+        while (taille < prevue) {
+            const ssize_t r = ::read(fd, octets.get() + taille, prevue - taille);
             if (r < 0 && errno == EINTR) continue;
             if (r < 0) LeverErreurFichier(kLecture, chemin, RaisonSysteme(errno));
-            if (r == 0) break;
-            octets.append(tampon, static_cast<std::size_t>(r));
+            if (r == 0) break;  // shorter than announced: the checks below refuse it
+            taille += static_cast<std::size_t>(r);
         }
     } catch (...) {
         ::close(fd);
         throw;
     }
     ::close(fd);
-    return DepuisOctets(octets, chemin);
+    if (taille >= 4 && std::memcmp(octets.get(), "\x28\xB5\x2F\xFD", 4) == 0)
+        return DepuisOctets(std::string_view(octets.get(), taille), chemin);
+    return DepuisBloc(std::move(octets), taille, chemin);
 }
 
 std::vector<LigneSource> LireSourceFormesLemmes(std::string_view contenu, const std::string& nom) {

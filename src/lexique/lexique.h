@@ -1,9 +1,11 @@
 // The shipped form → headword lexicon: loaded once from a compact file, looked up form by form.
 //
 // The file (share/pelvaro/lexique.bin beside the program, see CheminLexiqueParDefaut) is one
-// self-contained block, compressed with zstd, generated at build time from the tab-separated
-// sources in data/ (tools/generer_lexique.cpp): forms, headwords and the accent-key index are
-// ready to search as they lie, nothing is parsed at load.
+// self-contained block generated at build time from the tab-separated sources in data/
+// (tools/generer_lexique.cpp): forms, headwords and the accent-key index in packed columns that
+// loading unpacks in one pass; no text is parsed at load. It is installed uncompressed (the
+// package is compressed as a whole, and unpacking it at each start would cost more than the
+// rest of the load); the same file compressed with zstd is read too (for a download).
 #pragma once
 
 #include <cstddef>
@@ -42,6 +44,15 @@ struct EntreeLexique {
     bool trouvee() const { return !candidats.empty(); }
 };
 
+// The answer alone (the lemma table's fast path): the heaviest headword, its weight and the
+// entry's total weight. An empty headword when the form is unknown.
+struct ReponseLexique {
+    std::u16string_view lemme;
+    EtapeRecherche etape = EtapeRecherche::Aucune;
+    std::uint32_t poids = 0;
+    std::uint64_t poidsTotal = 0;
+};
+
 // One row of the sources: form, headword, hand-annotated and automatic token counts.
 struct LigneSource {
     std::u16string forme;
@@ -74,6 +85,8 @@ public:
     // The lookup, steps (a) to (d) in that order, of a form as the program spells it (put in NFC
     // first). The views in the entry point into the lexicon.
     EntreeLexique chercher(std::u16string_view forme) const;
+    // The same without the list of candidates, for a form already in NFC.
+    ReponseLexique repondre(std::u16string_view formeNfc) const;
 
     std::size_t nbFormes() const;
     std::size_t nbLemmes() const;
@@ -91,16 +104,22 @@ public:
 
 private:
     friend std::string SerialiserLexique(const Lexique&, int);
+    struct Plage {
+        EtapeRecherche etape = EtapeRecherche::Aucune;
+        std::uint32_t debut = 0, fin = 0;  // the entries found
+    };
+    Plage plage(std::u16string_view formeNfc) const;
+    static Lexique DepuisBloc(std::unique_ptr<char[]> bloc, std::size_t taille, const std::string& nom);
     struct Donnees;
     std::unique_ptr<Donnees> d_;
     std::shared_ptr<const Devineur> devineur_;
     std::shared_ptr<const Regroupements> regroupements_;
 };
 
-// The compact file's bytes (uncompressed, then zstd-compressed at `niveau`).
-std::string SerialiserLexique(const Lexique& lexique, int niveau = 19);
+// The compact file's bytes, zstd-compressed at `niveau` when it is above 0.
+std::string SerialiserLexique(const Lexique& lexique, int niveau = 0);
 // Writes them safely (RemplacerFichier).
-void EnregistrerLexique(const Lexique& lexique, const std::string& chemin, int niveau = 19);
+void EnregistrerLexique(const Lexique& lexique, const std::string& chemin, int niveau = 0);
 
 // Reads formes-lemmes.tsv (header `forme lemme manuel automatique`, UTF-8, tabs); `nom`
 // names it in messages. Throws ErreurFichier naming the line of a malformed row.

@@ -1,6 +1,7 @@
 #include "lexique/table_lemmes.h"
 
 #include <algorithm>
+#include <deque>
 #include <numeric>
 #include <unordered_map>
 
@@ -150,12 +151,12 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
         std::uint32_t numero;
         StatutLemme statut;
         std::u16string_view forme;
-        std::u16string entree;  // only when grouped under another headword
-        std::u16string regle;
+        std::u16string_view entree;  // only when grouped under another headword
+        std::u16string_view regle;
         bool dernierRecours;
     };
     struct RangeeLue {
-        std::u16string lemme;
+        std::u16string_view lemme;
         std::uint64_t nbAttestations = 0;
         StatutLemme statut = StatutLemme::Personnel;
         std::vector<std::uint32_t> formes;  // in `lues`
@@ -163,25 +164,50 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     std::vector<FormeLue> lues;
     lues.reserve(nbF);
     std::vector<RangeeLue> rangees;
-    std::unordered_map<std::u16string, std::uint32_t> rangeeDuLemme;
+    std::unordered_map<std::u16string_view, std::uint32_t> rangeeDuLemme;  // views into the lexicons
+    // The fast path of the lookup; a form it leaves unknown is guessed (the guess's strings kept
+    // here), and the headword is grouped.
+    std::deque<std::u16string> devines;
+    std::u16string_view entree, regle;
+    bool dernierRecours = false;
+    auto lemmatiser = [&](std::u16string_view forme, std::u16string_view& lemme) {
+        StatutLemme statut = lemmatiseur.choisir(forme, lemme);
+        entree = regle = {};
+        dernierRecours = false;
+        if (statut == StatutLemme::Inconnu && lemmatiseur.devineur() && lemmatiseur.lexique()) {
+            Devinette d = lemmatiseur.devineur()->deviner(forme, *lemmatiseur.lexique());
+            if (d.trouvee()) {
+                statut = StatutLemme::Devine;
+                lemme = devines.emplace_back(std::move(d.lemme));
+                regle = devines.emplace_back(std::move(d.regle));
+                dernierRecours = d.etape == EtapeDevinette::DernierRecours;
+            }
+        }
+        if (statut != StatutLemme::Inconnu && lemmatiseur.regroupement() && lemmatiseur.regroupements())
+            if (const std::u16string* sous = lemmatiseur.regroupements()->sous(lemme)) {
+                entree = lemme;
+                lemme = *sous;
+            }
+        return statut;
+    };
     for (std::size_t ligne = 1; ligne < formes.nbLignes(); ++ligne) {
         const std::u16string_view forme = formes.forme(ligne);
-        Lemmatisation l = lemmatiseur.lemmatiser(forme);
+        std::u16string_view lemme;
+        StatutLemme statut = lemmatiser(forme, lemme);
         std::uint32_t r;
-        if (l.statut == StatutLemme::Inconnu) {
+        if (statut == StatutLemme::Inconnu) {
             r = static_cast<std::uint32_t>(rangees.size());
-            rangees.push_back({std::u16string(forme), 0, StatutLemme::Inconnu, {}});
+            rangees.push_back({forme, 0, StatutLemme::Inconnu, {}});
         } else {
-            const auto [it, nouveau] = rangeeDuLemme.try_emplace(l.lemme, static_cast<std::uint32_t>(rangees.size()));
-            if (nouveau) rangees.push_back({l.lemme, 0, StatutLemme::Personnel, {}});
+            const auto [it, nouveau] = rangeeDuLemme.try_emplace(lemme, static_cast<std::uint32_t>(rangees.size()));
+            if (nouveau) rangees.push_back({lemme, 0, StatutLemme::Personnel, {}});
             r = it->second;
         }
         RangeeLue& rangee = rangees[r];
         rangee.nbAttestations += formes.nbAttestations(ligne);
-        rangee.statut = std::min(rangee.statut, l.statut);
+        rangee.statut = std::min(rangee.statut, statut);
         rangee.formes.push_back(static_cast<std::uint32_t>(lues.size()));
-        lues.push_back({r, formes.nbAttestations(ligne), formes.numero(ligne), l.statut, forme,
-                        l.entree != l.lemme ? std::move(l.entree) : std::u16string(), std::move(l.regle), l.dernierRecours});
+        lues.push_back({r, formes.nbAttestations(ligne), formes.numero(ligne), statut, forme, entree, regle, dernierRecours});
         if (observateur && ligne % 4096 == 0) {
             observateur->pourcentage(100.0 * static_cast<double>(ligne) / static_cast<double>(nbF));
             observateur->pointAnnulation();
