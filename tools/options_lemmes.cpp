@@ -36,13 +36,14 @@ private:
 
 void afficherFormesLemmes(const TableVocabulaire& table, const TableLemmes& lemmes, SortieOctets& sortie) {
     Tampon t(sortie);
-    t.texte() = "forme\tnombre\tlemme\tstatut";
+    t.texte() = "forme\tnombre\tlemme\tstatut\tentree";
     t.ligneFinie();
     for (std::size_t ligne = 1; ligne < table.nbLignes(); ++ligne) {
         const std::uint32_t numero = table.numero(ligne);
         t.texte() += Utf8De(table.forme(ligne)) + '\t' + std::to_string(table.nbAttestations(ligne)) + '\t' +
                      Utf8De(lemmes.lemmeDeForme(numero)) + '\t';
         t.texte() += TexteStatutUtf8(lemmes.statutDeForme(numero));
+        t.texte() += '\t' + Utf8De(lemmes.entreeDeForme(numero));
         t.ligneFinie();
     }
     t.vider();
@@ -50,13 +51,14 @@ void afficherFormesLemmes(const TableVocabulaire& table, const TableLemmes& lemm
 
 void afficherLemmes(const TableLemmes& lemmes, SortieOctets& sortie) {
     Tampon t(sortie);
-    t.texte() = "lemme\tnombre\tformes\tstatut\tliste";
+    t.texte() = "lemme\tnombre\tformes\tstatut\tliste\tregroupe";
     t.ligneFinie();
     for (std::size_t ligne = 0; ligne < lemmes.nbLignes(); ++ligne) {
         t.texte() += Utf8De(lemmes.lemme(ligne)) + '\t' + std::to_string(lemmes.nbAttestations(ligne)) + '\t' +
                      std::to_string(lemmes.nbFormes(ligne)) + '\t';
         t.texte() += TexteStatutUtf8(lemmes.statut(ligne));
         t.texte() += '\t' + Utf8De(lemmes.listeFormes(ligne));
+        t.texte() += '\t' + Utf8De(lemmes.regroupes(ligne));
         t.ligneFinie();
     }
     t.vider();
@@ -82,18 +84,20 @@ void afficherChiffres(const TableLemmes& lemmes, bool masquage, SortieOctets& so
 
 bool OptionsLemmes::demandees(bool statistiques) const {
     return remplacentLaListe() ||
-           (statistiques && (!lexique.empty() || !connus.empty() || masquerDonne));
+           (statistiques && (!lexique.empty() || !connus.empty() || masquerDonne || sansRegroupement ||
+                             !regroupements.empty()));
 }
 
 void AjouterOptionsLemmes(CLI::App& app, OptionsLemmes& o) {
     CLI::Option* concordance = app.get_option("--concordance");
     CLI::Option* fl = app.add_flag("--formes-lemmes", o.formesLemmes,
-                                   "Écrit chaque forme avec son lemme et son statut (sûr, ambigu, inconnu, personnel) "
-                                   "sur la sortie standard, en UTF-8 avec tabulations")
+                                   "Écrit chaque forme avec son lemme, son statut (sûr, ambigu, deviné, inconnu, "
+                                   "personnel) et son entrée avant regroupement sur la sortie standard, en UTF-8 "
+                                   "avec tabulations")
                           ->excludes(concordance);
     app.add_flag("--lemmes", o.lemmes,
                  "Écrit la liste des lemmes (mots du dictionnaire) : lemme, nombre d'attestations, nombre de "
-                 "formes, statut, formes")
+                 "formes, statut, formes, lemmes regroupés")
         ->excludes(concordance)
         ->excludes(fl);
     app.add_option("--enregistrer-lemmes", o.enregistrer,
@@ -114,6 +118,15 @@ void AjouterOptionsLemmes(CLI::App& app, OptionsLemmes& o) {
         ->check(CLI::Range(std::size_t{0}, std::size_t{1000000}))
         ->excludes(concordance)
         ->each([&o](const std::string&) { o.masquerDonne = true; });
+    CLI::Option* sans = app.add_flag("--sans-regroupement", o.sansRegroupement,
+                                     "Ne regroupe pas les lemmes apparentés (εἶπον sous λέγω, ἄριστος sous ἀγαθός…)")
+                            ->excludes(concordance);
+    app.add_option("--regroupements", o.regroupements,
+                   "Regroupements ajoutés à ceux fournis (lignes « entree<TAB>regroupee_sous<TAB>type », UTF-8 ou "
+                   "UTF-16)")
+        ->type_name("FICHIER")
+        ->excludes(concordance)
+        ->excludes(sans);
 }
 
 void VerifierOptionsLemmes(const OptionsLemmes& o, bool ecraser, bool statistiques, const std::string& formes,
@@ -121,6 +134,11 @@ void VerifierOptionsLemmes(const OptionsLemmes& o, bool ecraser, bool statistiqu
     if (!o.demandees(statistiques) && (!o.lexique.empty() || !o.connus.empty() || o.masquerDonne))
         throw CLI::ParseError(
                               "--lexique, --connus et --masquer-frequents accompagnent --lemmes, --formes-lemmes, "
+                              "--enregistrer-lemmes ou --statistiques.",
+                              CLI::ExitCodes::RequiresError);
+    if (!o.demandees(statistiques) && (o.sansRegroupement || !o.regroupements.empty()))
+        throw CLI::ParseError(
+                              "--sans-regroupement et --regroupements accompagnent --lemmes, --formes-lemmes, "
                               "--enregistrer-lemmes ou --statistiques.",
                               CLI::ExitCodes::RequiresError);
     if (o.enregistrer.empty()) return;
@@ -144,7 +162,11 @@ void ExecuterLemmes(const TableVocabulaire& table, const OptionsLemmes& o, const
     // so that a mistake in them is reported at once.
     LexiquePersonnel personnel;
     if (!o.lexique.empty()) personnel = LexiquePersonnel::Lire(o.lexique);
-    const Lemmatiseur lemmatiseur(LexiquePartage(CheminLexiqueParDefaut(DossierProgrammeCourant())), std::move(personnel));
+    // The user's groups alone first (their own lines and chains), then with the shipped ones.
+    if (!o.regroupements.empty()) Regroupements::Lire(o.regroupements);
+    Lemmatiseur lemmatiseur(LexiquePartage(CheminLexiqueParDefaut(DossierProgrammeCourant())), std::move(personnel));
+    lemmatiseur.definirRegroupement(!o.sansRegroupement);
+    if (!o.regroupements.empty()) lemmatiseur.ajouterRegroupements(o.regroupements);
     MotsConnus connus;
     if (!o.connus.empty()) connus.lireFichier(o.connus, lemmatiseur);
     if (o.masquerFrequents > 0) connus.ajouterFrequents(*lemmatiseur.lexique(), o.masquerFrequents);

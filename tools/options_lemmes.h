@@ -17,6 +17,8 @@ struct OptionsLemmes {
     std::string connus;         // --connus FICHIER
     std::size_t masquerFrequents = 0;
     bool masquerDonne = false;
+    bool sansRegroupement = false;  // --sans-regroupement
+    std::string regroupements;      // --regroupements FICHIER
 
     // Whether the lemmas are needed at all.
     bool demandees(bool statistiques) const;

@@ -437,7 +437,9 @@ Devineur Devineur::Construire(const std::vector<LigneSource>& lignes) {
     for (const LigneSource& l : lignes) {
         const std::u16string forme = NfcDe(l.forme), lemme = NfcDe(l.lemme);
         const std::u16string fk = CleNue(forme), lk = CleNue(lemme);
-        if (!fk.empty() && !lk.empty()) nues.insert(fk + u'\t' + lk);
+        // Rows with anything but Greek letters teach nothing (numeral signs, Latin letters).
+        if (fk.empty() || lk.empty()) continue;
+        nues.insert(fk + u'\t' + lk);
         accents.insert(CleAccents(forme) + u'\t' + CleAccents(lemme));
     }
     Devineur d;
