@@ -16,6 +16,7 @@
 
 #include "analysis/analyse_texte.h"
 #include "analysis/table_vocabulaire.h"
+#include "lexique/devineur.h"
 #include "lexique/lemmatiseur.h"
 #include "lexique/lexique.h"
 #include "lexique/table_lemmes.h"
@@ -96,10 +97,27 @@ int main(int argc, char** argv) {
           charge <= 50);
     cible("lexicon load memory (peak RSS added)", format("%.1f MB (%.1f MB kept)", picMo, gardeMo), "<= 40 MB",
           picMo <= 40);
+    // With the guesser's rules and the groups beside it, as the programs load it.
+    std::vector<double> complets;
+    for (int i = 0; i < runs; ++i) {
+        tc = cpu();
+        Lexique l = Lexique::Charger(argv[1]);
+        ChargerCompagnons(l, argv[1]);
+        complets.push_back(cpu() - tc);
+    }
+    const double complet = mediane(complets);
+    std::vector<double> devineurs;
+    for (int i = 0; i < runs; ++i) {
+        tc = cpu();
+        const Devineur d = Devineur::Charger(CheminDevineur(argv[1]));
+        devineurs.push_back(cpu() - tc);
+    }
+    cible("lexicon + guesser + groups load (CPU)", format("%.1f ms (guesser alone %.1f ms)", complet, mediane(devineurs)),
+          "<= 50 ms", complet <= 50);
 
     // The lemma list against the form list, alternately, in the same run.
     std::vector<double> formes, lemmes, formesCpu, lemmesCpu, groupement;
-    std::size_t nbFormes = 0, nbLemmes = 0, nbInconnus = 0;
+    std::size_t nbFormes = 0, nbLemmes = 0, nbInconnus = 0, nbDevines = 0;
     for (int i = 0; i < runs; ++i) {
         t = maintenant();
         tc = cpu();
@@ -117,20 +135,24 @@ int main(int argc, char** argv) {
             ListeOccurrences occ;
             AnalyserFichier(argv[2], occ);
             TableVocabulaire table = ConstruireTable(occ);
-            const Lemmatiseur lem(std::make_shared<const Lexique>(Lexique::Charger(argv[1])));
+            Lexique lx = Lexique::Charger(argv[1]);
+            ChargerCompagnons(lx, argv[1]);  // guesser and grouping on, as in pelvaro-liste
+            const Lemmatiseur lem(std::make_shared<const Lexique>(std::move(lx)));
             const double g = cpu();
             TableLemmes tl = ConstruireTableLemmes(table, lem);
             groupement.push_back(cpu() - g);
             nbLemmes = tl.nbLemmes();
             nbInconnus = tl.nbInconnus();
+            nbDevines = 0;
+            for (std::size_t r = 0; r < tl.nbLignes(); ++r) nbDevines += tl.statut(r) == StatutLemme::Devine;
         }
         lemmes.push_back(maintenant() - t);
         lemmesCpu.push_back(cpu() - tc);
     }
     const double f = mediane(formesCpu), l = mediane(lemmesCpu);
-    std::printf("text: %zu distinct forms -> %zu headwords + %zu unknown forms; grouping %.1f ms CPU; "
+    std::printf("text: %zu distinct forms -> %zu headwords (%zu guessed) + %zu unknown forms; grouping %.1f ms CPU; "
                 "wall %.0f / %.0f ms\n",
-                nbFormes, nbLemmes, nbInconnus, mediane(groupement), mediane(lemmes), mediane(formes));
+                nbFormes, nbLemmes, nbDevines, nbInconnus, mediane(groupement), mediane(lemmes), mediane(formes));
     cible("lemma list / form list (same text, CPU)", format("%.0f / %.0f ms = %.2fx", l, f, l / f), "<= 1.2x",
           l <= 1.2 * f);
     return 0;

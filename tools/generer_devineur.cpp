@@ -15,7 +15,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const Devineur devineur = Devineur::Construire(LireSourceFormesLemmes(LireSourceLexique(argv[1]), argv[1]));
+        const std::vector<LigneSource> lignes = LireSourceFormesLemmes(LireSourceLexique(argv[1]), argv[1]);
+        const Lexique lexique = Lexique::Construire(lignes);
+        const Devineur devineur = Devineur::Construire(lignes, &lexique);
         EnregistrerDevineur(devineur, argv[2]);
         std::cout << argv[2] << " : " << devineur.nbRegles() << " règles, " << devineur.nbContextes() << " terminaisons\n";
     } catch (const std::exception& e) {

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
 
         const auto t0 = std::chrono::steady_clock::now();
         const Lexique lexique = Lexique::Construire(reste);
-        const Devineur devineur = Devineur::Construire(reste);
+        const Devineur devineur = Devineur::Construire(reste, &lexique);
         const auto t1 = std::chrono::steady_clock::now();
 
         static const char* const kEtapes[] = {"(a) exacte",       "(b) minuscule",       "(c) accents",

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -368,8 +369,8 @@ void lireTrie(std::uint32_t nbNoeuds, std::uint32_t nbRegles, const std::string_
         if (!l->fini()) throw Endommage{};
 }
 
-enum : std::size_t { kColReglesNues = 0, kColTrieNu = 2, kColReglesAccents = 7, kColTrieAccents = 9, kNbColonnes = 14 };
-enum : std::size_t { kMag, kVer, kNbReglesNues, kNbNoeudsNus, kNbReglesAccents, kNbNoeudsAccents, kColonnes, kNbEntete = kColonnes + kNbColonnes };
+enum : std::size_t { kColReglesNues = 0, kColTrieNu = 2, kColReglesAccents = 7, kColTrieAccents = 9, kColIndex = 14, kNbColonnes = 15 };
+enum : std::size_t { kMag, kVer, kNbReglesNues, kNbNoeudsNus, kNbReglesAccents, kNbNoeudsAccents, kNbLemmesIndex, kColonnes, kNbEntete = kColonnes + kNbColonnes };
 
 bool majusculeInitiale(std::u16string_view s) {
     if (s.empty()) return false;
@@ -401,6 +402,61 @@ std::u16string texteRegle(std::u16string_view retrait, std::u16string_view ajout
            Utf16De(std::to_string(nombre)) + u" formes)";
 }
 
+// Whether the bare key of `texte` is `cle`, without making it.
+bool cleNueEgale(std::u16string_view texte, std::u16string_view cle) {
+    const TableNue& t = tableNue();
+    std::size_t i = 0;
+    for (char16_t u : texte) {
+        const char16_t l = t.lettre[u];
+        if (l == kMarque) continue;
+        if (l == 0 || i == cle.size() || cle[i] != l) return false;
+        ++i;
+    }
+    return i == cle.size();
+}
+
+std::uint32_t hacher(std::u16string_view cle) {
+    std::uint32_t h = 2166136261u;
+    for (char16_t u : cle) h = (h ^ u) * 16777619u;
+    return h;
+}
+
+// The lexicon's headwords by bare key, the commonest of each (the lowest rank): open
+// addressing, rank + 1 in each slot (0: empty), checked against the headword itself at each
+// look-up, so that an index made for another lexicon can only miss.
+struct IndexLemmes {
+    std::vector<std::uint32_t> cases;
+    std::uint32_t nbLemmes = 0;
+
+    void construire(const Lexique& lexique) {
+        nbLemmes = static_cast<std::uint32_t>(lexique.nbLemmes());
+        std::size_t taille = 1024;
+        while (taille < nbLemmes + nbLemmes / 2) taille *= 2;
+        cases.assign(taille, 0);
+        for (std::uint32_t r = 0; r < nbLemmes; ++r) {
+            const std::u16string cle = CleNue(lexique.lemmeDeRang(r));
+            if (cle.empty()) continue;
+            for (std::size_t c = hacher(cle) & (taille - 1);; c = (c + 1) & (taille - 1)) {
+                if (cases[c] == 0) {
+                    cases[c] = r + 1;
+                    break;
+                }
+                if (cleNueEgale(lexique.lemmeDeRang(cases[c] - 1), cle)) break;
+            }
+        }
+    }
+    // The rank of the commonest headword whose bare key is `cle`, or -1.
+    std::int64_t chercher(std::u16string_view cle, const Lexique& lexique) const {
+        const std::size_t masque = cases.size() - 1;
+        for (std::size_t c = hacher(cle) & masque, n = 0; n < cases.size(); c = (c + 1) & masque, ++n) {
+            const std::uint32_t r = cases[c];
+            if (r == 0) return -1;
+            if (r <= lexique.nbLemmes() && cleNueEgale(lexique.lemmeDeRang(r - 1), cle)) return r - 1;
+        }
+        return -1;
+    }
+};
+
 }  // namespace
 
 std::u16string CleNue(std::u16string_view texte) {
@@ -419,9 +475,11 @@ std::u16string CleNue(std::u16string_view texte) {
 struct Devineur::Donnees {
     Regles reglesNues, reglesAccents;
     Trie nu, accents;
-    // The lexicon's headwords by bare key (the commonest of each), made at the first guess.
+    // The lexicon's headwords by bare key: made with the tables for the shipped lexicon, or at
+    // the first guess when the tables were made for another one.
+    IndexLemmes index;
     mutable std::once_flag indexFait;
-    mutable std::unordered_map<std::u16string, std::uint32_t> lemmeNu;
+    mutable IndexLemmes indexTardif;
 };
 
 Devineur::Devineur() : d_(std::make_unique<Donnees>()) {}
@@ -432,7 +490,7 @@ Devineur& Devineur::operator=(Devineur&&) noexcept = default;
 std::size_t Devineur::nbRegles() const { return d_->reglesNues.taille() + d_->reglesAccents.taille(); }
 std::size_t Devineur::nbContextes() const { return d_->nu.lettre.size() + d_->accents.lettre.size(); }
 
-Devineur Devineur::Construire(const std::vector<LigneSource>& lignes) {
+Devineur Devineur::Construire(const std::vector<LigneSource>& lignes, const Lexique* lexique) {
     std::unordered_set<std::u16string> nues, accents;
     for (const LigneSource& l : lignes) {
         const std::u16string forme = NfcDe(l.forme), lemme = NfcDe(l.lemme);
@@ -445,18 +503,17 @@ Devineur Devineur::Construire(const std::vector<LigneSource>& lignes) {
     Devineur d;
     apprendre(nues, kLongueurNue, kMinimumNu, d.d_->nu, d.d_->reglesNues);
     apprendre(accents, kLongueurAccents, kMinimumAccents, d.d_->accents, d.d_->reglesAccents);
+    if (lexique) d.d_->index.construire(*lexique);
     return d;
 }
 
 Devinette Devineur::deviner(std::u16string_view forme, const Lexique& lexique) const {
     const Donnees& d = *d_;
-    std::call_once(d.indexFait, [&] {
-        d.lemmeNu.reserve(lexique.nbLemmes());
-        for (std::size_t r = 0; r < lexique.nbLemmes(); ++r) {
-            std::u16string cle = CleNue(lexique.lemmeDeRang(r));
-            if (!cle.empty()) d.lemmeNu.try_emplace(std::move(cle), static_cast<std::uint32_t>(r));
-        }
-    });
+    const IndexLemmes* index = &d.index;
+    if (d.index.cases.empty() || d.index.nbLemmes != lexique.nbLemmes()) {
+        std::call_once(d.indexFait, [&] { d.indexTardif.construire(lexique); });
+        index = &d.indexTardif;
+    }
     Devinette resultat;
     const std::u16string f = NfcDe(forme);
     const bool majuscule = majusculeInitiale(f);
@@ -486,11 +543,11 @@ Devinette Devineur::deviner(std::u16string_view forme, const Lexique& lexique) c
                     if (retrait.size() > cles[v].size()) continue;
                     std::u16string candidat = cles[v].substr(0, cles[v].size() - retrait.size());
                     candidat += d.reglesNues.ajout(r);
-                    const auto it = d.lemmeNu.find(candidat);
-                    if (it == d.lemmeNu.end()) continue;
-                    if (meilleureCle == cles.size() || nombre > meilleurNombre || it->second < meilleurRang) {
+                    const std::int64_t rang = index->chercher(candidat, lexique);
+                    if (rang < 0) continue;
+                    if (meilleureCle == cles.size() || nombre > meilleurNombre || rang < meilleurRang) {
                         meilleurNombre = nombre;
-                        meilleurRang = it->second;
+                        meilleurRang = static_cast<std::uint32_t>(rang);
                         meilleureRegle = r;
                         meilleureCle = v;
                     }
@@ -533,7 +590,9 @@ std::string SerialiserDevineur(const Devineur& devineur) {
     ecrireTrie(d.nu, col + kColTrieNu);
     ecrireRegles(d.reglesAccents, col + kColReglesAccents);
     ecrireTrie(d.accents, col + kColTrieAccents);
+    col[kColIndex].assign(reinterpret_cast<const char*>(d.index.cases.data()), d.index.cases.size() * 4);
     std::uint32_t entete[kNbEntete] = {};
+    entete[kNbLemmesIndex] = d.index.nbLemmes;
     entete[kMag] = kMagique;
     entete[kVer] = kVersion;
     entete[kNbReglesNues] = static_cast<std::uint32_t>(d.reglesNues.taille());
@@ -543,7 +602,11 @@ std::string SerialiserDevineur(const Devineur& devineur) {
     for (std::size_t c = 0; c < kNbColonnes; ++c) entete[kColonnes + c] = static_cast<std::uint32_t>(col[c].size());
     std::string octets(reinterpret_cast<const char*>(entete), sizeof entete);
     for (const std::string& c : col) octets += c;
-    return octets;
+    std::string sortie(ZSTD_compressBound(octets.size()), '\0');
+    const std::size_t n = ZSTD_compress(sortie.data(), sortie.size(), octets.data(), octets.size(), 19);
+    if (ZSTD_isError(n)) throw std::bad_alloc();
+    sortie.resize(n);
+    return sortie;
 }
 
 void EnregistrerDevineur(const Devineur& devineur, const std::string& chemin) {
@@ -551,10 +614,16 @@ void EnregistrerDevineur(const Devineur& devineur, const std::string& chemin) {
     RemplacerFichier(chemin, [&](SortieOctets& sortie) { sortie.ecrire(octets); });
 }
 
-Devineur Devineur::DepuisOctets(std::string_view octets, const std::string& nom) {
+Devineur Devineur::DepuisOctets(std::string_view compresses, const std::string& nom) {
     Devineur dev;
     Donnees& d = *dev.d_;
     try {
+        const unsigned long long taille = ZSTD_getFrameContentSize(compresses.data(), compresses.size());
+        if (taille == ZSTD_CONTENTSIZE_ERROR || taille == ZSTD_CONTENTSIZE_UNKNOWN || taille > (1u << 28)) throw Endommage{};
+        std::string clair(static_cast<std::size_t>(taille), '\0');
+        const std::size_t n = ZSTD_decompress(clair.data(), clair.size(), compresses.data(), compresses.size());
+        if (ZSTD_isError(n) || n != taille) throw Endommage{};
+        std::string_view octets = clair;
         std::uint32_t e[kNbEntete];
         if (octets.size() < sizeof e) throw Endommage{};
         std::memcpy(e, octets.data(), sizeof e);
@@ -571,6 +640,12 @@ Devineur Devineur::DepuisOctets(std::string_view octets, const std::string& nom)
         lireTrie(e[kNbNoeudsNus], e[kNbReglesNues], col + kColTrieNu, d.nu);
         lireRegles(e[kNbReglesAccents], col + kColReglesAccents, d.reglesAccents);
         lireTrie(e[kNbNoeudsAccents], e[kNbReglesAccents], col + kColTrieAccents, d.accents);
+        // The index: a power of two of slots, or none.
+        const std::size_t cases = col[kColIndex].size() / 4;
+        if (col[kColIndex].size() % 4 != 0 || (cases & (cases - 1)) != 0) throw Endommage{};
+        d.index.cases.resize(cases);
+        std::memcpy(d.index.cases.data(), col[kColIndex].data(), col[kColIndex].size());
+        d.index.nbLemmes = e[kNbLemmesIndex];
     } catch (const Endommage&) {
         LeverErreurFichier(kLecture, nom, "ce ne sont pas les règles du devineur de Pelvaro, ou elles sont endommagées");
     }

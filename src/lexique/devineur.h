@@ -13,7 +13,8 @@
 // not know.
 //
 // The tables (share/pelvaro/devineur.bin beside the lexicon) are two reversed-ending tries
-// packed in varint columns; loading unpacks them in one pass, checking every bound.
+// packed in varint columns and an index of the lexicon's headwords by bare key, compressed with
+// zstd; loading unpacks them in one pass, checking every bound.
 #pragma once
 
 #include <cstdint>
@@ -58,8 +59,10 @@ public:
     // the file) when it is unreadable, truncated or not a table of Pelvaro's guesser.
     static Devineur Charger(const std::string& chemin);
     static Devineur DepuisOctets(std::string_view octets, const std::string& nom);
-    // Learns the rules from the lexicon's rows (tests build small ones this way).
-    static Devineur Construire(const std::vector<LigneSource>& lignes);
+    // Learns the rules from the lexicon's rows (tests build small ones this way). Given the
+    // lexicon built from the same rows, indexes its headwords by bare key too (otherwise that is
+    // done at the first guess).
+    static Devineur Construire(const std::vector<LigneSource>& lignes, const Lexique* lexique = nullptr);
 
     // A headword for a form that steps (a)–(d) of `lexique` did not find. The headwords of the
     // lexicon are indexed by bare key at the first call (the guesser serves one lexicon).
@@ -74,7 +77,7 @@ private:
     std::unique_ptr<Donnees> d_;
 };
 
-// The table file's bytes (varint columns, not compressed: the package is).
+// The table file's bytes (varint columns and the index, zstd-compressed).
 std::string SerialiserDevineur(const Devineur& devineur);
 void EnregistrerDevineur(const Devineur& devineur, const std::string& chemin);
 
