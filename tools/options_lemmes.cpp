@@ -129,8 +129,8 @@ void AjouterOptionsLemmes(CLI::App& app, OptionsLemmes& o) {
         ->excludes(sans);
 }
 
-void VerifierOptionsLemmes(const OptionsLemmes& o, bool ecraser, bool statistiques, const std::string& formes,
-                           const std::string& codes) {
+void PreparerLemmes(OptionsLemmes& o, bool ecraser, bool statistiques, const std::string& formes,
+                    const std::string& codes) {
     if (!o.demandees(statistiques) && (!o.lexique.empty() || !o.connus.empty() || o.masquerDonne))
         throw CLI::ParseError(
                               "--lexique, --connus et --masquer-frequents accompagnent --lemmes, --formes-lemmes, "
@@ -141,31 +141,32 @@ void VerifierOptionsLemmes(const OptionsLemmes& o, bool ecraser, bool statistiqu
                               "--sans-regroupement et --regroupements accompagnent --lemmes, --formes-lemmes, "
                               "--enregistrer-lemmes ou --statistiques.",
                               CLI::ExitCodes::RequiresError);
-    if (o.enregistrer.empty()) return;
-    for (const std::string* autre : {&formes, &codes}) {
-        if (!autre->empty() && CibleEffective(*autre) == CibleEffective(o.enregistrer))
-            throw CLI::ParseError(
-                                  "--enregistrer-lemmes et une autre sortie désignent le même fichier (« " +
-                                      o.enregistrer + " »).",
-                                  CLI::ExitCodes::ValidationError);
+    if (!o.demandees(statistiques)) return;
+    if (!o.enregistrer.empty()) {
+        for (const std::string* autre : {&formes, &codes}) {
+            if (!autre->empty() && CibleEffective(*autre) == CibleEffective(o.enregistrer))
+                throw CLI::ParseError("--enregistrer-lemmes et une autre sortie désignent le même fichier (« " +
+                                          o.enregistrer + " »).",
+                                      CLI::ExitCodes::ValidationError);
+        }
+        if (FichierExiste(o.enregistrer) && !ecraser)
+            throw ErreurFichier(o.enregistrer, "le fichier « " + o.enregistrer +
+                                                   " » existe déjà ; ajoutez --ecraser pour le remplacer.");
+        VerifierCible(o.enregistrer);
     }
-    if (FichierExiste(o.enregistrer) && !ecraser)
-        throw ErreurFichier(o.enregistrer, "le fichier « " + o.enregistrer +
-                                               " » existe déjà ; ajoutez --ecraser pour le remplacer.");
-    VerifierCible(o.enregistrer);
+    if (!o.lexique.empty()) o.personnel = LexiquePersonnel::Lire(o.lexique);
+    // The user's groups alone (their own lines and chains), before any text is read.
+    if (!o.regroupements.empty()) Regroupements::Lire(o.regroupements);
+    o.livre = std::async(std::launch::async,
+                         [] { return LexiquePartage(CheminLexiqueParDefaut(DossierProgrammeCourant())); });
 }
 
-void ExecuterLemmes(const TableVocabulaire& table, const OptionsLemmes& o, const std::u16string& reference,
+void ExecuterLemmes(const TableVocabulaire& table, OptionsLemmes& o, const std::u16string& reference,
                     bool statistiques, SortieOctets& sortie) {
     if (!o.demandees(statistiques)) return;
-    // The personal lexicon and the known words are read before the shipped lexicon is loaded,
-    // so that a mistake in them is reported at once.
-    LexiquePersonnel personnel;
-    if (!o.lexique.empty()) personnel = LexiquePersonnel::Lire(o.lexique);
-    // The user's groups alone first (their own lines and chains), then with the shipped ones.
-    if (!o.regroupements.empty()) Regroupements::Lire(o.regroupements);
-    Lemmatiseur lemmatiseur(LexiquePartage(CheminLexiqueParDefaut(DossierProgrammeCourant())), std::move(personnel));
+    Lemmatiseur lemmatiseur(o.livre.get(), std::move(o.personnel));
     lemmatiseur.definirRegroupement(!o.sansRegroupement);
+    // Checked again with the shipped groups (chains across both tables).
     if (!o.regroupements.empty()) lemmatiseur.ajouterRegroupements(o.regroupements);
     MotsConnus connus;
     if (!o.connus.empty()) connus.lireFichier(o.connus, lemmatiseur);

@@ -172,7 +172,7 @@ ListeOccurrences lireTextes(const std::vector<std::string>& fichiers) {
     return occurrences;
 }
 
-void ecrireSorties(const TableVocabulaire& table, const Options& o, SortieStandard& sortie) {
+void ecrireSorties(const TableVocabulaire& table, Options& o, SortieStandard& sortie) {
     std::u16string reference;
     DecoderUtf8(o.reference, reference, false);
     if (!o.formes.empty()) EnregistrerListeFormes(table, reference, o.formes);
@@ -228,7 +228,7 @@ void executerConcordance(const Options& o, SortieStandard& sortie) {
     ecriture.terminer();
 }
 
-void executer(const Options& o, SortieStandard& sortie) {
+void executer(Options& o, SortieStandard& sortie) {
     if (o.concordance.demandee()) {
         executerConcordance(o, sortie);
         sortie.fermer();
@@ -309,7 +309,7 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
 
     try {
         app.parse(argc, argv);
-        VerifierOptionsLemmes(o.lemmes, o.ecraser, o.statistiques, o.formes, o.codes);
+        PreparerLemmes(o.lemmes, o.ecraser, o.statistiques, o.formes, o.codes);
     } catch (const CLI::Success& e) {
         std::ostringstream texte, erreurs;
         const int code = app.exit(e, texte, erreurs);

@@ -118,14 +118,16 @@ private:
 class MotsConnus {
 public:
     // A file of one headword or form per line (UTF-8 or UTF-16, `#` comments and empty lines
-    // ignored). Each line counts as itself and, when the lemmatiser finds it a headword, as that
-    // headword too. Throws ErreurFichier when the file cannot be read.
+    // ignored; only what comes before a tab counts, so that a saved lemma list can serve). Each
+    // line counts as itself and, when the lemmatiser finds it a headword, as that headword too.
+    // Throws ErreurFichier when the file cannot be read.
     void lireFichier(const std::string& chemin, const Lemmatiseur& lemmatiseur);
     void ajouterTexte(std::u16string_view texte, const Lemmatiseur& lemmatiseur);
     // The `n` commonest headwords of the lexicon (all of them when n is larger).
     void ajouterFrequents(const Lexique& lexique, std::size_t n);
     void ajouter(std::u16string_view lemme);  // put in NFC
 
+    // `lemme` in NFC (the lemma table's headwords are).
     bool contient(std::u16string_view lemme) const;
     bool vide() const { return lemmes_.empty(); }
     std::size_t taille() const { return lemmes_.size(); }

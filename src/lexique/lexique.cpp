@@ -124,13 +124,21 @@ struct Lexique::Donnees {
     std::u16string_view cle(std::size_t i) const { return chaine(&cles[2 * i]); }
     std::u16string_view lemme(std::size_t i) const { return chaine(&lemmes[2 * i]); }
 
+    // Code unit order, inlined: the lookups spend most of their time here.
+    static bool avant(std::u16string_view a, std::u16string_view b) {
+        const std::size_t n = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return a[i] < b[i];
+        return a.size() < b.size();
+    }
+
     // The index of `s` among n sorted strings, or n.
     template <class F>
     static std::size_t trouver(std::size_t n, std::u16string_view s, F chaineDe) {
         std::size_t bas = 0, haut = n;
         while (bas < haut) {
             const std::size_t milieu = bas + (haut - bas) / 2;
-            if (chaineDe(milieu) < s)
+            if (avant(chaineDe(milieu), s))
                 bas = milieu + 1;
             else
                 haut = milieu;

@@ -1,8 +1,10 @@
 #include "lexique/table_lemmes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <numeric>
+#include <thread>
 #include <unordered_map>
 
 #include "export/remplacement_fichier.h"
@@ -11,6 +13,9 @@
 
 namespace pelvaro {
 namespace {
+
+// From this many distinct forms, the lookups are shared with a second thread.
+constexpr std::size_t kFormesSecondFil = 8192;
 
 // The alphabetical key of the vocabulary list, read in place: the neutral letters' ranks, a 1
 // that ends them, then the sort codes (read from the end for a tergo).
@@ -144,7 +149,41 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     const std::size_t nbF = formes.nbFormesDifferentes();
     if (observateur) observateur->pourcentage(0);
 
-    // Each distinct form looked up once; rows gathered by headword (unknown forms apart).
+    // Each distinct form looked up once; on a large table, the second half on a second thread
+    // (the lookups only read the lexicons). The observer is called from this thread only.
+    struct Choix {
+        std::u16string_view lemme;  // into the lexicons
+        StatutLemme statut;
+    };
+    std::vector<Choix> choix(nbF);
+    std::atomic<bool> arret{false};
+    auto choisir = [&](std::size_t debut, std::size_t fin, ObservateurProgression* obs) {
+        for (std::size_t ligne = debut; ligne < fin; ++ligne) {
+            Choix& c = choix[ligne - 1];
+            c.statut = lemmatiseur.choisir(formes.forme(ligne), c.lemme);
+            if (obs && (ligne - debut) % 4096 == 4095) {
+                obs->pourcentage(100.0 * static_cast<double>(ligne - debut) / static_cast<double>(fin - debut));
+                obs->pointAnnulation();
+            } else if (!obs && (ligne - debut) % 1024 == 0 && arret.load(std::memory_order_relaxed)) {
+                return;
+            }
+        }
+    };
+    const std::size_t milieu = nbF >= kFormesSecondFil && std::thread::hardware_concurrency() >= 2 ? 1 + nbF / 2 : nbF + 1;
+    {
+        std::thread second;
+        if (milieu <= nbF) second = std::thread([&] { choisir(milieu, nbF + 1, nullptr); });
+        try {
+            choisir(1, milieu, observateur);
+        } catch (...) {
+            arret = true;
+            if (second.joinable()) second.join();
+            throw;
+        }
+        if (second.joinable()) second.join();
+    }
+
+    // Rows gathered by headword (unknown forms apart).
     struct FormeLue {
         std::uint32_t rangee;
         std::uint32_t nbAttestations;
@@ -165,13 +204,12 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     lues.reserve(nbF);
     std::vector<RangeeLue> rangees;
     std::unordered_map<std::u16string_view, std::uint32_t> rangeeDuLemme;  // views into the lexicons
-    // The fast path of the lookup; a form it leaves unknown is guessed (the guess's strings kept
-    // here), and the headword is grouped.
+    // After the fast path: a form it left unknown is guessed (the guess's strings kept here), and
+    // the headword is grouped.
     std::deque<std::u16string> devines;
     std::u16string_view entree, regle;
     bool dernierRecours = false;
-    auto lemmatiser = [&](std::u16string_view forme, std::u16string_view& lemme) {
-        StatutLemme statut = lemmatiseur.choisir(forme, lemme);
+    auto completer = [&](std::u16string_view forme, std::u16string_view& lemme, StatutLemme statut) {
         entree = regle = {};
         dernierRecours = false;
         if (statut == StatutLemme::Inconnu && lemmatiseur.devineur() && lemmatiseur.lexique()) {
@@ -192,8 +230,8 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     };
     for (std::size_t ligne = 1; ligne < formes.nbLignes(); ++ligne) {
         const std::u16string_view forme = formes.forme(ligne);
-        std::u16string_view lemme;
-        StatutLemme statut = lemmatiser(forme, lemme);
+        std::u16string_view lemme = choix[ligne - 1].lemme;
+        const StatutLemme statut = completer(forme, lemme, choix[ligne - 1].statut);
         std::uint32_t r;
         if (statut == StatutLemme::Inconnu) {
             r = static_cast<std::uint32_t>(rangees.size());
@@ -208,10 +246,7 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
         rangee.statut = std::min(rangee.statut, statut);
         rangee.formes.push_back(static_cast<std::uint32_t>(lues.size()));
         lues.push_back({r, formes.nbAttestations(ligne), formes.numero(ligne), statut, forme, entree, regle, dernierRecours});
-        if (observateur && ligne % 4096 == 0) {
-            observateur->pourcentage(100.0 * static_cast<double>(ligne) / static_cast<double>(nbF));
-            observateur->pointAnnulation();
-        }
+        if (observateur && ligne % 4096 == 0) observateur->pointAnnulation();
     }
 
     // Rows in alphabetical order of headword; a headword before an unknown form spelled alike.

@@ -57,8 +57,8 @@ public:
     std::size_t nbFormesDifferentes() const { return formes_.size(); }
     std::uint64_t nbOccurrences() const { return nbOccurrences_; }
 
-    // The headword and status of form `numero` of the vocabulary table (1-based, as
-    // TableVocabulaire::numero); an empty headword when the form is unknown.
+    // The headword and status of form `numero` of the vocabulary table the lemma table was built
+    // from (1-based, as TableVocabulaire::numero); an empty headword when the form is unknown.
     std::u16string_view lemmeDeForme(std::uint32_t numero) const;
     StatutLemme statutDeForme(std::uint32_t numero) const;
     // The headword before grouping (empty when unknown), and the rule of a guessed headword.

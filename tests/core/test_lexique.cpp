@@ -373,6 +373,38 @@ TEST(TableLemmes, KnownWordsAreHiddenAndCounted) {
     EXPECT_THROW(MotsConnus().lireFichier(d / "absent.txt", lem), ErreurFichier);
 }
 
+// From 8192 distinct forms, half the lookups run on a second thread: the same answers, and a
+// cancellation from the observer stops both threads.
+TEST(TableLemmes, LargeTableAndCancellation) {
+    const std::u16string_view lettres = u"αβγδεζηθικλμνξοπρστυφχψω";
+    std::u16string texte = u"λέγει εἶπε ";
+    for (char16_t a : lettres)
+        for (char16_t b : lettres)
+            for (char16_t c : lettres.substr(0, 16)) texte += std::u16string{a, b, c, u' '};
+    const TableVocabulaire formes = tableDe(texte);
+    ASSERT_GT(formes.nbFormesDifferentes(), 9000u);
+    const Lemmatiseur lem(lexiqueFixture());
+    const TableLemmes t = ConstruireTableLemmes(formes, lem);
+    std::uint64_t somme = 0;
+    for (std::size_t i = 0; i < t.nbLignes(); ++i) somme += t.nbAttestations(i);
+    EXPECT_EQ(somme, formes.nbOccurrences());
+    for (std::size_t ligne = 1; ligne < formes.nbLignes(); ligne += 97) {
+        const Lemmatisation l = lem.lemmatiser(formes.forme(ligne));
+        EXPECT_EQ(t.lemmeDeForme(formes.numero(ligne)), l.lemme);
+        EXPECT_EQ(t.statutDeForme(formes.numero(ligne)), l.statut);
+    }
+    EXPECT_EQ(t.lemmeDeForme(formes.numero(formes.nbLignes() - 1)), lem.lemmatiser(formes.forme(formes.nbLignes() - 1)).lemme);
+
+    struct Annulation {};
+    struct Observateur : ObservateurProgression {
+        int points = 0;
+        void pointAnnulation() override {
+            if (++points == 2) throw Annulation{};
+        }
+    } obs;
+    EXPECT_THROW(ConstruireTableLemmes(formes, lem, &obs), Annulation);
+}
+
 TEST(TableLemmes, ListFileLikeTheOtherLists) {
     TableLemmes t = ConstruireTableLemmes(tableDe(u"λέγει λέγει ἔλεγε ξυζ"), Lemmatiseur(lexiqueFixture()));
     MotsConnus connus;
