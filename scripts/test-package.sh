@@ -134,7 +134,7 @@ env -u PELVARO_LEXIQUE /usr/bin/pelvaro-liste "$sortie/lemmes.txt" --lemmes >"$s
     || echec "pelvaro-liste --lemmes failed with the installed lexicon"
 grep -q "^λέγω"$'\t'"1" "$sortie/lemmes.tsv" || echec "the installed lexicon does not give λέγει its headword"
 # The guesser and the groups are found beside it: a form the lexicon lacks gets a headword.
-printf 'Ξανθίππου\n' >"$sortie/devine.txt"
+printf 'Φιλοκλεωνίδου\n' >"$sortie/devine.txt"
 env -u PELVARO_LEXIQUE /usr/bin/pelvaro-liste "$sortie/devine.txt" --formes-lemmes 2>/dev/null | grep -q $'\t'"deviné" \
     || echec "the installed guesser does not guess a headword"
 grep -q "CC BY-SA 4.0" /usr/share/doc/pelvaro/copyright || echec "the copyright file lacks the lexicon's licence"
