@@ -39,6 +39,10 @@ if [ -x "$build/bin/pelvaro-bench-concordance" ]; then
     echo "== search bar and concordance window on ${files[0]}"
     QT_QPA_PLATFORM=offscreen "$build/bin/pelvaro-bench-concordance" "${files[0]}"
 fi
+if [ -x "$build/bin/pelvaro-bench-fenetre-lemmes" ]; then
+    echo "== lemma window after the form list of ${files[0]}"
+    QT_QPA_PLATFORM=offscreen "$build/bin/pelvaro-bench-fenetre-lemmes" "${files[0]}"
+fi
 if [ -x "$build/bin/pelvaro-bench-statistiques" ]; then
     echo "== statistics window and a tergo order on ${files[0]}"
     QT_QPA_PLATFORM=offscreen "$build/bin/pelvaro-bench-statistiques" "${files[0]}"

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include "services_scriptes.h"
@@ -31,4 +34,25 @@ inline pelvaro::frm_Base_donnees* OuvrirListePrete(pelvaro::ServicesScriptes& se
     pelvaro::frm_Base_donnees* liste = fenetreOuverte();
     while (liste && !liste->estPret()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     return liste;
+}
+
+// What is cut off or overlaps inside an open search bar: each control within the bar, wide
+// enough for its text, high enough, and clear of the others.
+inline QStringList DefautsBarre(QWidget* barre) {
+    QStringList defauts;
+    const QList<QWidget*> controles = barre->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* c : controles) {
+        if (!c->isVisible()) continue;
+        const QString nom = c->objectName();
+        if (!barre->contentsRect().contains(c->geometry())) defauts << nom + QStringLiteral(" cut by the bar's edge");
+        int besoin = c->sizeHint().width();
+        if (auto* l = qobject_cast<QLabel*>(c)) besoin = l->fontMetrics().horizontalAdvance(l->text());
+        if (qobject_cast<QLineEdit*>(c)) besoin = c->minimumWidth();
+        if (c->width() < besoin) defauts << QStringLiteral("%1 %2 px wide, needs %3").arg(nom).arg(c->width()).arg(besoin);
+        if (c->height() < c->minimumSizeHint().height()) defauts << nom + QStringLiteral(" too low");
+        for (QWidget* autre : controles)
+            if (autre != c && autre->isVisible() && nom < autre->objectName() && c->geometry().intersects(autre->geometry()))
+                defauts << nom + QStringLiteral(" over ") + autre->objectName();
+    }
+    return defauts;
 }

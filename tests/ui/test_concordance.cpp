@@ -77,29 +77,15 @@ QStringList colonne(frmConcordance* c, int colonne) {
 }
 
 // What overlaps or is cut off around the open search bar: the bar against the window's other
-// controls, and the bar's own controls against each other and the bar's edges.
+// controls, and the bar's own controls (DefautsBarre).
 QStringList defautsDeDisposition(frm_Base_donnees* w) {
-    QStringList defauts;
     auto* barre = enfant<BarreRecherche>(w, "barreRecherche");
+    QStringList defauts = DefautsBarre(barre);
     const QRect b = barre->geometry();
     if (!w->centralWidget()->rect().contains(b)) defauts << QStringLiteral("bar outside the window");
     for (QWidget* voisin : w->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (voisin != barre && voisin->isVisible() && voisin->geometry().intersects(b))
             defauts << QStringLiteral("bar over ") + voisin->objectName();
-    const QList<QWidget*> controles = barre->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* c : controles) {
-        if (!c->isVisible()) continue;
-        const QString nom = c->objectName();
-        if (!barre->contentsRect().contains(c->geometry())) defauts << nom + QStringLiteral(" cut by the bar's edge");
-        int besoin = c->sizeHint().width();
-        if (auto* l = qobject_cast<QLabel*>(c)) besoin = l->fontMetrics().horizontalAdvance(l->text());
-        if (qobject_cast<QLineEdit*>(c)) besoin = c->minimumWidth();
-        if (c->width() < besoin) defauts << QStringLiteral("%1 %2 px wide, needs %3").arg(nom).arg(c->width()).arg(besoin);
-        if (c->height() < c->minimumSizeHint().height()) defauts << nom + QStringLiteral(" too low");
-        for (QWidget* autre : controles)
-            if (autre != c && autre->isVisible() && nom < autre->objectName() && c->geometry().intersects(autre->geometry()))
-                defauts << nom + QStringLiteral(" over ") + autre->objectName();
-    }
     return defauts;
 }
 

@@ -154,12 +154,23 @@ private slots:
         Session s(kTexte);
         frmLemmes* w = ouvrirLemmes(s.ouvrir());
         QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
         enfant<QAction>(w, "rechercher")->trigger();
         auto* barre = enfant<QWidget>(w, "barreRecherche");
-        QVERIFY(barre->isVisible() || !w->isVisible());
+        QVERIFY(barre->isVisible());
         enfant<QLineEdit>(barre, "txtMotif")->setText(QStringLiteral("leg*"));
         QCOMPARE(enfant<QLabel>(barre, "lblCompte")->text(), QStringLiteral("1 lemme, 2 attestations"));
         QCOMPARE(arbre(w)->currentIndex().data().toString(), QStringLiteral("λέγω"));
+        // Nothing cut off at the first size, larger, or the smallest the window allows.
+        for (const QSize taille : {w->size(), w->size() + QSize(400, 200), QSize(1, 1)}) {
+            w->resize(taille);
+            // The bar may take a second row at a small width: the window's minimum then grows with it.
+            QTRY_VERIFY2(DefautsBarre(barre).isEmpty(),
+                         qPrintable(QStringLiteral("%1x%2: ").arg(w->width()).arg(w->height()) +
+                                    DefautsBarre(barre).join(QStringLiteral("; "))));
+            QCOMPARE(w->size(), taille.expandedTo(w->minimumSize()));
+            QVERIFY(barre->geometry().bottom() < arbre(w)->geometry().top());
+        }
     }
 
     void correctionIsSavedAndApplied() {
@@ -225,6 +236,34 @@ private slots:
         QFile f(chemin);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), contenu);
+    }
+
+    // "Fichier > Lexique personnel…" says where the file is and opens another one, which then
+    // takes the corrections; a file with a bad line is refused and the current one kept.
+    void anotherPersonalLexiconCanBeOpened() {
+        Session s(kTexte);
+        frmLemmes* w = ouvrirLemmes(s.ouvrir());
+        QVERIFY(w);
+        const std::string mauvais = dossier_.ecrire("mauvais.tsv", "λόγος\n");
+        s.services.reponses << Reponse::Oui;
+        s.services.fichiers << QString::fromStdString(mauvais);
+        enfant<QAction>(w, "lexiquePersonnel")->trigger();
+        QCOMPARE(s.services.questions.size(), 1);
+        QVERIFY2(s.services.questions[0].texte.contains(QDir::toNativeSeparators(CheminLexiquePersonnel())),
+                 qPrintable(s.services.questions[0].texte));
+        QCOMPARE(s.services.messages.size(), 1);  // the bad line, by its number
+        QVERIFY2(s.services.messages[0].texte.contains(QStringLiteral("mauvais.tsv")),
+                 qPrintable(s.services.messages[0].texte));
+        QVERIFY(QSettings().value(QStringLiteral("lemmes/lexiquePersonnel")).toString().isEmpty());
+
+        const std::string autre = dossier_.ecrire("classe.tsv", "forme\tlemme\n# pour la classe\nΚῦρος\tΚῦρος\n");
+        s.services.reponses << Reponse::Oui;
+        s.services.fichiers << QString::fromStdString(autre);
+        enfant<QAction>(w, "lexiquePersonnel")->trigger();
+        QTRY_VERIFY(w->estPret());
+        QCOMPARE(colonne(w, 4)[rangeeDe(w, QStringLiteral("Κῦρος"))], QStringLiteral("personnel"));
+        QCOMPARE(CheminLexiquePersonnel(), QString::fromStdString(autre));
+        QVERIFY(enfant<QLabel>(w, "lblComptes")->text().endsWith(QStringLiteral("0 inconnu")));
     }
 
     void frequentAndKnownHeadwordsAreHidden() {

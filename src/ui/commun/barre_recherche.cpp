@@ -159,6 +159,7 @@ int BarreRecherche::disposerPour(int largeur) {
         }
         cible->addWidget(compte_, 3);
         cible->addWidget(concordance_);
+        updateGeometry();  // a window that lays the bar out gives it the new height
     }
     layout()->activate();
     return std::max(sizeHint().height(), minimumSizeHint().height());

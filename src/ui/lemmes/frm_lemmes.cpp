@@ -178,6 +178,7 @@ void frmLemmes::creerControles() {
     arbre_->setModel(modele_);
     arbre_->setFont(PoliceGrecque(9.75));
     arbre_->setUniformRowHeights(true);
+    arbre_->setMinimumHeight(Px(2700));  // a dozen rows however small the window
     arbre_->setAlternatingRowColors(false);
     arbre_->setSelectionBehavior(QAbstractItemView::SelectRows);
     arbre_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -201,7 +202,7 @@ void frmLemmes::creerControles() {
     });
 
     barre_ = new BarreRecherche(*arbre_, std::make_unique<SourceLemmes>(*modele_));
-    connect(barre_, &BarreRecherche::affichageChange, this, [this] { barre_->disposerPour(centralWidget()->width()); });
+    connect(barre_, &BarreRecherche::affichageChange, this, [this] { barre_->disposerPour(largeurBarre()); });
     connect(barre_, &BarreRecherche::concordanceDemandee, this, [this](const QString& texte, bool exacte) {
         // Every form of every headword the pattern matches.
         const TableLemmes* t = modele_->table();
@@ -267,9 +268,14 @@ void frmLemmes::creerMenus() {
     for (QAction* a : commandes_) a->setEnabled(false);
 }
 
+int frmLemmes::largeurBarre() const {
+    const QMargins marges = centralWidget()->layout()->contentsMargins();
+    return centralWidget()->width() - marges.left() - marges.right();
+}
+
 bool frmLemmes::eventFilter(QObject* objet, QEvent* event) {
     if (objet == centralWidget() && event->type() == QEvent::Resize && !barre_->isHidden())
-        barre_->disposerPour(centralWidget()->width());
+        barre_->disposerPour(largeurBarre());
     return QMainWindow::eventFilter(objet, event);
 }
 

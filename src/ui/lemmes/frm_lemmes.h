@@ -75,6 +75,7 @@ private:
     void terminerConstruction();
     void lirePersonnel(const QString& chemin);
     void montrerComptes();
+    int largeurBarre() const;  // the room the layout gives the search bar
     void selectionnerForme(std::uint32_t numero);
     std::vector<std::u16string> formesDeLaRangee(int rangee) const;
 
