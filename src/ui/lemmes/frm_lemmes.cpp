@@ -126,7 +126,10 @@ void frmLemmes::creerControles() {
     const QFont police = PoliceSansSerif(10);
     comptes_ = CreerEtiquette(fond, QStringLiteral("lblComptes"), QString(), {}, {kBleu, kFond, police});
     comptes_->setWordWrap(true);
-    colonne->addWidget(comptes_);
+    // The counts, and the grouping switch beside them (the settings row below is full).
+    auto* haut = new QHBoxLayout;
+    haut->addWidget(comptes_, 1);
+    colonne->addLayout(haut);
 
     auto* reglages = new QHBoxLayout;
     auto* etiquetteOrdre = new QLabel(QStringLiteral("&Ordre :"), fond);
@@ -169,7 +172,7 @@ void frmLemmes::creerControles() {
         QSettings().setValue(kCleRegrouper, actif);
         reconstruire(true);
     });
-    reglages->addWidget(regrouper_);
+    haut->addWidget(regrouper_, 0, Qt::AlignTop);
     colonne->addLayout(reglages);
 
     modele_ = new ModeleLemmes(this);
