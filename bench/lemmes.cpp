@@ -108,12 +108,12 @@ int main(int argc, char** argv) {
     }
     const double complet = mediane(complets);
     std::vector<double> devineurs;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; i < runs && std::ifstream(CheminDevineur(argv[1])).good(); ++i) {
         tc = cpu();
         const Devineur d = Devineur::Charger(CheminDevineur(argv[1]));
         devineurs.push_back(cpu() - tc);
     }
-    cible("lexicon + guesser + groups load (CPU)", format("%.1f ms (guesser alone %.1f ms)", complet, mediane(devineurs)),
+    cible("lexicon + guesser + groups load (CPU)", format("%.1f ms (guesser alone %.1f ms)", complet, devineurs.empty() ? 0.0 : mediane(devineurs)),
           "<= 50 ms", complet <= 50);
 
     // The lemma list against the form list, alternately, in the same run.

@@ -529,6 +529,7 @@ Devinette Devineur::deviner(std::u16string_view forme, const Lexique& lexique) c
             d.nu.chemin(cles[v], kLongueurNue, chemins[v]);
             profondeur = std::max(profondeur, chemins[v].size() - 1);
         }
+        std::u16string candidat;
         for (std::size_t l = profondeur; l >= 1; --l) {
             std::uint32_t meilleurNombre = 0, meilleurRang = 0, meilleureRegle = 0;
             std::size_t meilleureCle = cles.size();
@@ -541,7 +542,7 @@ Devinette Devineur::deviner(std::u16string_view forme, const Lexique& lexique) c
                     const std::uint32_t r = d.nu.regle[e];
                     const std::u16string_view retrait = d.reglesNues.retrait(r);
                     if (retrait.size() > cles[v].size()) continue;
-                    std::u16string candidat = cles[v].substr(0, cles[v].size() - retrait.size());
+                    candidat.assign(cles[v], 0, cles[v].size() - retrait.size());
                     candidat += d.reglesNues.ajout(r);
                     const std::int64_t rang = index->chercher(candidat, lexique);
                     if (rang < 0) continue;

@@ -68,6 +68,7 @@ Regroupements Regroupements::DepuisTexte(std::u16string_view texte, const std::s
 
     Regroupements r = base;
     for (const Ligne& l : lignes) r.sous_[l.entree] = l.sous;
+    r.noter();
     // No chains: what a row groups under is not itself grouped, and nothing is grouped under a
     // headword that this file groups under another.
     std::set<std::u16string_view> cibles;
@@ -83,7 +84,18 @@ Regroupements Regroupements::DepuisTexte(std::u16string_view texte, const std::s
     return r;
 }
 
+std::size_t Regroupements::empreinte(std::u16string_view lemme) {
+    if (lemme.empty()) return 0;
+    return (lemme.size() * 977u + lemme.front() * 31u + lemme.back()) % 4096u;
+}
+
+void Regroupements::noter() {
+    empreintes_.reset();
+    for (const auto& [entree, sous] : sous_) empreintes_.set(empreinte(entree));
+}
+
 const std::u16string* Regroupements::sous(std::u16string_view lemme) const {
+    if (!empreintes_.test(empreinte(lemme))) return nullptr;
     const auto it = sous_.find(lemme);
     return it == sous_.end() ? nullptr : &it->second;
 }

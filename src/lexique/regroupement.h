@@ -7,6 +7,7 @@
 // ships one (share/pelvaro/regroupements.tsv beside the lexicon); the user may add their own.
 #pragma once
 
+#include <bitset>
 #include <map>
 #include <string>
 #include <string_view>
@@ -35,7 +36,13 @@ public:
     const std::map<std::u16string, std::u16string, std::less<>>& entrees() const { return sous_; }
 
 private:
+    static std::size_t empreinte(std::u16string_view lemme);
+    void noter();
+
     std::map<std::u16string, std::u16string, std::less<>> sous_;
+    // Length, first and last unit of each entry: most headwords are ruled out without a search
+    // (the lemma table asks once per distinct form).
+    std::bitset<4096> empreintes_;
 };
 
 }  // namespace pelvaro
