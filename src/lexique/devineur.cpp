@@ -518,8 +518,9 @@ Devinette Devineur::deviner(std::u16string_view forme, const Lexique& lexique) c
     const std::u16string f = NfcDe(forme);
     const bool majuscule = majusculeInitiale(f);
 
-    // Bare keys: the form's own, then without augment; the longest ending that builds a known
-    // headword wins.
+    // Bare keys: the longest ending that builds a known headword wins; at each length the form's
+    // own key first, then its keys without augment (on held-out forms, 0.1-0.2 point better than
+    // letting a key without augment win a tie on the number of forms).
     if (const std::u16string cle = CleNue(f); !cle.empty() && !d.nu.lettre.empty()) {
         std::vector<std::u16string> cles{cle};
         for (std::u16string& v : sansAugment(cle)) cles.push_back(std::move(v));
@@ -534,6 +535,7 @@ Devinette Devineur::deviner(std::u16string_view forme, const Lexique& lexique) c
             std::uint32_t meilleurNombre = 0, meilleurRang = 0, meilleureRegle = 0;
             std::size_t meilleureCle = cles.size();
             for (std::size_t v = 0; v < cles.size(); ++v) {
+                if (v > 0 && meilleureCle == 0) break;
                 if (chemins[v].size() <= l) continue;
                 const std::uint32_t n = chemins[v][l];
                 for (std::uint32_t e = d.nu.premiereEntree[n]; e < d.nu.premiereEntree[n + 1]; ++e) {
