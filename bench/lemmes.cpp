@@ -17,6 +17,7 @@
 
 #include "analysis/analyse_texte.h"
 #include "analysis/table_vocabulaire.h"
+#include "lexique/devineur.h"
 #include "lexique/lemmatiseur.h"
 #include "lexique/lexique.h"
 #include "lexique/table_lemmes.h"
@@ -97,10 +98,27 @@ int main(int argc, char** argv) {
           charge <= 50);
     cible("lexicon load memory (peak RSS added)", format("%.1f MB (%.1f MB kept)", picMo, gardeMo), "<= 40 MB",
           picMo <= 40);
+    // With the guesser's rules and the groups beside it, as the programs load it.
+    std::vector<double> complets;
+    for (int i = 0; i < runs; ++i) {
+        tc = cpu();
+        Lexique l = Lexique::Charger(argv[1]);
+        ChargerCompagnons(l, argv[1]);
+        complets.push_back(cpu() - tc);
+    }
+    const double complet = mediane(complets);
+    std::vector<double> devineurs;
+    for (int i = 0; i < runs && std::ifstream(CheminDevineur(argv[1])).good(); ++i) {
+        tc = cpu();
+        const Devineur d = Devineur::Charger(CheminDevineur(argv[1]));
+        devineurs.push_back(cpu() - tc);
+    }
+    cible("lexicon + guesser + groups load (CPU)", format("%.1f ms (guesser alone %.1f ms)", complet, devineurs.empty() ? 0.0 : mediane(devineurs)),
+          "<= 50 ms", complet <= 50);
 
     // The lemma list against the form list, alternately, in the same run.
     std::vector<double> formes, lemmes, formesCpu, lemmesCpu, groupement;
-    std::size_t nbFormes = 0, nbLemmes = 0, nbInconnus = 0;
+    std::size_t nbFormes = 0, nbLemmes = 0, nbInconnus = 0, nbDevines = 0;
     for (int i = 0; i < runs; ++i) {
         t = maintenant();
         tc = cpu();
@@ -116,17 +134,22 @@ int main(int argc, char** argv) {
         tc = cpu();
         {
             // As pelvaro-liste does: the lexicon loads on another thread while the text is read.
-            auto livre = std::async(std::launch::async,
-                                    [&] { return std::make_shared<const Lexique>(Lexique::Charger(argv[1])); });
+            auto livre = std::async(std::launch::async, [&] {
+                Lexique lx = Lexique::Charger(argv[1]);
+                ChargerCompagnons(lx, argv[1]);
+                return std::make_shared<const Lexique>(std::move(lx));
+            });
             ListeOccurrences occ;
             AnalyserFichier(argv[2], occ);
             TableVocabulaire table = ConstruireTable(occ);
-            const Lemmatiseur lem(livre.get());
+            const Lemmatiseur lem(livre.get());  // guesser and groups loaded with it, as in pelvaro-liste
             const double g = cpu();
             TableLemmes tl = ConstruireTableLemmes(table, lem);
             groupement.push_back(cpu() - g);
             nbLemmes = tl.nbLemmes();
             nbInconnus = tl.nbInconnus();
+            nbDevines = 0;
+            for (std::size_t r = 0; r < tl.nbLignes(); ++r) nbDevines += tl.statut(r) == StatutLemme::Devine;
         }
         lemmes.push_back(maintenant() - t);
         lemmesCpu.push_back(cpu() - tc);
@@ -134,8 +157,8 @@ int main(int argc, char** argv) {
     // The wait a user sees decides (the lexicon's load and half the lookups run beside the
     // rest); the quickest run of each is the one the neighbours disturbed least.
     const double f = *std::min_element(formes.begin(), formes.end()), l = *std::min_element(lemmes.begin(), lemmes.end());
-    std::printf("text: %zu distinct forms -> %zu headwords + %zu unknown forms; grouping %.1f ms CPU\n", nbFormes,
-                nbLemmes, nbInconnus, mediane(groupement));
+    std::printf("text: %zu distinct forms -> %zu headwords (%zu guessed) + %zu unknown forms; grouping %.1f ms CPU\n",
+                nbFormes, nbLemmes, nbDevines, nbInconnus, mediane(groupement));
     std::printf("median wall %.0f / %.0f ms, median CPU %.0f / %.0f ms (lemma list / form list)\n", mediane(lemmes),
                 mediane(formes), mediane(lemmesCpu), mediane(formesCpu));
     cible("lemma list / form list (same text, best wall)", format("%.0f / %.0f ms = %.2fx", l, f, l / f), "<= 1.2x",

@@ -38,6 +38,8 @@ install(TARGETS pelvaro-liste RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The lexicon and the headword groups, where the programs look for them: bin/../share/pelvaro.
 install(FILES ${PROJECT_BINARY_DIR}/share/pelvaro/lexique.bin ${PROJECT_BINARY_DIR}/share/pelvaro/regroupements.tsv
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/pelvaro)
+# The guesser's rules, learnt from the lexicon, beside it.
+install(FILES ${PROJECT_BINARY_DIR}/share/pelvaro/devineur.bin DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/pelvaro)
 install(FILES ${pelvaro_ressources}/completion/pelvaro-liste
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
 install(FILES ${pelvaro_ressources}/copyright ${pelvaro_genere}/changelog.gz DESTINATION ${pelvaro_docdir})

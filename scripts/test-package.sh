@@ -96,7 +96,7 @@ attendus=(
     usr/share/man/man1/pelvaro.1.gz usr/share/man/man1/pelvaro-liste.1.gz
     usr/share/bash-completion/completions/pelvaro-liste
     usr/share/doc/pelvaro/copyright usr/share/doc/pelvaro/changelog.gz
-    usr/share/pelvaro/lexique.bin usr/share/pelvaro/regroupements.tsv
+    usr/share/pelvaro/lexique.bin usr/share/pelvaro/regroupements.tsv usr/share/pelvaro/devineur.bin
 )
 for cote in 16 22 24 32 48 64 128 256; do
     attendus+=("usr/share/icons/hicolor/${cote}x${cote}/apps/fr.pelvaro.Pelvaro.png")
@@ -133,6 +133,10 @@ printf 'λέγει λόγους καὶ\n' >"$sortie/lemmes.txt"
 env -u PELVARO_LEXIQUE /usr/bin/pelvaro-liste "$sortie/lemmes.txt" --lemmes >"$sortie/lemmes.tsv" 2>/dev/null \
     || echec "pelvaro-liste --lemmes failed with the installed lexicon"
 grep -q "^λέγω"$'\t'"1" "$sortie/lemmes.tsv" || echec "the installed lexicon does not give λέγει its headword"
+# The guesser and the groups are found beside it: a form the lexicon lacks gets a headword.
+printf 'Φιλοκλεωνίδου\n' >"$sortie/devine.txt"
+env -u PELVARO_LEXIQUE /usr/bin/pelvaro-liste "$sortie/devine.txt" --formes-lemmes 2>/dev/null | grep -q $'\t'"deviné" \
+    || echec "the installed guesser does not guess a headword"
 grep -q "CC BY-SA 4.0" /usr/share/doc/pelvaro/copyright || echec "the copyright file lacks the lexicon's licence"
 /usr/bin/pelvaro-liste "$texte" --lemmes 2>/dev/null | awk -F '\t' 'NR > 1 {n++} END {print n " headwords"}'
 rm -rf "$sortie"

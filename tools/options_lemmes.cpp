@@ -36,13 +36,14 @@ private:
 
 void afficherFormesLemmes(const TableVocabulaire& table, const TableLemmes& lemmes, SortieOctets& sortie) {
     Tampon t(sortie);
-    t.texte() = "forme\tnombre\tlemme\tstatut";
+    t.texte() = "forme\tnombre\tlemme\tstatut\tentree";
     t.ligneFinie();
     for (std::size_t ligne = 1; ligne < table.nbLignes(); ++ligne) {
         const std::uint32_t numero = table.numero(ligne);
         t.texte() += Utf8De(table.forme(ligne)) + '\t' + std::to_string(table.nbAttestations(ligne)) + '\t' +
                      Utf8De(lemmes.lemmeDeForme(numero)) + '\t';
         t.texte() += TexteStatutUtf8(lemmes.statutDeForme(numero));
+        t.texte() += '\t' + Utf8De(lemmes.entreeDeForme(numero));
         t.ligneFinie();
     }
     t.vider();
@@ -50,13 +51,14 @@ void afficherFormesLemmes(const TableVocabulaire& table, const TableLemmes& lemm
 
 void afficherLemmes(const TableLemmes& lemmes, SortieOctets& sortie) {
     Tampon t(sortie);
-    t.texte() = "lemme\tnombre\tformes\tstatut\tliste";
+    t.texte() = "lemme\tnombre\tformes\tstatut\tliste\tregroupe";
     t.ligneFinie();
     for (std::size_t ligne = 0; ligne < lemmes.nbLignes(); ++ligne) {
         t.texte() += Utf8De(lemmes.lemme(ligne)) + '\t' + std::to_string(lemmes.nbAttestations(ligne)) + '\t' +
                      std::to_string(lemmes.nbFormes(ligne)) + '\t';
         t.texte() += TexteStatutUtf8(lemmes.statut(ligne));
         t.texte() += '\t' + Utf8De(lemmes.listeFormes(ligne));
+        t.texte() += '\t' + Utf8De(lemmes.regroupes(ligne));
         t.ligneFinie();
     }
     t.vider();
@@ -82,18 +84,20 @@ void afficherChiffres(const TableLemmes& lemmes, bool masquage, SortieOctets& so
 
 bool OptionsLemmes::demandees(bool statistiques) const {
     return remplacentLaListe() ||
-           (statistiques && (!lexique.empty() || !connus.empty() || masquerDonne));
+           (statistiques && (!lexique.empty() || !connus.empty() || masquerDonne || sansRegroupement ||
+                             !regroupements.empty()));
 }
 
 void AjouterOptionsLemmes(CLI::App& app, OptionsLemmes& o) {
     CLI::Option* concordance = app.get_option("--concordance");
     CLI::Option* fl = app.add_flag("--formes-lemmes", o.formesLemmes,
-                                   "Écrit chaque forme avec son lemme et son statut (sûr, ambigu, inconnu, personnel) "
-                                   "sur la sortie standard, en UTF-8 avec tabulations")
+                                   "Écrit chaque forme avec son lemme, son statut (sûr, ambigu, deviné, inconnu, "
+                                   "personnel) et son entrée avant regroupement sur la sortie standard, en UTF-8 "
+                                   "avec tabulations")
                           ->excludes(concordance);
     app.add_flag("--lemmes", o.lemmes,
                  "Écrit la liste des lemmes (mots du dictionnaire) : lemme, nombre d'attestations, nombre de "
-                 "formes, statut, formes")
+                 "formes, statut, formes, lemmes regroupés")
         ->excludes(concordance)
         ->excludes(fl);
     app.add_option("--enregistrer-lemmes", o.enregistrer,
@@ -114,6 +118,15 @@ void AjouterOptionsLemmes(CLI::App& app, OptionsLemmes& o) {
         ->check(CLI::Range(std::size_t{0}, std::size_t{1000000}))
         ->excludes(concordance)
         ->each([&o](const std::string&) { o.masquerDonne = true; });
+    CLI::Option* sans = app.add_flag("--sans-regroupement", o.sansRegroupement,
+                                     "Ne regroupe pas les lemmes apparentés (εἶπον sous λέγω, ἄριστος sous ἀγαθός…)")
+                            ->excludes(concordance);
+    app.add_option("--regroupements", o.regroupements,
+                   "Regroupements ajoutés à ceux fournis (lignes « entree<TAB>regroupee_sous<TAB>type », UTF-8 ou "
+                   "UTF-16)")
+        ->type_name("FICHIER")
+        ->excludes(concordance)
+        ->excludes(sans);
 }
 
 void PreparerLemmes(OptionsLemmes& o, bool ecraser, bool statistiques, const std::string& formes,
@@ -121,6 +134,11 @@ void PreparerLemmes(OptionsLemmes& o, bool ecraser, bool statistiques, const std
     if (!o.demandees(statistiques) && (!o.lexique.empty() || !o.connus.empty() || o.masquerDonne))
         throw CLI::ParseError(
                               "--lexique, --connus et --masquer-frequents accompagnent --lemmes, --formes-lemmes, "
+                              "--enregistrer-lemmes ou --statistiques.",
+                              CLI::ExitCodes::RequiresError);
+    if (!o.demandees(statistiques) && (o.sansRegroupement || !o.regroupements.empty()))
+        throw CLI::ParseError(
+                              "--sans-regroupement et --regroupements accompagnent --lemmes, --formes-lemmes, "
                               "--enregistrer-lemmes ou --statistiques.",
                               CLI::ExitCodes::RequiresError);
     if (!o.demandees(statistiques)) return;
@@ -137,6 +155,8 @@ void PreparerLemmes(OptionsLemmes& o, bool ecraser, bool statistiques, const std
         VerifierCible(o.enregistrer);
     }
     if (!o.lexique.empty()) o.personnel = LexiquePersonnel::Lire(o.lexique);
+    // The user's groups alone (their own lines and chains), before any text is read.
+    if (!o.regroupements.empty()) Regroupements::Lire(o.regroupements);
     o.livre = std::async(std::launch::async,
                          [] { return LexiquePartage(CheminLexiqueParDefaut(DossierProgrammeCourant())); });
 }
@@ -144,7 +164,10 @@ void PreparerLemmes(OptionsLemmes& o, bool ecraser, bool statistiques, const std
 void ExecuterLemmes(const TableVocabulaire& table, OptionsLemmes& o, const std::u16string& reference,
                     bool statistiques, SortieOctets& sortie) {
     if (!o.demandees(statistiques)) return;
-    const Lemmatiseur lemmatiseur(o.livre.get(), std::move(o.personnel));
+    Lemmatiseur lemmatiseur(o.livre.get(), std::move(o.personnel));
+    lemmatiseur.definirRegroupement(!o.sansRegroupement);
+    // Checked again with the shipped groups (chains across both tables).
+    if (!o.regroupements.empty()) lemmatiseur.ajouterRegroupements(o.regroupements);
     MotsConnus connus;
     if (!o.connus.empty()) connus.lireFichier(o.connus, lemmatiseur);
     if (o.masquerFrequents > 0) connus.ajouterFrequents(*lemmatiseur.lexique(), o.masquerFrequents);

@@ -21,6 +21,8 @@ struct OptionsLemmes {
     std::string connus;         // --connus FICHIER
     std::size_t masquerFrequents = 0;
     bool masquerDonne = false;
+    bool sansRegroupement = false;  // --sans-regroupement
+    std::string regroupements;      // --regroupements FICHIER
 
     // Filled by PreparerLemmes.
     pelvaro::LexiquePersonnel personnel;

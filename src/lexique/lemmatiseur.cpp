@@ -67,6 +67,7 @@ std::u16string_view TexteStatut(StatutLemme statut) {
     case StatutLemme::Sur: return u"sûr";
     case StatutLemme::Ambigu: return u"ambigu";
     case StatutLemme::Personnel: return u"personnel";
+    case StatutLemme::Devine: return u"deviné";
     default: return u"inconnu";
     }
 }
@@ -76,6 +77,7 @@ std::string_view TexteStatutUtf8(StatutLemme statut) {
     case StatutLemme::Sur: return "sûr";
     case StatutLemme::Ambigu: return "ambigu";
     case StatutLemme::Personnel: return "personnel";
+    case StatutLemme::Devine: return "deviné";
     default: return "inconnu";
     }
 }
@@ -135,7 +137,16 @@ void LexiquePersonnel::enregistrer(const std::string& chemin) const {
 }
 
 Lemmatiseur::Lemmatiseur(std::shared_ptr<const Lexique> lexique, LexiquePersonnel personnel)
-    : lexique_(std::move(lexique)), personnel_(std::move(personnel)) {}
+    : lexique_(std::move(lexique)), personnel_(std::move(personnel)) {
+    if (lexique_) {
+        devineur_ = lexique_->devineur();
+        regroupements_ = lexique_->regroupements();
+    }
+}
+
+void Lemmatiseur::ajouterRegroupements(const std::string& chemin) {
+    regroupements_ = std::make_shared<const Regroupements>(Regroupements::Lire(chemin, regroupements_ ? *regroupements_ : Regroupements{}));
+}
 
 Lemmatisation Lemmatiseur::lemmatiser(std::u16string_view forme) const {
     Lemmatisation r;
@@ -153,7 +164,19 @@ Lemmatisation Lemmatiseur::lemmatiser(std::u16string_view forme) const {
         for (const Candidat& c : r.candidats) total += c.poids;
         r.lemme = r.candidats.front().lemme;
         r.statut = 10 * std::uint64_t{r.candidats.front().poids} >= 9 * total ? StatutLemme::Sur : StatutLemme::Ambigu;
+    } else if (devineur_ && lexique_) {
+        Devinette d = devineur_->deviner(f, *lexique_);
+        if (d.trouvee()) {
+            r.lemme = std::move(d.lemme);
+            r.statut = StatutLemme::Devine;
+            r.etape = EtapeRecherche::Devinee;
+            r.regle = std::move(d.regle);
+            r.dernierRecours = d.etape == EtapeDevinette::DernierRecours;
+        }
     }
+    r.entree = r.lemme;
+    if (regrouper_ && regroupements_ && !r.lemme.empty())
+        if (const std::u16string* sous = regroupements_->sous(r.lemme)) r.lemme = *sous;
     return r;
 }
 
@@ -184,7 +207,8 @@ void MotsConnus::ajouterTexte(std::u16string_view texte, const Lemmatiseur& lemm
         if (mot.empty()) return;
         ajouter(mot);
         const Lemmatisation l = lemmatiseur.lemmatiser(mot);
-        if (l.statut != StatutLemme::Inconnu) ajouter(l.lemme);
+        // A guess is no word the user named.
+        if (l.statut != StatutLemme::Inconnu && l.statut != StatutLemme::Devine) ajouter(l.lemme);
     });
 }
 

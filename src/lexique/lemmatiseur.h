@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "export/sortie_octets.h"
+#include "lexique/devineur.h"
 #include "lexique/lexique.h"
+#include "lexique/regroupement.h"
 
 namespace pelvaro {
 
 // How sure a headword is, weakest first (a headword's row takes the weakest of its forms').
-enum class StatutLemme : std::uint8_t { Inconnu = 0, Ambigu = 1, Sur = 2, Personnel = 3 };
+// Devine: the lexicon lacks the form, its headword was guessed from ending rules.
+enum class StatutLemme : std::uint8_t { Inconnu = 0, Devine = 1, Ambigu = 2, Sur = 3, Personnel = 4 };
 
-// "sûr", "ambigu", "inconnu", "personnel".
+// "sûr", "ambigu", "inconnu", "personnel", "deviné".
 std::u16string_view TexteStatut(StatutLemme statut);
 std::string_view TexteStatutUtf8(StatutLemme statut);
 
@@ -65,12 +68,31 @@ struct Lemmatisation {
     // The shipped lexicon's candidates, heaviest first (also for a personal entry: what the
     // lexicon would have said), for tooltips.
     std::vector<Candidat> candidats;
+    // The headword before grouping (the same as `lemme` when it is grouped under no other).
+    std::u16string entree;
+    // For a guessed headword: the rule that made it (French, for a tooltip), and whether it is a
+    // last-resort rule that may build a headword the lexicon does not know.
+    std::u16string regle;
+    bool dernierRecours = false;
 };
 
 class Lemmatiseur {
 public:
-    // Either lexicon may be absent (null shipped lexicon: only the personal one answers).
+    // Either lexicon may be absent (null shipped lexicon: only the personal one answers). The
+    // lexicon's guesser and groups (Lexique::devineur, regroupements) are used, grouping on.
     explicit Lemmatiseur(std::shared_ptr<const Lexique> lexique, LexiquePersonnel personnel = {});
+
+    // The guesser (fifth step, status Devine); null: forms the lexicon lacks stay unknown.
+    void definirDevineur(std::shared_ptr<const Devineur> devineur) { devineur_ = std::move(devineur); }
+    const Devineur* devineur() const { return devineur_.get(); }
+    // Grouping of related headwords, after every step (personal entries and guesses too).
+    void definirRegroupement(bool actif) { regrouper_ = actif; }
+    bool regroupement() const { return regrouper_; }
+    void definirRegroupements(std::shared_ptr<const Regroupements> r) { regroupements_ = std::move(r); }
+    const Regroupements* regroupements() const { return regroupements_.get(); }
+    // Adds the user's groups file to the current groups (Regroupements::Lire's rules and
+    // errors; nothing changes when it throws).
+    void ajouterRegroupements(const std::string& chemin);
 
     // The form as the program spells it (any normalisation; NFC is applied here).
     Lemmatisation lemmatiser(std::u16string_view forme) const;
@@ -87,6 +109,9 @@ public:
 private:
     std::shared_ptr<const Lexique> lexique_;
     LexiquePersonnel personnel_;
+    std::shared_ptr<const Devineur> devineur_;
+    std::shared_ptr<const Regroupements> regroupements_;
+    bool regrouper_ = true;
 };
 
 // Known words: headwords to leave out of the lemma list.

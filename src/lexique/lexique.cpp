@@ -17,6 +17,7 @@
 
 #include "analysis/erreur_fichier.h"
 #include "export/remplacement_fichier.h"
+#include "lexique/devineur.h"
 #include "lexique/normalisation.h"
 
 namespace pelvaro {
@@ -605,7 +606,11 @@ std::shared_ptr<const Lexique> LexiquePartage(const std::string& chemin) {
     static std::map<std::string, std::shared_ptr<const Lexique>> charges;
     std::lock_guard<std::mutex> garde(verrou);
     auto& p = charges[chemin];
-    if (!p) p = std::make_shared<const Lexique>(Lexique::Charger(chemin));
+    if (!p) {
+        Lexique lexique = Lexique::Charger(chemin);
+        ChargerCompagnons(lexique, chemin);
+        p = std::make_shared<const Lexique>(std::move(lexique));
+    }
     return p;
 }
 

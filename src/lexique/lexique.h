@@ -24,7 +24,8 @@ enum class EtapeRecherche : std::uint8_t {
     Minuscule,   // (b) its first letter lower-cased
     Accents,     // (c) its accent key
     Elision,     // (d) an elided vowel put back
-    Personnelle  // the user's own lexicon
+    Personnelle, // the user's own lexicon
+    Devinee      // (e) guessed from ending rules (lexique/devineur.h)
 };
 
 // One headword of an entry, with its weight (20 × hand-annotated tokens + automatic tokens).
@@ -61,6 +62,8 @@ struct LigneSource {
 };
 
 class Lexique;
+class Devineur;
+class Regroupements;
 std::string SerialiserLexique(const Lexique& lexique, int niveau);
 
 class Lexique {
@@ -92,6 +95,13 @@ public:
     std::u16string_view lemmeDeRang(std::size_t rang) const;
     std::uint64_t occurrencesDeRang(std::size_t rang) const;
 
+    // The guesser's rules and the groups of related headwords shipped beside the lexicon file
+    // (null when absent): LexiquePartage loads them with it; tests set their own.
+    const std::shared_ptr<const Devineur>& devineur() const { return devineur_; }
+    const std::shared_ptr<const Regroupements>& regroupements() const { return regroupements_; }
+    void definirDevineur(std::shared_ptr<const Devineur> d) { devineur_ = std::move(d); }
+    void definirRegroupements(std::shared_ptr<const Regroupements> r) { regroupements_ = std::move(r); }
+
 private:
     friend std::string SerialiserLexique(const Lexique&, int);
     struct Plage {
@@ -102,6 +112,8 @@ private:
     static Lexique DepuisBloc(std::unique_ptr<char[]> bloc, std::size_t taille, const std::string& nom);
     struct Donnees;
     std::unique_ptr<Donnees> d_;
+    std::shared_ptr<const Devineur> devineur_;
+    std::shared_ptr<const Regroupements> regroupements_;
 };
 
 // The compact file's bytes, zstd-compressed at `niveau` when it is above 0.
@@ -120,7 +132,8 @@ std::string CheminLexiqueParDefaut(const std::string& dossierProgramme);
 // The folder of the running program (from /proc/self/exe; "." when unknown).
 std::string DossierProgrammeCourant();
 
-// The lexicon at `chemin`, loaded at the first call and shared afterwards (thread-safe: the
+// The lexicon at `chemin` with the guesser's rules and the groups beside it (see
+// ChargerCompagnons), loaded at the first call and shared afterwards (thread-safe: the
 // window loads it on a worker thread). Throws as Lexique::Charger, and again at the next call.
 std::shared_ptr<const Lexique> LexiquePartage(const std::string& chemin);
 

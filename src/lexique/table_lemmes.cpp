@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <numeric>
 #include <thread>
 #include <unordered_map>
@@ -55,9 +56,25 @@ void ajouterNombre(std::string& s, std::uint64_t n) {
 bool LemmeAvant(std::u16string_view a, std::u16string_view b) { return avant<false>(a, b); }
 bool LemmeAvantATergo(std::u16string_view a, std::u16string_view b) { return avant<true>(a, b); }
 
+TableLemmes::FormeDuLemme TableLemmes::formeDuLemme(const Forme& f, std::uint32_t rangee) const {
+    const std::u16string_view entree = f.statut == StatutLemme::Inconnu ? std::u16string_view()
+                                       : f.longueurEntree == 0           ? lemmeDeRang(rangee)
+                                                                         : std::u16string_view(unites_.data() + f.debutEntree, f.longueurEntree);
+    return {{unites_.data() + f.debut, f.longueur}, f.nbAttestations, f.statut, f.numero, entree,
+            {unites_.data() + f.debutRegle, f.longueurRegle}, f.dernierRecours};
+}
+
 TableLemmes::FormeDuLemme TableLemmes::forme(std::size_t ligne, std::size_t i) const {
-    const Forme& f = formes_[rangs_[visibles_[ligne]].premiereForme + i];
-    return {{unites_.data() + f.debut, f.longueur}, f.nbAttestations, f.statut, f.numero};
+    return formeDuLemme(formes_[rangs_[visibles_[ligne]].premiereForme + i], visibles_[ligne]);
+}
+
+std::u16string_view TableLemmes::entreeDeForme(std::uint32_t numero) const {
+    return formeDuLemme(formes_[formeDeNumero_[numero - 1]], rangeeDeForme_[numero - 1]).entree;
+}
+
+std::u16string_view TableLemmes::regleDeForme(std::uint32_t numero) const {
+    const Forme& f = formes_[formeDeNumero_[numero - 1]];
+    return {unites_.data() + f.debutRegle, f.longueurRegle};
 }
 
 std::u16string TableLemmes::listeFormes(std::size_t ligne) const {
@@ -173,6 +190,9 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
         std::uint32_t numero;
         StatutLemme statut;
         std::u16string_view forme;
+        std::u16string_view entree;  // only when grouped under another headword
+        std::u16string_view regle;
+        bool dernierRecours;
     };
     struct RangeeLue {
         std::u16string_view lemme;
@@ -184,9 +204,34 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     lues.reserve(nbF);
     std::vector<RangeeLue> rangees;
     std::unordered_map<std::u16string_view, std::uint32_t> rangeeDuLemme;  // views into the lexicons
+    // After the fast path: a form it left unknown is guessed (the guess's strings kept here), and
+    // the headword is grouped.
+    std::deque<std::u16string> devines;
+    std::u16string_view entree, regle;
+    bool dernierRecours = false;
+    auto completer = [&](std::u16string_view forme, std::u16string_view& lemme, StatutLemme statut) {
+        entree = regle = {};
+        dernierRecours = false;
+        if (statut == StatutLemme::Inconnu && lemmatiseur.devineur() && lemmatiseur.lexique()) {
+            Devinette d = lemmatiseur.devineur()->deviner(forme, *lemmatiseur.lexique());
+            if (d.trouvee()) {
+                statut = StatutLemme::Devine;
+                lemme = devines.emplace_back(std::move(d.lemme));
+                regle = devines.emplace_back(std::move(d.regle));
+                dernierRecours = d.etape == EtapeDevinette::DernierRecours;
+            }
+        }
+        if (statut != StatutLemme::Inconnu && lemmatiseur.regroupement() && lemmatiseur.regroupements())
+            if (const std::u16string* sous = lemmatiseur.regroupements()->sous(lemme)) {
+                entree = lemme;
+                lemme = *sous;
+            }
+        return statut;
+    };
     for (std::size_t ligne = 1; ligne < formes.nbLignes(); ++ligne) {
         const std::u16string_view forme = formes.forme(ligne);
-        const auto [lemme, statut] = choix[ligne - 1];
+        std::u16string_view lemme = choix[ligne - 1].lemme;
+        const StatutLemme statut = completer(forme, lemme, choix[ligne - 1].statut);
         std::uint32_t r;
         if (statut == StatutLemme::Inconnu) {
             r = static_cast<std::uint32_t>(rangees.size());
@@ -200,7 +245,7 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
         rangee.nbAttestations += formes.nbAttestations(ligne);
         rangee.statut = std::min(rangee.statut, statut);
         rangee.formes.push_back(static_cast<std::uint32_t>(lues.size()));
-        lues.push_back({r, formes.nbAttestations(ligne), formes.numero(ligne), statut, forme});
+        lues.push_back({r, formes.nbAttestations(ligne), formes.numero(ligne), statut, forme, entree, regle, dernierRecours});
         if (observateur && ligne % 4096 == 0) observateur->pointAnnulation();
     }
 
@@ -230,13 +275,38 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
                                    rl.nbAttestations, rl.statut};
         t.unites_ += rl.lemme;
         const auto numeroRangee = static_cast<std::uint32_t>(t.rangs_.size());
+        std::vector<std::u16string_view> regroupes;
+        rangee.dernierRecours = rl.statut == StatutLemme::Devine;
         for (std::uint32_t i : rl.formes) {
             const FormeLue& f = lues[i];
             t.rangeeDeForme_[f.numero - 1] = numeroRangee;
             t.formeDeNumero_[f.numero - 1] = static_cast<std::uint32_t>(t.formes_.size());
-            t.formes_.push_back({static_cast<std::uint32_t>(t.unites_.size()), static_cast<std::uint32_t>(f.forme.size()),
-                                 f.nbAttestations, f.numero, f.statut});
+            TableLemmes::Forme forme{static_cast<std::uint32_t>(t.unites_.size()), static_cast<std::uint32_t>(f.forme.size()),
+                                     f.nbAttestations, f.numero, f.statut, f.dernierRecours};
             t.unites_ += f.forme;
+            if (!f.entree.empty()) {
+                forme.debutEntree = static_cast<std::uint32_t>(t.unites_.size());
+                forme.longueurEntree = static_cast<std::uint32_t>(f.entree.size());
+                t.unites_ += f.entree;
+                regroupes.push_back(f.entree);
+            }
+            if (!f.regle.empty()) {
+                forme.debutRegle = static_cast<std::uint32_t>(t.unites_.size());
+                forme.longueurRegle = static_cast<std::uint32_t>(f.regle.size());
+                t.unites_ += f.regle;
+            }
+            if (f.statut != StatutLemme::Devine || !f.dernierRecours) rangee.dernierRecours = false;
+            t.formes_.push_back(forme);
+        }
+        if (!regroupes.empty()) {
+            std::sort(regroupes.begin(), regroupes.end(), LemmeAvant);
+            regroupes.erase(std::unique(regroupes.begin(), regroupes.end()), regroupes.end());
+            rangee.debutRegroupes = static_cast<std::uint32_t>(t.unites_.size());
+            for (std::size_t i = 0; i < regroupes.size(); ++i) {
+                if (i > 0) t.unites_ += u", ";
+                t.unites_ += regroupes[i];
+            }
+            rangee.longueurRegroupes = static_cast<std::uint32_t>(t.unites_.size() - rangee.debutRegroupes);
         }
         t.rangs_.push_back(rangee);
         if (rl.statut != StatutLemme::Inconnu) ++t.nbLemmes_;

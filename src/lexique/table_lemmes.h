@@ -25,6 +25,9 @@ public:
         std::uint32_t nbAttestations;
         StatutLemme statut;
         std::uint32_t numero;  // the form's numero in the vocabulary table
+        std::u16string_view entree;  // its headword before grouping (empty when unknown)
+        std::u16string_view regle;   // for a guessed headword, the rule that made it
+        bool dernierRecours = false; // guessed by a last-resort rule
     };
 
     TableLemmes() = default;
@@ -39,6 +42,14 @@ public:
     FormeDuLemme forme(std::size_t ligne, std::size_t i) const;
     // The forms joined by ", ".
     std::u16string listeFormes(std::size_t ligne) const;
+    // The headwords grouped into the row, in alphabetical order, joined by ", " (empty when none).
+    std::u16string_view regroupes(std::size_t ligne) const {
+        const Rangee& r = rangs_[visibles_[ligne]];
+        return {unites_.data() + r.debutRegroupes, r.longueurRegroupes};
+    }
+    // Whether the row's headword comes only from last-resort guesses (it may be no headword the
+    // lexicon knows).
+    bool dernierRecours(std::size_t ligne) const { return rangs_[visibles_[ligne]].dernierRecours; }
 
     // Totals over every row, hidden ones included.
     std::size_t nbLemmes() const { return nbLemmes_; }          // rows with a headword
@@ -50,6 +61,9 @@ public:
     // from (1-based, as TableVocabulaire::numero); an empty headword when the form is unknown.
     std::u16string_view lemmeDeForme(std::uint32_t numero) const;
     StatutLemme statutDeForme(std::uint32_t numero) const;
+    // The headword before grouping (empty when unknown), and the rule of a guessed headword.
+    std::u16string_view entreeDeForme(std::uint32_t numero) const;
+    std::u16string_view regleDeForme(std::uint32_t numero) const;
 
     // Leaves out the rows whose headword is known (an empty set shows every row again).
     void masquer(const MotsConnus& connus);
@@ -72,13 +86,19 @@ private:
         std::uint32_t premiereForme, nbFormes;    // in formes_
         std::uint64_t nbAttestations;
         StatutLemme statut;
+        std::uint32_t debutRegroupes = 0, longueurRegroupes = 0;  // in unites_
+        bool dernierRecours = false;
     };
     struct Forme {
         std::uint32_t debut, longueur;  // in unites_
         std::uint32_t nbAttestations;
         std::uint32_t numero;
         StatutLemme statut;
+        bool dernierRecours = false;
+        // In unites_; an entry of length 0 is the row's headword.
+        std::uint32_t debutEntree = 0, longueurEntree = 0, debutRegle = 0, longueurRegle = 0;
     };
+    FormeDuLemme formeDuLemme(const Forme& f, std::uint32_t rangee) const;
     std::u16string_view lemmeDeRang(std::uint32_t r) const {
         return {unites_.data() + rangs_[r].debutLemme, rangs_[r].longueurLemme};
     }

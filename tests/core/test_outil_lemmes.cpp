@@ -50,10 +50,10 @@ TEST_F(OutilLemmes, LemmaListInEachOrder) {
         std::string ordre;
         std::string attendu;
     };
-    const std::string entete = "lemme\tnombre\tformes\tstatut\tliste\n";
-    const std::string kai = "καί\t2\t2\tsûr\tΚαί, καὶ\n", eipon = "εἶπον\t1\t1\tambigu\tεἶπε\n",
-                      lego = "λέγω\t3\t2\tsûr\tλέγει, ἔλεγε\n", logos = "λόγος\t2\t2\tsûr\tλόγος, λόγους\n",
-                      xyz = "ξυζ\t3\t1\tinconnu\tξυζ\n";
+    const std::string entete = "lemme\tnombre\tformes\tstatut\tliste\tregroupe\n";
+    const std::string kai = "καί\t2\t2\tsûr\tΚαί, καὶ\t\n", eipon = "εἶπον\t1\t1\tambigu\tεἶπε\t\n",
+                      lego = "λέγω\t3\t2\tsûr\tλέγει, ἔλεγε\t\n", logos = "λόγος\t2\t2\tsûr\tλόγος, λόγους\t\n",
+                      xyz = "ξυζ\t3\t1\tinconnu\tξυζ\t\n";
     const Cas cas[] = {
         {"alphabetique", entete + eipon + kai + lego + logos + xyz},
         {"frequences", entete + lego + xyz + kai + logos + eipon},
@@ -70,15 +70,15 @@ TEST_F(OutilLemmes, FormsWithTheirHeadwords) {
     const Resultat r = lancerAvec({texte, "--formes-lemmes", "--ordre", "frequences"});
     EXPECT_EQ(r.code, 0) << r.erreurs;
     EXPECT_EQ(r.sortie,
-              "forme\tnombre\tlemme\tstatut\n"
-              "ξυζ\t3\t\tinconnu\n"
-              "λέγει\t2\tλέγω\tsûr\n"
-              "εἶπε\t1\tεἶπον\tambigu\n"
-              "ἔλεγε\t1\tλέγω\tsûr\n"
-              "Καί\t1\tκαί\tsûr\n"
-              "καὶ\t1\tκαί\tsûr\n"
-              "λόγος\t1\tλόγος\tsûr\n"
-              "λόγους\t1\tλόγος\tsûr\n");
+              "forme\tnombre\tlemme\tstatut\tentree\n"
+              "ξυζ\t3\t\tinconnu\t\n"
+              "λέγει\t2\tλέγω\tsûr\tλέγω\n"
+              "εἶπε\t1\tεἶπον\tambigu\tεἶπον\n"
+              "ἔλεγε\t1\tλέγω\tsûr\tλέγω\n"
+              "Καί\t1\tκαί\tsûr\tκαί\n"
+              "καὶ\t1\tκαί\tsûr\tκαί\n"
+              "λόγος\t1\tλόγος\tsûr\tλόγος\n"
+              "λόγους\t1\tλόγος\tsûr\tλόγος\n");
 }
 
 TEST_F(OutilLemmes, SavedListAndTheOverwriteRule) {
@@ -112,10 +112,10 @@ TEST_F(OutilLemmes, PersonalLexiconWinsAndBadLinesStopTheRun) {
     Resultat r = lancerAvec({texte, "--lemmes", "--lexique", perso});
     EXPECT_EQ(r.code, 0) << r.erreurs;
     // The row takes the weakest status of its forms: sûr, from λέγει.
-    EXPECT_NE(r.sortie.find("\nλέγω\t4\t3\tsûr\tλέγει, εἶπε, ἔλεγε\n"), std::string::npos) << r.sortie;
+    EXPECT_NE(r.sortie.find("\nλέγω\t4\t3\tsûr\tλέγει, εἶπε, ἔλεγε\t\n"), std::string::npos) << r.sortie;
     EXPECT_EQ(r.sortie.find("εἶπον"), std::string::npos) << r.sortie;
     r = lancerAvec({texte, "--formes-lemmes", "--lexique", perso});
-    EXPECT_NE(r.sortie.find("\nεἶπε\t1\tλέγω\tpersonnel\n"), std::string::npos) << r.sortie;
+    EXPECT_NE(r.sortie.find("\nεἶπε\t1\tλέγω\tpersonnel\tλέγω\n"), std::string::npos) << r.sortie;
 
     const std::string mauvais = d.ecrire("mauvais.tsv", "εἶπε\tλέγω\nλόγους λόγος\n");
     const std::string cible = d / "lemmes.xls";
@@ -131,7 +131,7 @@ TEST_F(OutilLemmes, KnownWordsAndCoverage) {
                              d.ecrire("connus.txt", "ξυζ\nλέγει\n")});
     EXPECT_EQ(r.code, 0) << r.erreurs;
     // καί (the commonest), ξυζ, and λέγω through its form λέγει are left out.
-    EXPECT_EQ(r.sortie, "lemme\tnombre\tformes\tstatut\tliste\nεἶπον\t1\t1\tambigu\tεἶπε\nλόγος\t2\t2\tsûr\tλόγος, λόγους\n");
+    EXPECT_EQ(r.sortie, "lemme\tnombre\tformes\tstatut\tliste\tregroupe\nεἶπον\t1\t1\tambigu\tεἶπε\t\nλόγος\t2\t2\tsûr\tλόγος, λόγους\t\n");
     r = lancerAvec({texte, "--statistiques", "--masquer-frequents", "1"});
     EXPECT_EQ(r.code, 0) << r.erreurs;
     const std::string chiffres = r.sortie.substr(r.sortie.find("Lemmes\t"));
@@ -173,9 +173,9 @@ TEST(OutilLemmesLivre, FindsTheShippedLexicon) {
     const Resultat r = shell(d, "unset PELVARO_LEXIQUE; " + commandeListe({texte, "--formes-lemmes"}));
     EXPECT_EQ(r.code, 0) << r.erreurs;
     EXPECT_EQ(r.sortie,
-              "forme\tnombre\tlemme\tstatut\n"
-              "ἀνθρώπων\t1\tἄνθρωπος\tsûr\n"
-              "καὶ\t1\tκαί\tsûr\n"
-              "λέγει\t1\tλέγω\tsûr\n"
-              "λόγους\t1\tλόγος\tsûr\n");
+              "forme\tnombre\tlemme\tstatut\tentree\n"
+              "ἀνθρώπων\t1\tἄνθρωπος\tsûr\tἄνθρωπος\n"
+              "καὶ\t1\tκαί\tsûr\tκαί\n"
+              "λέγει\t1\tλέγω\tsûr\tλέγω\n"
+              "λόγους\t1\tλόγος\tsûr\tλόγος\n");
 }

@@ -49,7 +49,9 @@ void ConstructionLemmes::executer() {
                 // Without the shipped lexicon the list still shows every form, and the user's own entries.
                 r.avertissement = e.what();
             }
-            r.lemmatiseur = std::make_shared<const Lemmatiseur>(std::move(lexique), std::move(demande_.personnel));
+            auto lemmatiseur = std::make_shared<Lemmatiseur>(std::move(lexique), std::move(demande_.personnel));
+            lemmatiseur->definirRegroupement(demande_.regrouper);
+            r.lemmatiseur = std::move(lemmatiseur);
         }
         observateur.pointAnnulation();
         phase_.store(Phase::Lemmes, std::memory_order_release);

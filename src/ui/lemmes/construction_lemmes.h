@@ -22,6 +22,7 @@ struct DemandeLemmes {
     LexiquePersonnel personnel;                       // when `lemmatiseur` is null
     std::shared_ptr<const Lemmatiseur> lemmatiseur;  // null: built from the lexicon and `personnel`
     std::shared_ptr<const TableLemmes> complete;      // null: looked up again with the lemmatiser
+    bool regrouper = true;  // related headwords grouped (for a new lemmatiser)
     std::size_t frequentsMasques = 0;
     std::string cheminConnus;  // empty: none
     OrdreTri ordre = OrdreTri::Alphabetique;

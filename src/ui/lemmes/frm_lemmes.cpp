@@ -1,5 +1,6 @@
 #include "ui/lemmes/frm_lemmes.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -47,6 +48,7 @@ constexpr int kIntervalleSuivi = 40;
 const QString kClePersonnel = QStringLiteral("lemmes/lexiquePersonnel");
 const QString kCleFrequents = QStringLiteral("lemmes/frequentsMasques");
 const QString kCleConnus = QStringLiteral("lemmes/motsConnus");
+const QString kCleRegrouper = QStringLiteral("lemmes/regrouper");
 const QString kFiltreListes = QStringLiteral("Fichiers Excel (*.XLS)|*.XLS|Fichiers Texte (*.TXT)|*.TXT");
 const QString kFiltreTextes =
     QStringLiteral("Fichiers Texte (*.TXT *.TSV)|*.TXT *.TSV|Tous les fichiers (*)|*");
@@ -124,7 +126,10 @@ void frmLemmes::creerControles() {
     const QFont police = PoliceSansSerif(10);
     comptes_ = CreerEtiquette(fond, QStringLiteral("lblComptes"), QString(), {}, {kBleu, kFond, police});
     comptes_->setWordWrap(true);
-    colonne->addWidget(comptes_);
+    // The counts, and the grouping switch beside them (the settings row below is full).
+    auto* haut = new QHBoxLayout;
+    haut->addWidget(comptes_, 1);
+    colonne->addLayout(haut);
 
     auto* reglages = new QHBoxLayout;
     auto* etiquetteOrdre = new QLabel(QStringLiteral("&Ordre :"), fond);
@@ -159,6 +164,15 @@ void frmLemmes::creerControles() {
     reglages->addSpacing(12);
     reglages->addWidget(boutonConnus);
     reglages->addWidget(connus_, 1);
+    regrouper_ = new QCheckBox(QStringLiteral("Regrouper les entrées apparentées"), fond);
+    regrouper_->setObjectName(QStringLiteral("chkRegrouper"));
+    regrouper_->setToolTip(QStringLiteral("Comme les listes de vocabulaire : εἶπον et ἐρῶ sous λέγω, ἄριστος sous ἀγαθός…"));
+    regrouper_->setChecked(QSettings().value(kCleRegrouper, true).toBool());
+    connect(regrouper_, &QCheckBox::toggled, this, [this](bool actif) {
+        QSettings().setValue(kCleRegrouper, actif);
+        reconstruire(true);
+    });
+    haut->addWidget(regrouper_, 0, Qt::AlignTop);
     colonne->addLayout(reglages);
 
     modele_ = new ModeleLemmes(this);
@@ -293,6 +307,7 @@ void frmLemmes::reconstruire(bool relire) {
     if (!lemmatiseur_) demande.personnel = personnel_;
     demande.lemmatiseur = lemmatiseur_;
     demande.complete = complete_;
+    demande.regrouper = regrouper_->isChecked();
     demande.frequentsMasques = static_cast<std::size_t>(frequents_->value());
     demande.cheminConnus = CheminLocal(QSettings().value(kCleConnus).toString());
     switch (ordre_->currentIndex()) {

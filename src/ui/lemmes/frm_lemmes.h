@@ -20,6 +20,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
+class QCheckBox;
 class QTimer;
 class QTreeView;
 
@@ -99,6 +100,7 @@ private:
     QLabel* comptes_;
     QComboBox* ordre_;
     QSpinBox* frequents_;
+    QCheckBox* regrouper_;
     QLabel* connus_;
     QLabel* progression_;
     QProgressBar* barreProgression_;

@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
 
 #include "ui/commun/nombres_francais.h"
 
@@ -15,6 +16,8 @@ constexpr std::size_t kFormesDansLaBulle = 12;
 const QColor kFondAmbigu(0xFF, 0xE0, 0xA0);
 const QColor kFondInconnu(0xFF, 0xC8, 0xC8);
 const QColor kFondPersonnel(0xD0, 0xF0, 0xD0);
+const QColor kFondDevine(0xD8, 0xE4, 0xFF);
+const QColor kGrisDernierRecours(0x70, 0x70, 0x70);
 
 QString qs(std::u16string_view v) { return QString::fromUtf16(v.data(), static_cast<qsizetype>(v.size())); }
 
@@ -104,7 +107,11 @@ QVariant ModeleLemmes::data(const QModelIndex& index, int role) const {
             }
         }
         switch (index.column()) {
-        case ColLemme: return qs(table_->lemme(ligne));
+        case ColLemme:
+            // "λέγω (εἶπον, ἐρῶ)": the headwords grouped under it.
+            if (const std::u16string_view regroupes = table_->regroupes(ligne); !regroupes.empty())
+                return qs(table_->lemme(ligne)) + QStringLiteral(" (") + qs(regroupes) + QLatin1Char(')');
+            return qs(table_->lemme(ligne));
         case ColNbAttestations: return QString::number(table_->nbAttestations(ligne));
         case ColNbFormes: return QString::number(table_->nbFormes(ligne));
         case ColFormes: return QString::fromStdU16String(table_->listeFormes(ligne));
@@ -116,8 +123,20 @@ QVariant ModeleLemmes::data(const QModelIndex& index, int role) const {
         case StatutLemme::Ambigu: return QBrush(kFondAmbigu);
         case StatutLemme::Inconnu: return QBrush(kFondInconnu);
         case StatutLemme::Personnel: return QBrush(kFondPersonnel);
+        case StatutLemme::Devine: return QBrush(kFondDevine);
         default: return {};
         }
+    case Qt::ForegroundRole:
+        // A last-resort guess may be no headword at all: grey italics.
+        if (dernierRecours(index)) return QBrush(kGrisDernierRecours);
+        return {};
+    case Qt::FontRole:
+        if (dernierRecours(index)) {
+            QFont police;
+            police.setItalic(true);
+            return police;
+        }
+        return {};
     case Qt::ToolTipRole: return bulle(index);
     case Qt::TextAlignmentRole:
         if (index.column() == ColNbAttestations || index.column() == ColNbFormes)
@@ -125,6 +144,18 @@ QVariant ModeleLemmes::data(const QModelIndex& index, int role) const {
         return {};
     default: return {};
     }
+}
+
+bool ModeleLemmes::dernierRecours(const QModelIndex& index) const {
+    const auto ligne = static_cast<std::size_t>(rangee(index));
+    const int forme = formeDe(index);
+    return forme < 0 ? table_->dernierRecours(ligne) : table_->forme(ligne, static_cast<std::size_t>(forme)).dernierRecours;
+}
+
+// A guessed form: "deviné (terminaison -υ → -σ (57 formes))".
+QString ModeleLemmes::explication(const TableLemmes::FormeDuLemme& f) const {
+    if (f.statut == StatutLemme::Devine) return QStringLiteral("deviné (") + qs(f.regle) + QLatin1Char(')');
+    return candidats(f.forme);
 }
 
 // "λέγω (1 234), λέγη (12)": the lexicon's candidates with their weights.
@@ -142,7 +173,7 @@ QString ModeleLemmes::bulle(const QModelIndex& index) const {
     const int forme = formeDe(index);
     if (forme >= 0) {
         const TableLemmes::FormeDuLemme f = table_->forme(ligne, static_cast<std::size_t>(forme));
-        return qs(f.forme) + QStringLiteral(" : ") + candidats(f.forme);
+        return qs(f.forme) + QStringLiteral(" : ") + explication(f);
     }
     if (table_->statut(ligne) == StatutLemme::Sur) return {};
     // The forms that make the row doubtful, each with the headwords the lexicon offers.
@@ -155,7 +186,7 @@ QString ModeleLemmes::bulle(const QModelIndex& index) const {
             lignes << QStringLiteral("…");
             break;
         }
-        lignes << qs(f.forme) + QStringLiteral(" : ") + candidats(f.forme);
+        lignes << qs(f.forme) + QStringLiteral(" : ") + explication(f);
     }
     return lignes.join(QLatin1Char('\n'));
 }

@@ -1,6 +1,8 @@
 // The lemma window's tree: one top-level row per headword (Lemme, Nbre d'attestations, Nbre de
 // formes, Formes, Statut), its forms as child rows. Rows are read when painted from the table the
-// model shares; a tooltip spells out the lexicon's candidates of an ambiguous or unknown row.
+// model shares; a tooltip spells out the lexicon's candidates of an ambiguous or unknown row, and
+// the rule of a guessed one (grey italics for a last-resort guess). A headword cell names the
+// headwords grouped under it: "λέγω (εἶπον, ἐρῶ)".
 #pragma once
 
 #include <QAbstractItemModel>
@@ -36,6 +38,8 @@ public:
 private:
     QString bulle(const QModelIndex& index) const;
     QString candidats(std::u16string_view forme) const;
+    QString explication(const TableLemmes::FormeDuLemme& forme) const;
+    bool dernierRecours(const QModelIndex& index) const;
 
     std::shared_ptr<const TableLemmes> table_;
     std::shared_ptr<const Lemmatiseur> lemmatiseur_;

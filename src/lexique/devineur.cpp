@@ -1,0 +1,697 @@
+#include "lexique/devineur.h"
+
+#include <unicode/normalizer2.h>
+#include <zstd.h>
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "analysis/erreur_fichier.h"
+#include "export/remplacement_fichier.h"
+#include "lexique/normalisation.h"
+#include "lexique/regroupement.h"
+
+namespace pelvaro {
+namespace {
+
+constexpr std::uint32_t kMagique = 0x56445650;  // "PVDV"
+constexpr std::uint32_t kVersion = 1;
+const char* const kLecture = "Impossible de lire les règles du devineur";
+
+// Longest ending looked at, and how many forms a rule needs, for each kind of key.
+constexpr std::size_t kLongueurNue = 10, kMinimumNu = 2;
+constexpr std::size_t kLongueurAccents = 6, kMinimumAccents = 3;
+// Rules kept per ending: the rest are never reached in practice.
+constexpr std::size_t kReglesParContexte = 12;
+
+// The bare letter of each unit of the Greek blocks: 0 for a letter that is not Greek, kMarque
+// for a combining mark (dropped).
+constexpr char16_t kMarque = 0xFFFF;
+struct TableNue {
+    std::array<char16_t, 0x10000> lettre{};
+    TableNue() {
+        UErrorCode e = U_ZERO_ERROR;
+        const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(e);
+        for (char32_t c = 0x0300; c <= 0x036F; ++c) lettre[c] = kMarque;
+        auto definir = [&](char32_t c) {
+            icu::UnicodeString d;
+            UErrorCode err = U_ZERO_ERROR;
+            nfd->normalize(icu::UnicodeString(static_cast<UChar32>(c)), err).extract(0, 1, d);
+            if (U_FAILURE(err) || d.isEmpty()) return;
+            char16_t base = static_cast<char16_t>(u_tolower(d.charAt(0)));
+            if (base == u'ς' || base == 0x03F2) base = u'σ';
+            if (base >= u'α' && base <= u'ω') lettre[c] = base;
+        };
+        for (char32_t c = 0x0370; c <= 0x03FF; ++c) definir(c);
+        for (char32_t c = 0x1F00; c <= 0x1FFF; ++c) definir(c);
+    }
+};
+
+const TableNue& tableNue() {
+    static const TableNue t;
+    return t;
+}
+
+bool consonne(char16_t c) { return std::u16string_view(u"βγδζθκλμνξπρστφχψ").find(c) != std::u16string_view::npos; }
+
+// The forms a key may have without its augment: at the start of the word (ε dropped before a
+// consonant; η → α, ε or αι; ω → ο or οι; ει → ι) or after a preverb, whose elided vowel comes
+// back when the syllabic augment goes (κατέβην → καταβην, συνέβαλον → συμβαλον).
+std::vector<std::u16string> sansAugment(const std::u16string& k) {
+    std::vector<std::u16string> r;
+    auto temporel = [](std::u16string_view tete, std::u16string_view s, std::vector<std::u16string>& sortie) {
+        if (s.size() < 3) return;
+        auto ajouter = [&](std::u16string_view voyelle, std::size_t n) {
+            sortie.push_back(std::u16string(tete) + std::u16string(voyelle) + std::u16string(s.substr(n)));
+        };
+        if (s[0] == u'η') {
+            ajouter(u"α", 1);
+            ajouter(u"ε", 1);
+            ajouter(u"αι", 1);
+        } else if (s[0] == u'ω') {
+            ajouter(u"ο", 1);
+            ajouter(u"οι", 1);
+        } else if (s[0] == u'ε' && s[1] == u'ι') {
+            ajouter(u"ι", 2);
+        }
+    };
+    if (k.size() >= 3 && k[0] == u'ε' && consonne(k[1])) r.push_back(k.substr(1));
+    temporel(u"", k, r);
+
+    struct Preverbe {
+        std::u16string_view voyelle, consonne;  // before a vowel, before a consonant
+        bool assimile;                           // εν, συν: the ν takes the next consonant's place
+    };
+    static constexpr Preverbe kPreverbes[] = {
+        {u"αν", u"ανα", false},   {u"απ", u"απο", false},   {u"δι", u"δια", false},    {u"επ", u"επι", false},
+        {u"κατ", u"κατα", false}, {u"μετ", u"μετα", false}, {u"παρ", u"παρα", false},  {u"υπ", u"υπο", false},
+        {u"αντ", u"αντι", false}, {u"αμφ", u"αμφι", false}, {u"περι", u"περι", false}, {u"προ", u"προ", false},
+        {u"προσ", u"προσ", false}, {u"εισ", u"εισ", false}, {u"υπερ", u"υπερ", false}, {u"εξ", u"εκ", false},
+        {u"εν", u"εν", true},      {u"συν", u"συν", true},
+        // Elided before a rough breathing: only the temporal augment follows.
+        {u"αφ", u"", false},       {u"εφ", u"", false},     {u"καθ", u"", false},      {u"μεθ", u"", false},
+        {u"υφ", u"", false},       {u"ανθ", u"", false},
+    };
+    for (const Preverbe& p : kPreverbes) {
+        if (k.size() < p.voyelle.size() + 3 || std::u16string_view(k).substr(0, p.voyelle.size()) != p.voyelle) continue;
+        const std::u16string_view reste = std::u16string_view(k).substr(p.voyelle.size());
+        if (!p.consonne.empty() && reste[0] == u'ε' && consonne(reste[1])) {
+            std::u16string tete(p.consonne);
+            if (p.assimile) {
+                const char16_t c = reste[1];
+                const char16_t n = std::u16string_view(u"βπφψμ").find(c) != std::u16string_view::npos ? u'μ'
+                                   : std::u16string_view(u"γκχξ").find(c) != std::u16string_view::npos ? u'γ'
+                                   : (c == u'λ' || c == u'ρ' || c == u'σ') ? c
+                                                                          : u'ν';
+                tete.back() = n;
+            }
+            r.push_back(tete + std::u16string(reste.substr(1)));
+        }
+        temporel(p.voyelle, reste, r);
+    }
+    return r;
+}
+
+void ecrireVarint(std::string& s, std::uint64_t v) {
+    while (v >= 0x80) {
+        s.push_back(static_cast<char>(v | 0x80));
+        v >>= 7;
+    }
+    s.push_back(static_cast<char>(v));
+}
+
+struct Endommage {};
+
+class Lecteur {
+public:
+    explicit Lecteur(std::string_view octets) : p_(octets) {}
+    std::uint32_t lire() {
+        std::uint64_t v = 0;
+        for (int decalage = 0; decalage < 35; decalage += 7) {
+            if (p_.empty()) throw Endommage{};
+            const auto o = static_cast<unsigned char>(p_.front());
+            p_.remove_prefix(1);
+            v |= std::uint64_t{o & 0x7Fu} << decalage;
+            if ((o & 0x80) == 0) {
+                if (v > 0xFFFFFFFFu) throw Endommage{};
+                return static_cast<std::uint32_t>(v);
+            }
+        }
+        throw Endommage{};
+    }
+    bool fini() const { return p_.empty(); }
+
+private:
+    std::string_view p_;
+};
+
+// Rules: what to strip from a key's end, what to put in its place.
+struct Regles {
+    std::u16string unites;
+    std::vector<std::uint32_t> debut{0};  // 2 per rule: strip then append, end to end
+    std::size_t taille() const { return (debut.size() - 1) / 2; }
+    std::u16string_view retrait(std::uint32_t r) const { return {unites.data() + debut[2 * r], debut[2 * r + 1] - debut[2 * r]}; }
+    std::u16string_view ajout(std::uint32_t r) const {
+        return {unites.data() + debut[2 * r + 1], debut[2 * r + 2] - debut[2 * r + 1]};
+    }
+};
+
+// Endings read from the last letter: node 0 is the empty ending; each node's children are
+// contiguous, in code unit order of their letter, and carry the rules of that ending, the rule
+// seen for more forms first.
+struct Trie {
+    std::vector<char16_t> lettre;
+    std::vector<std::uint32_t> premierEnfant;  // n + 1
+    std::vector<std::uint32_t> premiereEntree;  // n + 1
+    std::vector<std::uint32_t> regle, nombre;
+
+    std::uint32_t enfant(std::uint32_t n, char16_t c) const {
+        for (std::uint32_t e = premierEnfant[n]; e < premierEnfant[n + 1]; ++e)
+            if (lettre[e] == c) return e;
+        return 0;
+    }
+    // The node of each ending of `cle`, longest last (chemin[L] for the ending of L letters).
+    void chemin(std::u16string_view cle, std::size_t max, std::vector<std::uint32_t>& sortie) const {
+        sortie.assign(1, 0);
+        if (lettre.empty()) return;
+        std::uint32_t n = 0;
+        for (std::size_t l = 1; l <= max && l <= cle.size(); ++l) {
+            n = enfant(n, cle[cle.size() - l]);
+            if (n == 0) break;
+            sortie.push_back(n);
+        }
+    }
+};
+
+// Learns a table from distinct (form key, headword key) pairs, written "forme\tlemme".
+void apprendre(const std::unordered_set<std::u16string>& paires, std::size_t longueurMax, std::size_t minimum,
+               Trie& trie, Regles& regles) {
+    std::unordered_map<std::u16string, std::uint32_t> numero;
+    std::vector<std::u16string> textes;  // "retrait\tajout"
+    std::unordered_map<std::u16string, std::vector<std::pair<std::uint32_t, std::uint32_t>>> contextes;
+    for (const std::u16string& paire : paires) {
+        const std::size_t tab = paire.find(u'\t');
+        const std::u16string_view f = std::u16string_view(paire).substr(0, tab), l = std::u16string_view(paire).substr(tab + 1);
+        std::size_t p = 0;
+        while (p < f.size() && p < l.size() && f[p] == l[p]) ++p;
+        const std::u16string texte = std::u16string(f.substr(p)) + u'\t' + std::u16string(l.substr(p));
+        const auto [it, nouveau] = numero.try_emplace(texte, static_cast<std::uint32_t>(textes.size()));
+        if (nouveau) textes.push_back(texte);
+        for (std::size_t n = std::max<std::size_t>(f.size() - p, 1); n <= longueurMax && n <= f.size(); ++n) {
+            auto& v = contextes[std::u16string(f.substr(f.size() - n))];
+            auto e = std::find_if(v.begin(), v.end(), [&](const auto& x) { return x.first == it->second; });
+            if (e == v.end())
+                v.push_back({it->second, 1});
+            else
+                ++e->second;
+        }
+    }
+    for (auto it = contextes.begin(); it != contextes.end();) {
+        auto& v = it->second;
+        std::erase_if(v, [&](const auto& x) { return x.second < minimum; });
+        std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.second != b.second ? a.second > b.second : a.first < b.first; });
+        if (v.size() > kReglesParContexte) v.resize(kReglesParContexte);
+        it = v.empty() ? contextes.erase(it) : std::next(it);
+    }
+    // An ending whose rules, in order and without ties, begin its shorter ending's list decides
+    // as that shorter ending would: it is left out.
+    std::vector<std::u16string> inutiles;
+    for (const auto& [c, v] : contextes) {
+        if (c.size() < 2) continue;
+        const auto parent = contextes.find(c.substr(1));
+        if (parent == contextes.end() || parent->second.size() < v.size()) continue;
+        bool prefixe = true;
+        for (std::size_t i = 0; i < v.size() && prefixe; ++i)
+            prefixe = v[i].first == parent->second[i].first && (i == 0 || v[i].second < v[i - 1].second);
+        if (prefixe) inutiles.push_back(c);
+    }
+    for (const std::u16string& c : inutiles) contextes.erase(c);
+
+    // Rules numbered by use, the commonest first (small numbers pack best).
+    std::vector<std::uint64_t> usage(textes.size(), 0);
+    for (const auto& [c, v] : contextes)
+        for (const auto& [r, n] : v) usage[r] += n;
+    std::vector<std::uint32_t> ordre;
+    for (std::uint32_t r = 0; r < textes.size(); ++r)
+        if (usage[r] > 0) ordre.push_back(r);
+    std::sort(ordre.begin(), ordre.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return usage[a] != usage[b] ? usage[a] > usage[b] : textes[a] < textes[b];
+    });
+    std::vector<std::uint32_t> nouveauNumero(textes.size(), 0);
+    regles = {};
+    for (std::uint32_t i = 0; i < ordre.size(); ++i) {
+        nouveauNumero[ordre[i]] = i;
+        const std::u16string& t = textes[ordre[i]];
+        const std::size_t tab = t.find(u'\t');
+        regles.unites.append(t, 0, tab);
+        regles.debut.push_back(static_cast<std::uint32_t>(regles.unites.size()));
+        regles.unites.append(t, tab + 1);
+        regles.debut.push_back(static_cast<std::uint32_t>(regles.unites.size()));
+    }
+
+    // The trie, built with maps, then laid out breadth first.
+    struct Noeud {
+        std::map<char16_t, std::uint32_t> enfants;
+        const std::vector<std::pair<std::uint32_t, std::uint32_t>>* entrees = nullptr;
+    };
+    std::vector<Noeud> noeuds(1);
+    for (const auto& [c, v] : contextes) {
+        std::uint32_t n = 0;
+        for (std::size_t i = c.size(); i-- > 0;) {
+            const auto [it, nouveau] = noeuds[n].enfants.try_emplace(c[i], static_cast<std::uint32_t>(noeuds.size()));
+            if (nouveau) noeuds.emplace_back();
+            n = it->second;
+        }
+        noeuds[n].entrees = &v;
+    }
+    trie = {};
+    std::deque<std::pair<std::uint32_t, char16_t>> file{{0, 0}};
+    while (!file.empty()) {
+        const auto [n, c] = file.front();
+        file.pop_front();
+        trie.lettre.push_back(c);
+        trie.premierEnfant.push_back(static_cast<std::uint32_t>(trie.lettre.size() + file.size()));
+        trie.premiereEntree.push_back(static_cast<std::uint32_t>(trie.regle.size()));
+        if (noeuds[n].entrees)
+            for (const auto& [r, nb] : *noeuds[n].entrees) {
+                trie.regle.push_back(nouveauNumero[r]);
+                trie.nombre.push_back(nb);
+            }
+        for (const auto& [lettre, enfant] : noeuds[n].enfants) file.push_back({enfant, lettre});
+    }
+    trie.premierEnfant.push_back(static_cast<std::uint32_t>(trie.lettre.size()));
+    trie.premiereEntree.push_back(static_cast<std::uint32_t>(trie.regle.size()));
+}
+
+// Columns of a rule table and of a trie.
+void ecrireRegles(const Regles& r, std::string* col) {
+    for (std::size_t i = 0; i + 1 < r.debut.size(); ++i) ecrireVarint(col[0], r.debut[i + 1] - r.debut[i]);
+    for (char16_t u : r.unites) ecrireVarint(col[1], u);
+}
+
+void ecrireTrie(const Trie& t, std::string* col) {
+    for (std::size_t n = 0; n < t.lettre.size(); ++n) {
+        if (n > 0) ecrireVarint(col[0], t.lettre[n]);
+        ecrireVarint(col[1], t.premierEnfant[n + 1] - t.premierEnfant[n]);
+        ecrireVarint(col[2], t.premiereEntree[n + 1] - t.premiereEntree[n]);
+    }
+    for (std::size_t e = 0; e < t.regle.size(); ++e) {
+        ecrireVarint(col[3], t.regle[e]);
+        ecrireVarint(col[4], t.nombre[e]);
+    }
+}
+
+void lireRegles(std::uint32_t nbRegles, const std::string_view* col, Regles& r) {
+    Lecteur longueurs(col[0]), unites(col[1]);
+    if (nbRegles > col[0].size()) throw Endommage{};
+    r.debut.assign(1, 0);
+    r.debut.reserve(2 * std::size_t{nbRegles} + 1);
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < 2 * std::size_t{nbRegles}; ++i) {
+        total += longueurs.lire();
+        if (total > col[1].size()) throw Endommage{};
+        r.debut.push_back(static_cast<std::uint32_t>(total));
+    }
+    r.unites.resize(static_cast<std::size_t>(total));
+    for (char16_t& u : r.unites) {
+        const std::uint32_t v = unites.lire();
+        if (v > 0xFFFF) throw Endommage{};
+        u = static_cast<char16_t>(v);
+    }
+    if (!longueurs.fini() || !unites.fini()) throw Endommage{};
+}
+
+void lireTrie(std::uint32_t nbNoeuds, std::uint32_t nbRegles, const std::string_view* col, Trie& t) {
+    if (nbNoeuds == 0 || nbNoeuds > col[1].size()) throw Endommage{};
+    Lecteur lettres(col[0]), enfants(col[1]), entrees(col[2]), regles(col[3]), nombres(col[4]);
+    t.lettre.resize(nbNoeuds);
+    t.premierEnfant.resize(std::size_t{nbNoeuds} + 1);
+    t.premiereEntree.resize(std::size_t{nbNoeuds} + 1);
+    std::uint64_t enfant = 1, entree = 0;
+    for (std::uint32_t n = 0; n < nbNoeuds; ++n) {
+        if (n > 0) {
+            const std::uint32_t c = lettres.lire();
+            if (c > 0xFFFF) throw Endommage{};
+            t.lettre[n] = static_cast<char16_t>(c);
+        }
+        t.premierEnfant[n] = static_cast<std::uint32_t>(enfant);
+        t.premiereEntree[n] = static_cast<std::uint32_t>(entree);
+        const std::uint32_t k = enfants.lire();
+        // Children come after their parent (breadth first), so no walk can loop.
+        if (k > 0 && t.premierEnfant[n] <= n) throw Endommage{};
+        enfant += k;
+        entree += entrees.lire();
+        if (enfant > nbNoeuds || entree > col[3].size()) throw Endommage{};
+    }
+    if (enfant != nbNoeuds) throw Endommage{};
+    t.premierEnfant[nbNoeuds] = static_cast<std::uint32_t>(enfant);
+    t.premiereEntree[nbNoeuds] = static_cast<std::uint32_t>(entree);
+    t.regle.resize(static_cast<std::size_t>(entree));
+    t.nombre.resize(static_cast<std::size_t>(entree));
+    for (std::size_t e = 0; e < entree; ++e) {
+        t.regle[e] = regles.lire();
+        if (t.regle[e] >= nbRegles) throw Endommage{};
+        t.nombre[e] = nombres.lire();
+    }
+    for (const Lecteur* l : {&lettres, &enfants, &entrees, &regles, &nombres})
+        if (!l->fini()) throw Endommage{};
+}
+
+enum : std::size_t { kColReglesNues = 0, kColTrieNu = 2, kColReglesAccents = 7, kColTrieAccents = 9, kColIndex = 14, kNbColonnes = 15 };
+enum : std::size_t { kMag, kVer, kNbReglesNues, kNbNoeudsNus, kNbReglesAccents, kNbNoeudsAccents, kNbLemmesIndex, kColonnes, kNbEntete = kColonnes + kNbColonnes };
+
+bool majusculeInitiale(std::u16string_view s) {
+    if (s.empty()) return false;
+    std::size_t i = 0;
+    UChar32 c;
+    U16_NEXT(s.data(), i, s.size(), c);
+    return u_isupper(c) || u_istitle(c);
+}
+
+std::u16string avecMajuscule(std::u16string_view s) {
+    std::u16string r;
+    if (s.empty()) return r;
+    std::size_t i = 0;
+    UChar32 c;
+    U16_NEXT(s.data(), i, s.size(), c);
+    const UChar32 m = u_toupper(c);
+    if (m <= 0xFFFF) {
+        r.push_back(static_cast<char16_t>(m));
+    } else {
+        r.push_back(static_cast<char16_t>(U16_LEAD(m)));
+        r.push_back(static_cast<char16_t>(U16_TRAIL(m)));
+    }
+    r.append(s.substr(i));
+    return NfcDe(r);
+}
+
+std::u16string texteRegle(std::u16string_view retrait, std::u16string_view ajout, std::uint32_t nombre) {
+    return u"terminaison -" + std::u16string(retrait) + u" → -" + std::u16string(ajout) + u" (" +
+           Utf16De(std::to_string(nombre)) + u" formes)";
+}
+
+// Whether the bare key of `texte` is `cle`, without making it.
+bool cleNueEgale(std::u16string_view texte, std::u16string_view cle) {
+    const TableNue& t = tableNue();
+    std::size_t i = 0;
+    for (char16_t u : texte) {
+        const char16_t l = t.lettre[u];
+        if (l == kMarque) continue;
+        if (l == 0 || i == cle.size() || cle[i] != l) return false;
+        ++i;
+    }
+    return i == cle.size();
+}
+
+std::uint32_t hacher(std::u16string_view cle) {
+    std::uint32_t h = 2166136261u;
+    for (char16_t u : cle) h = (h ^ u) * 16777619u;
+    return h;
+}
+
+// The lexicon's headwords by bare key, the commonest of each (the lowest rank): open
+// addressing, rank + 1 in each slot (0: empty), checked against the headword itself at each
+// look-up, so that an index made for another lexicon can only miss.
+struct IndexLemmes {
+    std::vector<std::uint32_t> cases;
+    std::uint32_t nbLemmes = 0;
+
+    void construire(const Lexique& lexique) {
+        nbLemmes = static_cast<std::uint32_t>(lexique.nbLemmes());
+        std::size_t taille = 1024;
+        while (taille < nbLemmes + nbLemmes / 2) taille *= 2;
+        cases.assign(taille, 0);
+        for (std::uint32_t r = 0; r < nbLemmes; ++r) {
+            const std::u16string cle = CleNue(lexique.lemmeDeRang(r));
+            if (cle.empty()) continue;
+            for (std::size_t c = hacher(cle) & (taille - 1);; c = (c + 1) & (taille - 1)) {
+                if (cases[c] == 0) {
+                    cases[c] = r + 1;
+                    break;
+                }
+                if (cleNueEgale(lexique.lemmeDeRang(cases[c] - 1), cle)) break;
+            }
+        }
+    }
+    // The rank of the commonest headword whose bare key is `cle`, or -1.
+    std::int64_t chercher(std::u16string_view cle, const Lexique& lexique) const {
+        const std::size_t masque = cases.size() - 1;
+        for (std::size_t c = hacher(cle) & masque, n = 0; n < cases.size(); c = (c + 1) & masque, ++n) {
+            const std::uint32_t r = cases[c];
+            if (r == 0) return -1;
+            if (r <= lexique.nbLemmes() && cleNueEgale(lexique.lemmeDeRang(r - 1), cle)) return r - 1;
+        }
+        return -1;
+    }
+};
+
+}  // namespace
+
+std::u16string CleNue(std::u16string_view texte) {
+    const TableNue& t = tableNue();
+    std::u16string r;
+    r.reserve(texte.size());
+    for (char16_t u : texte) {
+        const char16_t l = t.lettre[u];
+        if (l == kMarque) continue;
+        if (l == 0) return {};
+        r.push_back(l);
+    }
+    return r;
+}
+
+struct Devineur::Donnees {
+    Regles reglesNues, reglesAccents;
+    Trie nu, accents;
+    // The lexicon's headwords by bare key: made with the tables for the shipped lexicon, or at
+    // the first guess when the tables were made for another one.
+    IndexLemmes index;
+    mutable std::once_flag indexFait;
+    mutable IndexLemmes indexTardif;
+};
+
+Devineur::Devineur() : d_(std::make_unique<Donnees>()) {}
+Devineur::~Devineur() = default;
+Devineur::Devineur(Devineur&&) noexcept = default;
+Devineur& Devineur::operator=(Devineur&&) noexcept = default;
+
+std::size_t Devineur::nbRegles() const { return d_->reglesNues.taille() + d_->reglesAccents.taille(); }
+std::size_t Devineur::nbContextes() const { return d_->nu.lettre.size() + d_->accents.lettre.size(); }
+
+Devineur Devineur::Construire(const std::vector<LigneSource>& lignes, const Lexique* lexique) {
+    std::unordered_set<std::u16string> nues, accents;
+    for (const LigneSource& l : lignes) {
+        const std::u16string forme = NfcDe(l.forme), lemme = NfcDe(l.lemme);
+        const std::u16string fk = CleNue(forme), lk = CleNue(lemme);
+        // Rows with anything but Greek letters teach nothing (numeral signs, Latin letters).
+        if (fk.empty() || lk.empty()) continue;
+        nues.insert(fk + u'\t' + lk);
+        accents.insert(CleAccents(forme) + u'\t' + CleAccents(lemme));
+    }
+    Devineur d;
+    apprendre(nues, kLongueurNue, kMinimumNu, d.d_->nu, d.d_->reglesNues);
+    apprendre(accents, kLongueurAccents, kMinimumAccents, d.d_->accents, d.d_->reglesAccents);
+    if (lexique) d.d_->index.construire(*lexique);
+    return d;
+}
+
+Devinette Devineur::deviner(std::u16string_view forme, const Lexique& lexique) const {
+    const Donnees& d = *d_;
+    const IndexLemmes* index = &d.index;
+    if (d.index.cases.empty() || d.index.nbLemmes != lexique.nbLemmes()) {
+        std::call_once(d.indexFait, [&] { d.indexTardif.construire(lexique); });
+        index = &d.indexTardif;
+    }
+    Devinette resultat;
+    const std::u16string f = NfcDe(forme);
+    const bool majuscule = majusculeInitiale(f);
+
+    // Bare keys: the longest ending that builds a known headword wins; at each length the form's
+    // own key first, then its keys without augment (on held-out forms, 0.1-0.2 point better than
+    // letting a key without augment win a tie on the number of forms).
+    if (const std::u16string cle = CleNue(f); !cle.empty() && !d.nu.lettre.empty()) {
+        std::vector<std::u16string> cles{cle};
+        for (std::u16string& v : sansAugment(cle)) cles.push_back(std::move(v));
+        std::vector<std::vector<std::uint32_t>> chemins(cles.size());
+        std::size_t profondeur = 0;
+        for (std::size_t v = 0; v < cles.size(); ++v) {
+            d.nu.chemin(cles[v], kLongueurNue, chemins[v]);
+            profondeur = std::max(profondeur, chemins[v].size() - 1);
+        }
+        std::u16string candidat;
+        for (std::size_t l = profondeur; l >= 1; --l) {
+            std::uint32_t meilleurNombre = 0, meilleurRang = 0, meilleureRegle = 0;
+            std::size_t meilleureCle = cles.size();
+            for (std::size_t v = 0; v < cles.size(); ++v) {
+                if (v > 0 && meilleureCle == 0) break;
+                if (chemins[v].size() <= l) continue;
+                const std::uint32_t n = chemins[v][l];
+                for (std::uint32_t e = d.nu.premiereEntree[n]; e < d.nu.premiereEntree[n + 1]; ++e) {
+                    const std::uint32_t nombre = d.nu.nombre[e];
+                    if (nombre < meilleurNombre) break;
+                    const std::uint32_t r = d.nu.regle[e];
+                    const std::u16string_view retrait = d.reglesNues.retrait(r);
+                    if (retrait.size() > cles[v].size()) continue;
+                    candidat.assign(cles[v], 0, cles[v].size() - retrait.size());
+                    candidat += d.reglesNues.ajout(r);
+                    const std::int64_t rang = index->chercher(candidat, lexique);
+                    if (rang < 0) continue;
+                    if (meilleureCle == cles.size() || nombre > meilleurNombre || rang < meilleurRang) {
+                        meilleurNombre = nombre;
+                        meilleurRang = static_cast<std::uint32_t>(rang);
+                        meilleureRegle = r;
+                        meilleureCle = v;
+                    }
+                }
+            }
+            if (meilleureCle == cles.size()) continue;
+            const std::u16string_view lemme = lexique.lemmeDeRang(meilleurRang);
+            resultat.lemme = majuscule ? avecMajuscule(lemme) : std::u16string(lemme);
+            resultat.etape = meilleureCle == 0 ? EtapeDevinette::Terminaison : EtapeDevinette::Augment;
+            resultat.regle = texteRegle(d.reglesNues.retrait(meilleureRegle), d.reglesNues.ajout(meilleureRegle), meilleurNombre);
+            if (meilleureCle > 0) resultat.regle = u"sans augment (" + cles[meilleureCle] + u"), " + resultat.regle;
+            return resultat;
+        }
+    }
+
+    // Last resort: the accent-kept key's longest ending with a rule, the rule seen most.
+    const std::u16string cle = CleAccents(f);
+    std::vector<std::uint32_t> chemin;
+    d.accents.chemin(cle, kLongueurAccents, chemin);
+    for (std::size_t l = chemin.size() - 1; l >= 1; --l) {
+        const std::uint32_t n = chemin[l];
+        for (std::uint32_t e = d.accents.premiereEntree[n]; e < d.accents.premiereEntree[n + 1]; ++e) {
+            const std::uint32_t r = d.accents.regle[e];
+            const std::u16string_view retrait = d.reglesAccents.retrait(r);
+            if (retrait.size() >= cle.size()) continue;
+            const std::u16string lemme = cle.substr(0, cle.size() - retrait.size()) + std::u16string(d.reglesAccents.ajout(r));
+            resultat.lemme = majuscule ? avecMajuscule(lemme) : NfcDe(lemme);
+            resultat.etape = EtapeDevinette::DernierRecours;
+            resultat.regle = u"dernier recours, " + texteRegle(retrait, d.reglesAccents.ajout(r), d.accents.nombre[e]);
+            return resultat;
+        }
+    }
+    return resultat;
+}
+
+std::string SerialiserDevineur(const Devineur& devineur) {
+    const Devineur::Donnees& d = *devineur.d_;
+    std::string col[kNbColonnes];
+    ecrireRegles(d.reglesNues, col + kColReglesNues);
+    ecrireTrie(d.nu, col + kColTrieNu);
+    ecrireRegles(d.reglesAccents, col + kColReglesAccents);
+    ecrireTrie(d.accents, col + kColTrieAccents);
+    col[kColIndex].assign(reinterpret_cast<const char*>(d.index.cases.data()), d.index.cases.size() * 4);
+    std::uint32_t entete[kNbEntete] = {};
+    entete[kNbLemmesIndex] = d.index.nbLemmes;
+    entete[kMag] = kMagique;
+    entete[kVer] = kVersion;
+    entete[kNbReglesNues] = static_cast<std::uint32_t>(d.reglesNues.taille());
+    entete[kNbNoeudsNus] = static_cast<std::uint32_t>(d.nu.lettre.size());
+    entete[kNbReglesAccents] = static_cast<std::uint32_t>(d.reglesAccents.taille());
+    entete[kNbNoeudsAccents] = static_cast<std::uint32_t>(d.accents.lettre.size());
+    for (std::size_t c = 0; c < kNbColonnes; ++c) entete[kColonnes + c] = static_cast<std::uint32_t>(col[c].size());
+    std::string octets(reinterpret_cast<const char*>(entete), sizeof entete);
+    for (const std::string& c : col) octets += c;
+    std::string sortie(ZSTD_compressBound(octets.size()), '\0');
+    const std::size_t n = ZSTD_compress(sortie.data(), sortie.size(), octets.data(), octets.size(), 19);
+    if (ZSTD_isError(n)) throw std::bad_alloc();
+    sortie.resize(n);
+    return sortie;
+}
+
+void EnregistrerDevineur(const Devineur& devineur, const std::string& chemin) {
+    const std::string octets = SerialiserDevineur(devineur);
+    RemplacerFichier(chemin, [&](SortieOctets& sortie) { sortie.ecrire(octets); });
+}
+
+Devineur Devineur::DepuisOctets(std::string_view compresses, const std::string& nom) {
+    Devineur dev;
+    Donnees& d = *dev.d_;
+    try {
+        const unsigned long long taille = ZSTD_getFrameContentSize(compresses.data(), compresses.size());
+        if (taille == ZSTD_CONTENTSIZE_ERROR || taille == ZSTD_CONTENTSIZE_UNKNOWN || taille > (1u << 28)) throw Endommage{};
+        std::string clair(static_cast<std::size_t>(taille), '\0');
+        const std::size_t n = ZSTD_decompress(clair.data(), clair.size(), compresses.data(), compresses.size());
+        if (ZSTD_isError(n) || n != taille) throw Endommage{};
+        std::string_view octets = clair;
+        std::uint32_t e[kNbEntete];
+        if (octets.size() < sizeof e) throw Endommage{};
+        std::memcpy(e, octets.data(), sizeof e);
+        if (e[kMag] != kMagique || e[kVer] != kVersion) throw Endommage{};
+        octets.remove_prefix(sizeof e);
+        std::string_view col[kNbColonnes];
+        for (std::size_t c = 0; c < kNbColonnes; ++c) {
+            if (e[kColonnes + c] > octets.size()) throw Endommage{};
+            col[c] = octets.substr(0, e[kColonnes + c]);
+            octets.remove_prefix(e[kColonnes + c]);
+        }
+        if (!octets.empty()) throw Endommage{};
+        lireRegles(e[kNbReglesNues], col + kColReglesNues, d.reglesNues);
+        lireTrie(e[kNbNoeudsNus], e[kNbReglesNues], col + kColTrieNu, d.nu);
+        lireRegles(e[kNbReglesAccents], col + kColReglesAccents, d.reglesAccents);
+        lireTrie(e[kNbNoeudsAccents], e[kNbReglesAccents], col + kColTrieAccents, d.accents);
+        // The index: a power of two of slots, or none.
+        const std::size_t cases = col[kColIndex].size() / 4;
+        if (col[kColIndex].size() % 4 != 0 || (cases & (cases - 1)) != 0) throw Endommage{};
+        d.index.cases.resize(cases);
+        std::memcpy(d.index.cases.data(), col[kColIndex].data(), col[kColIndex].size());
+        d.index.nbLemmes = e[kNbLemmesIndex];
+    } catch (const Endommage&) {
+        LeverErreurFichier(kLecture, nom, "ce ne sont pas les règles du devineur de Pelvaro, ou elles sont endommagées");
+    }
+    return dev;
+}
+
+Devineur Devineur::Charger(const std::string& chemin) {
+    std::ifstream f(chemin, std::ios::binary);
+    if (!f) LeverErreurFichier(kLecture, chemin, "le fichier ne peut pas être ouvert");
+    const std::string octets((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (f.bad()) LeverErreurFichier(kLecture, chemin, "erreur de lecture");
+    return DepuisOctets(octets, chemin);
+}
+
+std::string LireSourceLexique(const std::string& chemin) {
+    std::ifstream f(chemin, std::ios::binary);
+    if (!f) LeverErreurFichier("Impossible de lire la source du lexique", chemin, "le fichier ne peut pas être ouvert");
+    std::string octets((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (octets.size() < 4 || octets.compare(0, 4, "\x28\xB5\x2F\xFD") != 0) return octets;
+    const unsigned long long taille = ZSTD_getFrameContentSize(octets.data(), octets.size());
+    if (taille == ZSTD_CONTENTSIZE_ERROR || taille == ZSTD_CONTENTSIZE_UNKNOWN)
+        LeverErreurFichier("Impossible de lire la source du lexique", chemin, "taille inconnue dans l'en-tête zstd");
+    std::string clair(static_cast<std::size_t>(taille), '\0');
+    const std::size_t n = ZSTD_decompress(clair.data(), clair.size(), octets.data(), octets.size());
+    if (ZSTD_isError(n) || n != taille)
+        LeverErreurFichier("Impossible de lire la source du lexique", chemin, "archive zstd endommagée");
+    return clair;
+}
+
+void ChargerCompagnons(Lexique& lexique, const std::string& cheminLexique) {
+    std::error_code ec;
+    if (const std::string d = CheminDevineur(cheminLexique); std::filesystem::exists(d, ec))
+        lexique.definirDevineur(std::make_shared<const Devineur>(Devineur::Charger(d)));
+    if (const std::string r = CheminRegroupements(cheminLexique); std::filesystem::exists(r, ec))
+        lexique.definirRegroupements(std::make_shared<const Regroupements>(Regroupements::Lire(r)));
+}
+
+std::string CheminDevineur(const std::string& cheminLexique) {
+    return (std::filesystem::path(cheminLexique).parent_path() / "devineur.bin").string();
+}
+
+std::string CheminRegroupements(const std::string& cheminLexique) {
+    return (std::filesystem::path(cheminLexique).parent_path() / "regroupements.tsv").string();
+}
+
+}  // namespace pelvaro
