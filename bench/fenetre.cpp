@@ -16,7 +16,7 @@
 #include <fstream>
 #include <string>
 
-#include "analysis/chargement.h"
+#include "lecture/chargement.h"
 #include "services_scriptes.h"
 #include "ui/apparence.h"
 #include "ui/demarrage.h"

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "analysis/analyse_texte.h"
-#include "analysis/chargement.h"
+#include "lecture/chargement.h"
 #include "analysis/composition.h"
 #include "analysis/table_vocabulaire.h"
 #include "export/listes.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "analysis/analyse_texte.h"
-#include "analysis/chargement.h"
+#include "lecture/chargement.h"
 #include "analysis/composition.h"
 #include "analysis/concordance.h"
 #include "analysis/erreur_fichier.h"
@@ -21,6 +21,7 @@
 #include "export/fichier_concordance.h"
 #include "export/listes.h"
 #include "export/remplacement_fichier.h"
+#include "lecture_textes.h"
 #include "version.h"
 
 using namespace pelvaro;
@@ -65,6 +66,7 @@ struct Options {
     bool ecraser = false;
     bool statistiques = false;
     OptionsConcordance concordance;
+    OptionsLectureTextes lecture;
 };
 
 // The orders --ordre accepts, by name.
@@ -143,30 +145,17 @@ void verifierSorties(const Options& o) {
     }
 }
 
-// "-" is standard input.
-void charger(const std::string& fichier, TexteCharge& texte) {
-    if (fichier == "-")
-        ChargerTexteUnicode(STDIN_FILENO, fichier, texte);
-    else
-        ChargerTexteUnicode(fichier, texte);
-}
-
 // The units as the scanner must see them: decomposed letters composed in the loaded buffer itself.
 std::u16string_view composer(TexteCharge& texte, std::u16string& debordement) {
     return ComposerSurPlace(texte.donnees(), texte.vue().size(), debordement);
 }
 
 // Adds each text's forms to the list as it is read, slice by slice: no text is held whole.
-ListeOccurrences lireTextes(const std::vector<std::string>& fichiers) {
+ListeOccurrences lireTextes(const Options& o) {
     ListeOccurrences occurrences;
-    for (const std::string& fichier : fichiers) {
-        avecMemoire("analyser « " + fichier + " »", [&] {
-            if (fichier == "-")
-                AnalyserFichier(STDIN_FILENO, fichier, occurrences);
-            else
-                AnalyserFichier(fichier, occurrences);
-        });
-    }
+    avecMemoire("analyser les textes", [&] {
+        AfficherAvertissements(AnalyserFichiers(o.fichiers, occurrences, o.lecture.betaCode));
+    });
     return occurrences;
 }
 
@@ -208,7 +197,7 @@ void executerConcordance(const Options& o, SortieStandard& sortie) {
     TexteCharge texte;
     for (const std::string& fichier : o.fichiers) {
         try {
-            charger(fichier, texte);
+            ChargerTexte(fichier, texte, o.lecture);
         } catch (...) {
             ecriture.terminer();  // the lines of the files before it stay written
             throw;
@@ -227,13 +216,15 @@ void executerConcordance(const Options& o, SortieStandard& sortie) {
 
 void executer(const Options& o, SortieStandard& sortie) {
     if (o.concordance.demandee()) {
+        VerifierEntrees(o.fichiers);  // nothing is printed before an input that cannot be read is known
         executerConcordance(o, sortie);
         sortie.fermer();
         return;
     }
     verifierSorties(o);
+    VerifierEntrees(o.fichiers);
     TableVocabulaire table = [&] {
-        ListeOccurrences occurrences = lireTextes(o.fichiers);
+        ListeOccurrences occurrences = lireTextes(o);
         return avecMemoire("construire la liste", [&] { return ConstruireTable(occurrences); });
     }();
     avecMemoire("trier la liste", [&] { kOrdres.at(o.ordre)(table); });
@@ -280,7 +271,7 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
     app.set_version_flag("--version", PELVARO_VERSION, "Affiche la version et quitte");
 
     Options o;
-    app.add_option("FICHIER", o.fichiers, "Textes à lire (UTF-16 avec marque FF FE, ou UTF-8) ; - : l'entrée standard")
+    app.add_option("FICHIER", o.fichiers, "Textes à lire (UTF-8, ou UTF-16 ou UTF-32 avec marque) ; - : l'entrée standard")
         ->required()
         ->type_name("FICHIER");
     app.add_option("--ordre", o.ordre,
@@ -297,6 +288,7 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
     app.add_flag("--statistiques", o.statistiques,
                  "Écrit, au lieu de la liste, les chiffres du vocabulaire (libellé, tabulation, valeur)");
     ajouterOptionsConcordance(app, o.concordance);
+    AjouterOptionsLecture(app, o.lecture);
     app.footer("Sans --formes ni --codes, la liste est écrite sur la sortie standard en UTF-8.\n"
                "Exemple : pelvaro-liste iliade.txt --ordre frequences --formes iliade.xls");
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/chargement.h"
+#include "lecture/chargement.h"
 #include "analysis/composition.h"
 #include "analysis/occurrences.h"
 #include "tables/tables_grecques.h"

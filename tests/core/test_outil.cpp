@@ -138,13 +138,15 @@ TEST(Outil, EndlessInputEndsWithAFrenchMessage) {
     if (kSousSanitiseur) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
     DossierTemporaire d;
     const std::pair<std::string, std::string> cas[] = {
-        {commandeListe({"/dev/zero"}), "pelvaro-liste : mémoire insuffisante pour lire « /dev/zero ».\n"},
-        {commandeListe({"-"}) + " </dev/zero", "pelvaro-liste : mémoire insuffisante pour lire « - ».\n"},
+        {commandeListe({"/dev/zero"}), "/dev/zero"},
+        {commandeListe({"-"}) + " </dev/zero", "-"},
     };
     for (const auto& [commande, message] : cas) {
         const Resultat r = shell(d, "ulimit -v 200000; " + commande);
         EXPECT_EQ(r.code, 1) << commande;
-        EXPECT_EQ(r.erreurs, message);
+        // NUL is no letter: the text is cut into slices as it comes, and only its length stops it.
+        EXPECT_EQ(r.erreurs, "pelvaro-liste : Impossible de lire le fichier « " + message +
+                                 " » : le texte dépasse la limite de 4 294 967 295 unités UTF-16 (8 Gio).\n");
         EXPECT_EQ(r.sortie, "");
     }
 }
@@ -154,7 +156,7 @@ TEST(Outil, RunningOutOfMemoryInAnyPhaseEndsWithAFrenchMessage) {
     DossierTemporaire d;
     const std::string source = d.ecrire("formes.txt", texteDeFormesDifferentes());
     const std::size_t taille = std::filesystem::file_size(source);
-    // Without its mark, from a pipe, the text must be gathered whole before it is decoded.
+    // Without its mark, from a pipe, the text is read a slice at a time too.
     const std::string sansMarque = d.ecrire("sans-marque.txt", texteDeFormesDifferentes().substr(2));
     struct Cas {
         std::string entree;  // what feeds the tool's standard input
@@ -164,7 +166,7 @@ TEST(Outil, RunningOutOfMemoryInAnyPhaseEndsWithAFrenchMessage) {
     };
     const Cas cas[] = {
         {"cat " + entreGuillemets(sansMarque) + " | ", commandeListe({"-"}), taille / 2,
-         "pelvaro-liste : mémoire insuffisante pour lire « - ».\n"},
+         "pelvaro-liste : mémoire insuffisante pour analyser « - ».\n"},
         // A file is read a slice at a time: what runs out is the room for its 331,776 forms.
         {"", commandeListe({source}), taille / 2, "pelvaro-liste : mémoire insuffisante pour analyser « " + source + " ».\n"},
         {"", commandeListe({source}), taille + 8000000, "pelvaro-liste : mémoire insuffisante pour "},

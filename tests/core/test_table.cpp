@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "analysis/chargement.h"
+#include "lecture/chargement.h"
 #include "analysis/table_vocabulaire.h"
 #include "tables/tables_grecques.h"
 

@@ -14,7 +14,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-#include "analysis/chargement.h"
+#include "lecture/chargement.h"
 #include "analysis/composition.h"
 #include "analysis/occurrences.h"
 #include "fichier_temporaire.h"
