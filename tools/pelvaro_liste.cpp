@@ -22,6 +22,7 @@
 #include "export/listes.h"
 #include "export/remplacement_fichier.h"
 #include "lecture_textes.h"
+#include "options_lemmes.h"
 #include "version.h"
 
 using namespace pelvaro;
@@ -66,6 +67,7 @@ struct Options {
     bool ecraser = false;
     bool statistiques = false;
     OptionsConcordance concordance;
+    OptionsLemmes lemmes;
     OptionsLectureTextes lecture;
 };
 
@@ -166,9 +168,10 @@ void ecrireSorties(const TableVocabulaire& table, const Options& o, SortieStanda
     if (!o.codes.empty()) EnregistrerListeCodes(table, o.codes);
     if (o.statistiques) {
         sortie.ecrire(TexteStatistiques(CalculerStatistiques(table)));
-    } else if (o.formes.empty() && o.codes.empty()) {
+    } else if (o.formes.empty() && o.codes.empty() && !o.lemmes.remplacentLaListe()) {
         afficherListe(table, sortie);
     }
+    ExecuterLemmes(table, o.lemmes, reference, o.statistiques, sortie);
 }
 
 void ajouterOptionsConcordance(CLI::App& app, OptionsConcordance& c) {
@@ -288,12 +291,17 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
     app.add_flag("--statistiques", o.statistiques,
                  "Écrit, au lieu de la liste, les chiffres du vocabulaire (libellé, tabulation, valeur)");
     ajouterOptionsConcordance(app, o.concordance);
+    AjouterOptionsLemmes(app, o.lemmes);
     AjouterOptionsLecture(app, o.lecture);
     app.footer("Sans --formes ni --codes, la liste est écrite sur la sortie standard en UTF-8.\n"
+               "Lemmes : le lexique fourni (share/pelvaro/lexique.bin à côté du programme) donne à chaque forme "
+               "son lemme ;\nstatut sûr, ambigu (un autre lemme pèse plus de 10 %), inconnu (la forme reste seule) "
+               "ou personnel (--lexique).\n"
                "Exemple : pelvaro-liste iliade.txt --ordre frequences --formes iliade.xls");
 
     try {
         app.parse(argc, argv);
+        VerifierOptionsLemmes(o.lemmes, o.ecraser, o.statistiques, o.formes, o.codes);
     } catch (const CLI::Success& e) {
         std::ostringstream texte, erreurs;
         const int code = app.exit(e, texte, erreurs);
