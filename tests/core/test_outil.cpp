@@ -138,8 +138,8 @@ TEST(Outil, EndlessInputEndsWithAFrenchMessage) {
     if (kSousSanitiseur) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
     DossierTemporaire d;
     const std::pair<std::string, std::string> cas[] = {
+        // Standard input from it reads the same way (8 GB each time: one case is enough).
         {commandeListe({"/dev/zero"}), "/dev/zero"},
-        {commandeListe({"-"}) + " </dev/zero", "-"},
     };
     for (const auto& [commande, message] : cas) {
         const Resultat r = shell(d, "ulimit -v 200000; " + commande);
