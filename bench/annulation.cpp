@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "analysis/chargement.h"
+#include "lecture/chargement.h"
 #include "ui/vocabulaire/construction_liste.h"
 
 using namespace pelvaro;

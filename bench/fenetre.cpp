@@ -16,7 +16,7 @@
 #include <fstream>
 #include <string>
 
-#include "analysis/chargement.h"
+#include "lecture/chargement.h"
 #include "services_scriptes.h"
 #include "ui/commun/apparence.h"
 #include "ui/principale/demarrage.h"

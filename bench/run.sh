@@ -27,6 +27,9 @@ fi
 echo "== pelvaro-liste against wc -w"
 "$here/liste_vs_wc.sh" "$build"
 
+echo "== reading: UTF-8 against UTF-16, many files against one, the 2.24 GB text, hostile texts"
+"$here/lecture.sh" "$build"
+
 if [ -x "$build/bin/pelvaro-bench-annulation" ]; then
     echo "== closing the vocabulary window during a build of ${files[0]}"
     "$build/bin/pelvaro-bench-annulation" "${files[0]}" 40

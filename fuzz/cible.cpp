@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "analysis/analyse_texte.h"
-#include "analysis/chargement.h"
+#include "lecture/chargement.h"
 #include "analysis/composition.h"
 #include "analysis/concordance.h"
 #include "analysis/motifs.h"
@@ -185,9 +185,15 @@ void verifierTranches(std::string_view octets, const std::u16string& texte, cons
     std::u16string lu;
     AnalyseTranches analyse(liste, [&](std::u16string_view tranche) {
         VERIFIER(!tranche.empty());
-        if (!lu.empty()) VERIFIER((lu.back() == u' ' || lu.back() == u'\n') && !EstMarqueCombinante(tranche[0]));
+        // A cut lies after a unit that is neither a letter nor a mark, before no mark, and
+        // splits no CR LF nor surrogate pair.
+        if (!lu.empty()) {
+            const char16_t avant = lu.back(), apres = tranche[0];
+            VERIFIER(!EstLettre(avant) && !EstMarqueCombinante(avant) && !EstMarqueCombinante(apres));
+            VERIFIER(!(avant == u'\r' && apres == u'\n') && !(avant >= 0xD800 && avant < 0xDC00));
+        }
         lu += tranche;
-    });
+    }, [&] { lu.clear(); });  // a text without a mark that is not UTF-8 after all starts over
     LireParTranches(fd, "fuzz", analyse, 1 + (octets.empty() ? 0 : static_cast<unsigned char>(octets[0]) % 16));
     analyse.terminer();
     ::close(fd);

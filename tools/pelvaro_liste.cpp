@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "analysis/analyse_texte.h"
-#include "analysis/chargement.h"
+#include "lecture/chargement.h"
 #include "analysis/composition.h"
 #include "analysis/concordance.h"
 #include "analysis/erreur_fichier.h"
@@ -24,6 +24,7 @@
 #include "export/fichier_concordance.h"
 #include "export/listes.h"
 #include "export/remplacement_fichier.h"
+#include "lecture_textes.h"
 #include "options_controle.h"
 #include "options_lemmes.h"
 #include "sorties_liste.h"
@@ -64,10 +65,8 @@ struct Options {
     bool statistiques = false;
     OptionsConcordance concordance;
     OptionsLemmes lemmes;
+    OptionsLectureTextes lecture;
 };
-
-// The name of a text in messages: standard input has no path.
-std::string nomDe(const std::string& fichier) { return fichier == "-" ? "entrée standard" : fichier; }
 
 // The orders --ordre accepts, by name.
 const std::map<std::string, void (*)(TableVocabulaire&)> kOrdres = {
@@ -132,30 +131,17 @@ void afficherListe(const TableVocabulaire& table, SortieStandard& sortie) {
     sortie.ecrire(tampon);
 }
 
-// "-" is standard input.
-void charger(const std::string& fichier, TexteCharge& texte) {
-    if (fichier == "-")
-        ChargerTexteUnicode(STDIN_FILENO, nomDe(fichier), texte);
-    else
-        ChargerTexteUnicode(fichier, texte);
-}
-
 // The units as the scanner must see them: decomposed letters composed in the loaded buffer itself.
 std::u16string_view composer(TexteCharge& texte, std::u16string& debordement) {
     return ComposerSurPlace(texte.donnees(), texte.vue().size(), debordement);
 }
 
 // Adds each text's forms to the list as it is read, slice by slice: no text is held whole.
-ListeOccurrences lireTextes(const std::vector<std::string>& fichiers) {
+ListeOccurrences lireTextes(const Options& o) {
     ListeOccurrences occurrences;
-    for (const std::string& fichier : fichiers) {
-        avecMemoire("analyser « " + nomDe(fichier) + " »", [&] {
-            if (fichier == "-")
-                AnalyserFichier(STDIN_FILENO, nomDe(fichier), occurrences);
-            else
-                AnalyserFichier(fichier, occurrences);
-        });
-    }
+    avecMemoire("analyser les textes", [&] {
+        AfficherAvertissements(AnalyserFichiers(o.fichiers, occurrences, o.lecture.betaCode));
+    });
     return occurrences;
 }
 
@@ -205,14 +191,14 @@ void executerConcordance(const Options& o, SortieStandard& sortie) {
     TexteCharge texte;
     for (const std::string& fichier : o.fichiers) {
         try {
-            charger(fichier, texte);
+            ChargerTexte(fichier, texte, o.lecture);
         } catch (...) {
             ecriture.terminer();  // the lines of the files before it stay written
             throw;
         }
         std::u16string nom;  // names that are no valid UTF-8 keep their bytes, escaped
         DecoderUtf8(EchapperNom(fichier), nom, false);
-        avecMemoire("analyser « " + nomDe(fichier) + " »", [&] {
+        avecMemoire("analyser « " + NomTexte(fichier) + " »", [&] {
             std::u16string debordement;
             const std::u16string_view unites = composer(texte, debordement);
             ParcourirPassages(unites, motif,
@@ -225,14 +211,16 @@ void executerConcordance(const Options& o, SortieStandard& sortie) {
 
 void executer(Options& o, SortieStandard& sortie) {
     if (o.concordance.demandee()) {
+        VerifierEntrees(o.fichiers);  // nothing is printed before an input that cannot be read is known
         executerConcordance(o, sortie);
         sortie.fermer();
         return;
     }
     // Everything that can be refused without reading the texts is refused first.
     SortiesListe fichiers({o.fichiers, o.formes, o.codes, o.ecraser});
+    VerifierEntrees(o.fichiers);
     TableVocabulaire table = [&] {
-        ListeOccurrences occurrences = lireTextes(o.fichiers);
+        ListeOccurrences occurrences = lireTextes(o);
         return avecMemoire("construire la liste", [&] { return ConstruireTable(occurrences); });
     }();
     avecMemoire("trier la liste", [&] { kOrdres.at(o.ordre)(table); });
@@ -269,7 +257,7 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
     app.set_version_flag("--version", PELVARO_VERSION, "Affiche la version et quitte");
 
     Options o;
-    app.add_option("FICHIER", o.fichiers, "Textes à lire (UTF-16 avec marque FF FE, ou UTF-8) ; - : l'entrée standard")
+    app.add_option("FICHIER", o.fichiers, "Textes à lire (UTF-8, ou UTF-16 ou UTF-32 avec marque) ; - : l'entrée standard")
         ->required()
         ->type_name("FICHIER");
     app.add_option("--ordre", o.ordre,
@@ -291,6 +279,7 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
                  "Écrit, au lieu de la liste, les chiffres du vocabulaire (libellé, tabulation, valeur)");
     ajouterOptionsConcordance(app, o.concordance);
     AjouterOptionsLemmes(app, o.lemmes);
+    AjouterOptionsLecture(app, o.lecture);
     app.footer("Sans --formes ni --codes, la liste est écrite sur la sortie standard en UTF-8.\n"
                "Lemmes : le lexique fourni (share/pelvaro/lexique.bin à côté du programme) donne à chaque forme "
                "son lemme ;\nstatut sûr, ambigu (un autre lemme pèse plus de 10 %), inconnu (la forme reste seule) "

@@ -1,14 +1,18 @@
 #include "analysis/analyse_texte.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <system_error>
 
 #include "analysis/composition.h"
+#include "analysis/erreur_fichier.h"
 
 namespace pelvaro {
 
-AnalyseTranches::AnalyseTranches(ListeOccurrences& liste, std::function<void(std::u16string_view)> lues)
-    : liste_(liste), lues_(std::move(lues)) {}
+AnalyseTranches::AnalyseTranches(ListeOccurrences& liste, std::function<void(std::u16string_view)> lues,
+                                 std::function<void()> reprise)
+    : liste_(liste), lues_(std::move(lues)), reprise_(std::move(reprise)) {}
 
 AnalyseTranches::~AnalyseTranches() { arreter(true); }
 
@@ -23,9 +27,12 @@ void AnalyseTranches::annoncer(std::size_t unites) {
 }
 
 void AnalyseTranches::tranche(char16_t* unites, std::size_t nombre) {
+    if (betaCode_) nombre = ConvertirBetaCode(unites, nombre, rapport_);
     if (lues_) lues_({unites, nombre});
     if (!fil_.joinable()) {
+        const std::size_t avant = liste_.nbOccurrences();
         ExtraireOccurrences(ComposerSurPlace(unites, nombre, debordement_), liste_);
+        trouvees_ += liste_.nbOccurrences() - avant;
         return;
     }
     std::unique_lock verrou(m_);
@@ -45,9 +52,50 @@ void AnalyseTranches::tranche(char16_t* unites, std::size_t nombre) {
     lot.texte = ComposerSurPlace(lot.unites.get(), nombre, lot.debordement);
     lot.formes.clear();
     TrouverFormes(lot.texte, lot.formes);
+    trouvees_ += lot.formes.size();
     verrou.lock();
     ++prepares_;
     cv_.notify_all();
+}
+
+void AnalyseTranches::avertir(const std::string& raison) { raisons_.push_back(raison); }
+
+void AnalyseTranches::attendreLots() {
+    if (!fil_.joinable()) return;
+    std::unique_lock verrou(m_);
+    cv_.wait(verrou, [&] { return ajoutes_ == prepares_ || erreur_; });
+    if (erreur_) {
+        verrou.unlock();
+        arreter(true);
+        std::rethrow_exception(erreur_);
+    }
+}
+
+void AnalyseTranches::pointDeReprise() {
+    attendreLots();
+    pointReprise_.emplace(Reprise{liste_, trouvees_});
+}
+
+void AnalyseTranches::recommencer() {
+    attendreLots();
+    if (pointReprise_) {
+        liste_ = std::move(pointReprise_->liste);
+        trouvees_ = pointReprise_->trouvees;
+        pointReprise_.reset();
+    }
+    rapport_ = RapportBetaCode{};
+    if (reprise_) reprise_();
+}
+
+std::vector<std::string> AnalyseTranches::finirTexte() {
+    std::vector<std::string> raisons = std::move(raisons_);
+    raisons_.clear();
+    if (!rapport_.vide()) raisons.push_back(rapport_.texte());
+    if (trouvees_ == trouveesAvant_) raisons.push_back("aucune forme grecque");
+    rapport_ = RapportBetaCode{};
+    trouveesAvant_ = trouvees_;
+    pointReprise_.reset();
+    return raisons;
 }
 
 void AnalyseTranches::ajouterLots() {
@@ -87,16 +135,63 @@ void AnalyseTranches::terminer() {
     if (erreur_) std::rethrow_exception(erreur_);
 }
 
-void AnalyserFichier(const std::string& chemin, ListeOccurrences& liste) {
-    AnalyseTranches analyse(liste);
-    LireParTranches(chemin, analyse);
-    analyse.terminer();
+namespace {
+
+OptionsLecture optionsDe(bool betaCode) {
+    OptionsLecture o;
+    if (betaCode) o.decoupage = Decoupage::BetaCode;
+    return o;
 }
 
-void AnalyserFichier(int descripteur, const std::string& nom, ListeOccurrences& liste) {
+}  // namespace
+
+std::vector<std::string> AnalyserFichier(const std::string& chemin, ListeOccurrences& liste, bool betaCode) {
     AnalyseTranches analyse(liste);
-    LireParTranches(descripteur, nom, analyse);
+    analyse.lireBetaCode(betaCode);
+    LireParTranches(chemin, analyse, optionsDe(betaCode));
     analyse.terminer();
+    return analyse.finirTexte();
+}
+
+std::vector<std::string> AnalyserFichier(int descripteur, const std::string& nom, ListeOccurrences& liste,
+                                         bool betaCode) {
+    AnalyseTranches analyse(liste);
+    analyse.lireBetaCode(betaCode);
+    LireParTranches(descripteur, nom, analyse, optionsDe(betaCode));
+    analyse.terminer();
+    return analyse.finirTexte();
+}
+
+std::vector<std::string> AnalyserFichiers(const std::vector<std::string>& chemins, ListeOccurrences& liste,
+                                          bool betaCode) {
+    AnalyseTranches analyse(liste);
+    analyse.lireBetaCode(betaCode);
+    // The whole size, so that the second thread starts for many small files as for one large.
+    std::size_t octets = 0;
+    for (const std::string& chemin : chemins) {
+        struct stat st {};
+        if (chemin != "-" && ::stat(chemin.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            octets += static_cast<std::size_t>(st.st_size);
+    }
+    if (chemins.size() > 1) analyse.annoncer(octets / 2);
+    std::vector<std::string> avertissements;
+    const std::string* enCours = nullptr;
+    try {
+        for (const std::string& chemin : chemins) {
+            enCours = &chemin;
+            if (chemin == "-")
+                LireParTranches(0, NomTexte(chemin), analyse, optionsDe(betaCode));
+            else
+                LireParTranches(chemin, analyse, optionsDe(betaCode));
+            for (const std::string& raison : analyse.finirTexte())
+                avertissements.push_back(MessageAvertissement(NomTexte(chemin), raison));
+        }
+        analyse.terminer();
+    } catch (const std::bad_alloc&) {
+        if (!enCours) throw;
+        throw ErreurFichier(*enCours, "mémoire insuffisante pour analyser « " + NomTexte(*enCours) + " ».");
+    }
+    return avertissements;
 }
 
 }  // namespace pelvaro

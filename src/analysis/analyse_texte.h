@@ -10,27 +10,42 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
-#include "analysis/chargement.h"
 #include "analysis/occurrences.h"
+#include "lecture/betacode.h"
+#include "lecture/tranches.h"
 
 namespace pelvaro {
 
 class AnalyseTranches : public RecepteurTranches {
 public:
-    // `lues`, when given, sees each slice as read, before its letters are composed, on the
-    // caller's thread.
-    explicit AnalyseTranches(ListeOccurrences& liste, std::function<void(std::u16string_view)> lues = {});
+    // `lues`, when given, sees each slice as read (converted from Beta Code if asked), before
+    // its letters are composed, on the caller's thread; `reprise`, when given, is told that the
+    // text starts over (see RecepteurTranches): without it, a `lues` receiver is never asked to.
+    explicit AnalyseTranches(ListeOccurrences& liste, std::function<void(std::u16string_view)> lues = {},
+                             std::function<void()> reprise = {});
     ~AnalyseTranches() override;  // forsakes what is not added yet
     AnalyseTranches(const AnalyseTranches&) = delete;
     AnalyseTranches& operator=(const AnalyseTranches&) = delete;
 
     void annoncer(std::size_t unites) override;
     void tranche(char16_t* unites, std::size_t nombre) override;
+    void avertir(const std::string& raison) override;
+    bool peutRecommencer() const override { return !lues_ || static_cast<bool>(reprise_); }
+    void pointDeReprise() override;
+    void recommencer() override;
+
+    // The slices are Beta Code, converted before anything else.
+    void lireBetaCode(bool oui) { betaCode_ = oui; }
+    // The warnings of the text read since the last call (French reasons, in order): the
+    // reader's, the Beta Code codes not understood, "aucune forme grecque". Then starts afresh
+    // for the next text.
+    std::vector<std::string> finirTexte();
     // Waits until every slice is in the list; throws what adding them threw (std::bad_alloc).
     // The list may be read only after it returns.
     void terminer();
@@ -50,9 +65,23 @@ private:
 
     void ajouterLots();
     void arreter(bool abandon);
+    void attendreLots();  // until the second thread has added every lot handed to it
+
+    // What pointDeReprise() keeps for recommencer().
+    struct Reprise {
+        ListeOccurrences liste;
+        std::size_t trouvees;
+    };
 
     ListeOccurrences& liste_;
     std::function<void(std::u16string_view)> lues_;
+    std::function<void()> reprise_;
+    bool betaCode_ = false;
+    RapportBetaCode rapport_;
+    std::vector<std::string> raisons_;
+    std::size_t trouvees_ = 0;  // forms found so far, in all texts (counted on the caller's thread)
+    std::size_t trouveesAvant_ = 0;  // ... before the current text
+    std::optional<Reprise> pointReprise_;
     std::u16string debordement_;  // composition without the second thread
     std::array<Lot, kLots> lots_;
     std::mutex m_;
@@ -65,10 +94,18 @@ private:
     std::thread fil_;
 };
 
-// Adds the forms of the file (or of the open descriptor, read to its end) to `liste`.
-// Throws ErreurFichier as LireParTranches does; running out of memory while the forms are
-// added throws std::bad_alloc.
-void AnalyserFichier(const std::string& chemin, ListeOccurrences& liste);
-void AnalyserFichier(int descripteur, const std::string& nom, ListeOccurrences& liste);
+// Adds the forms of the file (or of the open descriptor, read to its end) to `liste`, and
+// returns its warnings (French reasons, without the name). Throws ErreurFichier as
+// LireParTranches does; running out of memory while the forms are added throws std::bad_alloc.
+std::vector<std::string> AnalyserFichier(const std::string& chemin, ListeOccurrences& liste, bool betaCode = false);
+std::vector<std::string> AnalyserFichier(int descripteur, const std::string& nom, ListeOccurrences& liste,
+                                         bool betaCode = false);
+
+// Adds the forms of every file to `liste`, in the order given ("-": standard input), as if they
+// were read one after the other, through one pipeline: the second thread adds the forms of one
+// file while the next files are read, so that many small files cost what one large file does.
+// Returns the warnings, each naming its file (MessageAvertissement), in file order.
+std::vector<std::string> AnalyserFichiers(const std::vector<std::string>& chemins, ListeOccurrences& liste,
+                                          bool betaCode = false);
 
 }  // namespace pelvaro

@@ -85,7 +85,11 @@ bool EstApostrophe(std::u16string_view run, std::u16string_view avant, bool finD
 // the text already composed before the run, `finDeMot` whether no letter follows the run.
 bool Remplacer(std::u16string_view run, std::u16string_view avant, bool finDeMot, std::u16string& nfc) {
     if (EstApostrophe(run, avant, finDeMot)) return false;
-    if (run.size() > INT_MAX / 4) return false;  // beyond ICU's lengths; no letter takes that many marks
+    // No letter takes more marks than this; past it the run stays as it is. Normalising a long
+    // run costs time quadratic in its length (marks are reordered by their classes), so an
+    // input of nothing but marks must not reach ICU.
+    constexpr std::size_t kMarquesMaximum = 16;
+    if (run.size() > 1 + kMarquesMaximum) return false;
     Normaliser(run, nfc);
     if (nfc.empty() || !EstLettre(nfc[0])) return false;
     if (!std::all_of(nfc.begin() + 1, nfc.end(), EstMarqueCombinante)) return false;

@@ -5,6 +5,8 @@
 // functions first put the text in the shape the letter table knows:
 //
 //  - A run is one unit that is not a combining mark, followed by one or more combining marks.
+//  - A run of more than 16 marks stays as it is (no letter takes that many), which keeps the
+//    work linear in the text whatever it holds.
 //  - A run is replaced by its NFC form when that form is one letter of the table followed only
 //    by combining marks (those left stay separators). Otherwise the run stays as it is.
 //  - Apostrophe exception: a run whose marks are only U+0313 or U+0343 and that ends a word (the

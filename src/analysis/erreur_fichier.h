@@ -18,6 +18,9 @@ private:
     std::string chemin_;
 };
 
+// How a text is named in messages: "-" (standard input) has no path of its own.
+inline std::string NomTexte(const std::string& chemin) { return chemin == "-" ? "entrée standard" : chemin; }
+
 // A French reason for an errno value ("le fichier n'existe pas", "accès refusé", ...).
 std::string RaisonSysteme(int numeroErreur);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analysis/composition.h"
+#include "lecture/betacode.h"
 #include "tables/tables_grecques.h"
 
 namespace pelvaro {
@@ -13,18 +14,6 @@ std::array<char, NombreCodes> construireNeutres() {
     std::array<char, NombreCodes> n{};
     for (std::size_t c = 0; c < NombreCodes; ++c) n[c] = c == 0 ? '0' : LettreDuCode(static_cast<std::uint8_t>(c))[0];
     return n;
-}
-
-// Beta Code: the Greek small letter each Latin letter stands for (0: none, as j and v).
-constexpr char16_t kBetaCode[26] = {
-    u'α', u'β', u'ξ', u'δ', u'ε', u'φ', u'γ', u'η', u'ι', 0,    u'κ', u'λ', u'μ',
-    u'ν', u'ο', u'π', u'θ', u'ρ', u'σ', u'τ', u'υ', 0,    u'ω', u'χ', u'ψ', u'ζ',
-};
-
-char16_t grecDuBetaCode(char16_t u) {
-    if (u >= u'a' && u <= u'z') return kBetaCode[u - u'a'];
-    if (u >= u'A' && u <= u'Z') return kBetaCode[u - u'A'];
-    return 0;
 }
 
 }  // namespace
@@ -53,7 +42,7 @@ Motif CompilerMotif(std::u16string_view texte, bool exacte) {
         } else if (EstLettre(u)) {
             element = exacte ? u : static_cast<char16_t>(NeutreDe(u));
         } else if (!exacte) {
-            if (const char16_t grec = grecDuBetaCode(u)) element = static_cast<char16_t>(NeutreDe(grec));
+            if (const char16_t grec = GrecDuBetaCode(u)) element = static_cast<char16_t>(NeutreDe(grec));
         }
         if (element == 0) continue;  // ignored: accent signs, spaces, other characters
         if (element != Motif::kEtoile) ++m.lettres_;

@@ -9,8 +9,9 @@
 #include <filesystem>
 #include <new>
 #include <thread>
+#include <vector>
 
-#include "analysis/chargement.h"
+#include "lecture/chargement.h"
 #include "analysis/erreur_fichier.h"
 #include "fichier_temporaire.h"
 
@@ -80,7 +81,7 @@ TEST(Chargement, DecodesByMark) {
         {"le impair", o({0xFF, 0xFE, 0xB1, 0x03, 0x20}), u"\u03B1"},
         {"le vide", o({0xFF, 0xFE}), u""},
         {"le crlf", o({0xFF, 0xFE, 0x0D, 0x00, 0x0A, 0x00}), u"\r\n"},
-        {"le nul et surrogat seul", o({0xFF, 0xFE, 0x00, 0x00, 0x00, 0xD8, 0x41, 0x00}), std::u16string(u"\0\xD800" u"A", 3)},
+        {"le nul et surrogat seul", o({0xFF, 0xFE, 0x41, 0x00, 0x00, 0x00, 0x00, 0xD8}), std::u16string(u"A\0\xD800", 3)},
         // FE FF: big-endian
         {"be", o({0xFE, 0xFF, 0x03, 0xB1, 0x00, 0x20}), u"\u03B1 "},
         {"be impair", o({0xFE, 0xFF, 0x03, 0xB1, 0x1F}), u"\u03B1"},
@@ -99,10 +100,18 @@ TEST(Chargement, DecodesByMark) {
         {"utf8", "ἄν λόγος\r\n", u"ἄν λόγος\r\n"},
         {"vide", "", u""},
         {"un octet", "a", u"a"},
-        {"un octet nul", o({0x00}), u""},  // nothing to copy into a buffer that has none yet
+        {"un octet nul", o({0x00}), std::u16string(u"\0", 1)},  // NUL is valid UTF-8
+        {"nul au milieu", std::string("λόγος ἐστί\0\nκαὶ", sizeof "λόγος ἐστί\0\nκαὶ" - 1),
+         std::u16string(u"λόγος ἐστί\0\nκαὶ", 15)},
+        // FF FE 00 00 and 00 00 FE FF: UTF-32, surrogates and values past U+10FFFF as U+FFFD
+        {"utf32 le", o({0xFF, 0xFE, 0x00, 0x00, 0xB1, 0x03, 0x00, 0x00, 0x00, 0xD4, 0x01, 0x00}), u"\u03B1\U0001D400"},
+        {"utf32 be", o({0x00, 0x00, 0xFE, 0xFF, 0x00, 0x00, 0x03, 0xB1, 0x00, 0x00, 0x00, 0x0A}), u"\u03B1\n"},
+        {"utf32 invalides", o({0xFF, 0xFE, 0x00, 0x00, 0x00, 0xD8, 0x00, 0x00, 0x00, 0x00, 0x11, 0x00}), u"\uFFFD\uFFFD"},
+        {"utf32 vide", o({0xFF, 0xFE, 0x00, 0x00}), u""},
+        {"utf32 reste", o({0xFF, 0xFE, 0x00, 0x00, 0xB1, 0x03, 0x00, 0x00, 0xB2, 0x03}), u"\u03B1"},
         // no mark, not UTF-8: UTF-16 LE from the first byte
         {"le sans marque", o({0xB1, 0x03, 0xB2, 0x03}), u"\u03B1\u03B2"},
-        {"le sans marque ascii", o({0x61, 0x00, 0x20, 0x00}), u"a "},
+        {"ascii et nul", o({0x61, 0x00, 0x20, 0x00}), std::u16string(u"a\0 \0", 4)},  // valid UTF-8
         {"le sans marque impair", o({0xB1, 0x03, 0xB2}), u"\u03B1"},
         {"utf8 invalide", "\xCE\xB1\xFF\xFE", u"\uB1CE\uFEFF"},
         {"utf8 surlong", "\xC0\xAF", u"\uAFC0"},
@@ -154,11 +163,46 @@ TEST(Chargement, OneBufferServesSeveralTexts) {
     EXPECT_EQ(tampon.vue(), u"βγ");
 }
 
-TEST(Chargement, GreekExtendedBetweenAsciiIsReadAsUtf16WhenItHasNul) {
-    // "ἀ ἀ" in UTF-16 LE: bytes 00 1F 20 00 00 1F; without the NUL rule 1F 20 could pass for UTF-8.
+TEST(Chargement, OnlyAnInvalidSequenceSendsATextWithoutMarkToUtf16) {
+    // "ἀ ἀ" in UTF-16 LE without its mark (00 1F 20 00 00 1F) is valid UTF-8, NUL included: it
+    // reads as such (and yields no Greek form, which the analysis reports).
     DossierTemporaire d;
     const std::string chemin = d.ecrire("f.txt", o({0x00, 0x1F, 0x20, 0x00, 0x00, 0x1F}));
-    EXPECT_EQ(ChargerTexteUnicode(chemin), u"ἀ ἀ");
+    EXPECT_EQ(ChargerTexteUnicode(chemin), std::u16string(u"\0\x1F \0\0\x1F", 6));
+    // One invalid byte anywhere, even far past what is held back, and it is UTF-16 after all.
+    std::string texte(3'000'001, 'a');
+    texte += "\xFF";
+    const std::string loin = d.ecrire("loin.txt", texte);
+    std::u16string attendu(texte.size() / 2, u'\u6161');
+    attendu.back() = u'\uFF61';
+    std::vector<std::string> avertissements;
+    EXPECT_EQ(ChargerTexteUnicode(loin, &avertissements), attendu);
+    EXPECT_EQ(avertissements, std::vector<std::string>{"ce n'est pas de l'UTF-8 valide (octet 3000001), lu comme UTF-16"});
+    EXPECT_EQ(parTube(texte), attendu);
+}
+
+TEST(Chargement, WarningsSayWhatWasDoneWithTheBytes) {
+    const std::string impair = "nombre impair d'octets en UTF-16 : le dernier est ignoré";
+    const std::pair<std::string, std::vector<std::string>> cas[] = {
+        {"λόγος", {}},
+        {o({0xFF, 0xFE, 0xB1, 0x03}), {}},
+        {"\xCE\xB1\xFF\xFE", {"ce n'est pas de l'UTF-8 valide (octet 2), lu comme UTF-16"}},
+        {"\xCE\xB1\xFF", {"ce n'est pas de l'UTF-8 valide (octet 2), lu comme UTF-16", impair}},
+        {o({0xFF, 0xFE, 0xB1, 0x03, 0x20}), {impair}},
+        {o({0xFE, 0xFF, 0x03, 0xB1, 0x20}), {impair}},
+        {o({0xFF, 0xFE, 0x00, 0x00, 0xB1, 0x03, 0x00, 0x00, 0x20, 0x00}),
+         {"2 octets en fin de texte ne font pas un caractère UTF-32 : ignorés"}},
+        {"\xEF\xBB\xBF\xFF", {}},  // with its mark, UTF-8 all the same (U+FFFD)
+    };
+    DossierTemporaire d;
+    for (const auto& [octets, attendus] : cas) {
+        std::vector<std::string> avertissements;
+        ChargerTexteUnicode(d.ecrire("f.txt", octets), &avertissements);
+        EXPECT_EQ(avertissements, attendus) << octets;
+        avertissements.clear();
+        DecoderTexteUnicode(octets, &avertissements);
+        EXPECT_EQ(avertissements, attendus) << octets;
+    }
 }
 
 TEST(Chargement, CorpusFileLoadsAsItsUtf8Twin) {
@@ -226,7 +270,7 @@ TEST(Chargement, RunningOutOfMemoryNamesTheFile) {
 
 TEST(Chargement, TextBeyondTheThirtyTwoBitLimitIsRefusedBeforeReading) {
     DossierTemporaire d;
-    const std::string chemin = d.ecrire("enorme.txt", "\xFF\xFE");
+    const std::string chemin = d.ecrire("enorme.txt", "\xFF\xFE" "a");  // not FF FE 00 00 (UTF-32)
     // A sparse file: 2^32 units after the mark, one more than the limit, and no disk used.
     ASSERT_EQ(::truncate(chemin.c_str(), 2 + (off_t{1} << 33)), 0);
     TexteCharge tampon;

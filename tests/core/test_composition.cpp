@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/chargement.h"
+#include "lecture/chargement.h"
 #include "analysis/composition.h"
 #include "analysis/occurrences.h"
 #include "tables/tables_grecques.h"
@@ -169,6 +169,22 @@ TEST(Composition, FindsAMarkWhereverItStands) {
             EXPECT_EQ(Code(ComposerLettres(texte)), Code(attendu)) << longueur << " " << i;
             EXPECT_EQ(Code(EnPlace(texte)), Code(attendu)) << longueur << " " << i;
         }
+    }
+}
+
+// No letter carries more than 16 marks: a longer run stays as it is, so that a hostile text of
+// marks (a letter with 160,000 of them) costs linear time rather than hours of reordering.
+TEST(Composition, ALetterWithTooManyMarksStaysAsItIs) {
+    const std::u16string seize = u"α" + std::u16string(16, u'\u0301');
+    EXPECT_EQ(Code(ComposerLettres(seize + u" ")), Code(u"ά" + std::u16string(15, u'\u0301') + u" "));
+    for (const std::size_t marques : {17u, 1000u, 20000u}) {
+        std::u16string texte = u"λόγος α";
+        for (std::size_t k = 0; k < marques; ++k) texte += k < marques / 2 ? u'\u0345' : u'\u0301';  // reordered by NFC
+        texte += u" ἀ\u0300";
+        std::u16string attendu = texte;
+        attendu.replace(attendu.size() - 2, 2, u"ἂ");
+        EXPECT_EQ(ComposerLettres(texte), attendu) << marques;
+        EXPECT_EQ(EnPlace(texte), attendu) << marques;
     }
 }
 

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "analysis/analyse_texte.h"
-#include "analysis/chargement.h"
+#include "lecture/chargement.h"
 #include "analysis/composition.h"
 #include "analysis/erreur_fichier.h"
 #include "fichier_temporaire.h"
+#include "tables/tables_grecques.h"
 
 using namespace pelvaro;
 
@@ -72,6 +73,16 @@ std::string utf8(std::u16string_view t) {
     return s;
 }
 
+std::string Utf32(std::u16string_view t) {
+    std::string s;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        char32_t c = t[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < t.size()) c = 0x10000 + ((c - 0xD800) << 10) + (t[++i] - 0xDC00);
+        for (int k = 0; k < 4; ++k) s += static_cast<char>((c >> (8 * k)) & 0xFF);
+    }
+    return s;
+}
+
 std::string grosBoutiste(std::u16string_view t) {
     std::string s("\xFE\xFF", 2);
     for (char16_t u : t) {
@@ -99,8 +110,8 @@ std::u16string texteDifficile() {
 }  // namespace
 
 // Joined, the slices are the text that ChargerTexteUnicode loads, whatever the encoding, the
-// source and the slice length; and every cut falls after a space or a line feed that no
-// combining mark follows.
+// source and the slice length; and every cut falls after a unit that is neither a letter nor a
+// combining mark, before a unit that is no combining mark, and splits no CR LF nor surrogate pair.
 TEST(LectureParTranches, SlicesJoinIntoTheLoadedTextAndCutOnlyWhereNothingSpans) {
     const std::u16string difficile = texteDifficile();
     // More than one read of 64 KiB, so that UTF-8 sequences straddle the reads.
@@ -122,6 +133,8 @@ TEST(LectureParTranches, SlicesJoinIntoTheLoadedTextAndCutOnlyWhereNothingSpans)
         {"vide", ""},
         {"marque seule", "\xFF\xFE"},
         {"un octet", "a"},
+        {"utf-32", "\xFF\xFE\x00\x00" + Utf32(long_)},
+        {"nul", utf8(std::u16string(u"λόγος\0ἄν\0", 8)) + utf8(long_)},
     };
     DossierTemporaire d;
     for (const auto& c : cas) {
@@ -133,8 +146,11 @@ TEST(LectureParTranches, SlicesJoinIntoTheLoadedTextAndCutOnlyWhereNothingSpans)
                 for (std::size_t i = 0; i + 1 < r.tranches.size(); ++i) {
                     const std::u16string& s = r.tranches[i];
                     ASSERT_FALSE(s.empty()) << c.nom;
-                    EXPECT_TRUE(s.back() == u' ' || s.back() == u'\n') << c.nom << " " << source << " slice " << i;
-                    EXPECT_FALSE(EstMarqueCombinante(r.tranches[i + 1].front())) << c.nom << " " << source;
+                    const char16_t fin = s.back(), suite = r.tranches[i + 1].front();
+                    EXPECT_FALSE(EstLettre(fin) || EstMarqueCombinante(fin)) << c.nom << " " << source << " slice " << i;
+                    EXPECT_FALSE(EstMarqueCombinante(suite)) << c.nom << " " << source;
+                    EXPECT_FALSE(fin == u'\r' && suite == u'\n') << c.nom << " " << source;
+                    EXPECT_FALSE(fin >= 0xD800 && fin < 0xDC00) << c.nom << " " << source;
                 }
             };
             Collecteur fichier;
@@ -143,6 +159,24 @@ TEST(LectureParTranches, SlicesJoinIntoTheLoadedTextAndCutOnlyWhereNothingSpans)
             Collecteur tube;
             parTube(c.octets, [&](int fd) { LireParTranches(fd, "-", tube, taille); });
             verifier(tube, "tube");
+        }
+    }
+}
+
+// Whatever separates the words, slices keep to their size: memory does not grow with the text.
+TEST(LectureParTranches, AnySeparatorEndsASlice) {
+    for (const std::u16string& separateur : std::vector<std::u16string>{u"\t", u"\r", std::u16string(1, u'\0'), u",", u"·", u"\r\n\t"}) {
+        std::u16string texte;
+        while (texte.size() < 200000) texte += u"μῆνιν" + separateur + u"ἄειδε" + separateur;
+        for (const std::string& octets : {FichierUtf16(texte), utf8(texte)}) {
+            std::size_t plusLongue = 0;
+            struct Mesure : RecepteurTranches {
+                std::size_t* plusLongue;
+                void tranche(char16_t*, std::size_t n) override { *plusLongue = std::max(*plusLongue, n); }
+            } mesure;
+            mesure.plusLongue = &plusLongue;
+            LireOctetsParTranches(octets, "-", mesure, 1000);
+            EXPECT_LE(plusLongue, 1000u) << octets.size();
         }
     }
 }

@@ -138,13 +138,15 @@ TEST(Outil, EndlessInputEndsWithAFrenchMessage) {
     if (kSousSanitiseur) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
     DossierTemporaire d;
     const std::pair<std::string, std::string> cas[] = {
-        {commandeListe({"/dev/zero"}), "pelvaro-liste : mémoire insuffisante pour lire « /dev/zero ».\n"},
-        {commandeListe({"-"}) + " </dev/zero", "pelvaro-liste : mémoire insuffisante pour lire « entrée standard ».\n"},
+        // Standard input from it reads the same way (8 GB each time: one case is enough).
+        {commandeListe({"/dev/zero"}), "/dev/zero"},
     };
     for (const auto& [commande, message] : cas) {
         const Resultat r = shell(d, "ulimit -v 200000; " + commande);
         EXPECT_EQ(r.code, 1) << commande;
-        EXPECT_EQ(r.erreurs, message);
+        // NUL is no letter: the text is cut into slices as it comes, and only its length stops it.
+        EXPECT_EQ(r.erreurs, "pelvaro-liste : Impossible de lire le fichier « " + message +
+                                 " » : le texte dépasse la limite de 4 294 967 295 unités UTF-16 (8 Gio).\n");
         EXPECT_EQ(r.sortie, "");
     }
 }
@@ -154,7 +156,7 @@ TEST(Outil, RunningOutOfMemoryInAnyPhaseEndsWithAFrenchMessage) {
     DossierTemporaire d;
     const std::string source = d.ecrire("formes.txt", texteDeFormesDifferentes());
     const std::size_t taille = std::filesystem::file_size(source);
-    // Without its mark, from a pipe, the text must be gathered whole before it is decoded.
+    // Without its mark, from a pipe, the text is read a slice at a time too.
     const std::string sansMarque = d.ecrire("sans-marque.txt", texteDeFormesDifferentes().substr(2));
     struct Cas {
         std::string entree;  // what feeds the tool's standard input
@@ -164,7 +166,7 @@ TEST(Outil, RunningOutOfMemoryInAnyPhaseEndsWithAFrenchMessage) {
     };
     const Cas cas[] = {
         {"cat " + entreGuillemets(sansMarque) + " | ", commandeListe({"-"}), taille / 2,
-         "pelvaro-liste : mémoire insuffisante pour lire « entrée standard ».\n"},
+         "pelvaro-liste : mémoire insuffisante pour analyser « entrée standard ».\n"},
         // A file is read a slice at a time: what runs out is the room for its 331,776 forms.
         {"", commandeListe({source}), taille / 2, "pelvaro-liste : mémoire insuffisante pour analyser « " + source + " ».\n"},
         {"", commandeListe({source}), taille + 8000000, "pelvaro-liste : mémoire insuffisante pour "},
@@ -271,5 +273,62 @@ TEST(Outil, NewFilesFollowTheMask) {
         struct stat st {};
         ::stat(cible.c_str(), &st);
         EXPECT_EQ(st.st_mode & 0777, droits) << masque;
+    }
+}
+
+// Warnings go to standard error, the run still succeeds and the list is the same.
+TEST(Outil, WarningsOnStandardErrorKeepSuccess) {
+    DossierTemporaire d;
+    const std::string grec = d.ecrire("grec.txt", FichierUtf16(u"λόγος β") + "x");
+    const std::string latin = d.ecrire("latin.txt", "arma virumque cano\n");
+    const std::string seize = d.ecrire("seize.txt", OctetsUtf16(u"λόγος"));
+    const Resultat r = lancer(d, {grec, latin, seize});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.sortie, lancer(d, {d.ecrire("seul.txt", FichierUtf16(u"λόγος β λόγος"))}).sortie);
+    EXPECT_EQ(r.erreurs,
+              "pelvaro-liste : avertissement : « " + grec + " » : nombre impair d'octets en UTF-16 : le dernier est ignoré.\n"
+              "pelvaro-liste : avertissement : « " + latin + " » : aucune forme grecque.\n"
+              "pelvaro-liste : avertissement : « " + seize +
+                  " » : ce n'est pas de l'UTF-8 valide (octet 0), lu comme UTF-16.\n"
+                  "3 occurrences, 2 formes différentes\n");
+    // A NUL byte in UTF-8 is a separator, not a reason to read the text as UTF-16.
+    const std::string nul = d.ecrire("nul.txt", std::string("λόγος ἐστί\0\nκαὶ λόγος\n", sizeof "λόγος ἐστί\0\nκαὶ λόγος\n" - 1));
+    const Resultat n = lancer(d, {nul});
+    EXPECT_EQ(n.code, 0);
+    EXPECT_EQ(n.erreurs, "4 occurrences, 3 formes différentes\n");
+}
+
+TEST(Outil, ReadsBetaCode) {
+    DossierTemporaire d;
+    const std::string beta = d.ecrire("beta.txt", "*)/ANDRA MOI E)/NNEPE, MOU=SA, POLU/TROPON\nlo/gos LO/GOS #3\n");
+    const Resultat r = lancer(d, {beta, "--betacode", "--ordre", "frequences"});
+    EXPECT_EQ(r.code, 0) << r.erreurs;
+    EXPECT_EQ(r.sortie.substr(0, r.sortie.find('\n', 45) + 1),
+              "Formes\tNbre d'attestations\tCode affichage\nλόγος\t2\t&#955;&#972;&#947;&#959;&#962;\n");
+    EXPECT_NE(r.sortie.find("Ἄνδρα\t1"), std::string::npos) << r.sortie;
+    EXPECT_EQ(r.erreurs, "pelvaro-liste : avertissement : « " + beta +
+                             " » : code Beta Code inconnu, laissé tel quel : « #3 » (ligne 2).\n"
+                             "7 occurrences, 6 formes différentes\n");
+    // Without the option the same text has no Greek form, and says so.
+    const Resultat sans = lancer(d, {beta});
+    EXPECT_EQ(sans.code, 0);
+    EXPECT_EQ(sans.erreurs, "pelvaro-liste : avertissement : « " + beta + " » : aucune forme grecque.\n"
+                            "0 occurrences, 0 formes différentes\n");
+    // The concordance reads it the same way.
+    const Resultat c = lancer(d, {beta, "--betacode", "--concordance", "logos"});
+    EXPECT_EQ(c.code, 0);
+    EXPECT_NE(c.sortie.find("\tλόγος\t λόγος #3 \n"), std::string::npos) << c.sortie;
+}
+
+TEST(Outil, NothingIsPrintedBeforeAnInputThatCannotBeRead) {
+    DossierTemporaire d;
+    const std::string a = d.ecrire("a.txt", "λόγος");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{a, d / "absent.txt"}, {a, d.chemin().string()}, {a, d / "absent.txt", "--statistiques"}}) {
+        const Resultat r = lancer(d, arguments);
+        EXPECT_EQ(r.code, 1) << arguments[1];
+        EXPECT_EQ(r.sortie, "") << arguments[1];
+        EXPECT_EQ(r.erreurs.rfind("pelvaro-liste : Impossible d'ouvrir le fichier « " + arguments[1] + " »", 0), 0u)
+            << r.erreurs;
     }
 }

@@ -77,8 +77,15 @@ TEST(OutilConcordance, UsageAndFileErrors) {
     }
     EXPECT_FALSE(std::filesystem::exists(d / "f.xls"));
 
-    // A file that cannot be read stops the run after the lines of the files before it.
-    const Resultat r = lancer(d, {a, d / "absent.txt", "--concordance", "*"});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.sortie, kEntete + a + "\t1\t\tλόγος\t\n");
+    // A file that cannot be opened is known before anything is printed, wherever it stands;
+    // a folder as well.
+    for (const std::vector<std::string>& fichiers :
+         {std::vector<std::string>{a, d / "absent.txt"}, {a, d.chemin().string()}, {d / "absent.txt", a}}) {
+        std::vector<std::string> arguments = fichiers;
+        arguments.insert(arguments.end(), {"--concordance", "*"});
+        const Resultat r = lancer(d, arguments);
+        EXPECT_EQ(r.code, 1) << fichiers[1];
+        EXPECT_EQ(r.sortie, "") << fichiers[1];
+        EXPECT_EQ(r.erreurs.rfind("pelvaro-liste : Impossible d'ouvrir le fichier « ", 0), 0u) << r.erreurs;
+    }
 }

@@ -7,8 +7,8 @@
 #include <tuple>
 #include <vector>
 
-#include "analysis/chargement.h"
 #include "analysis/statistiques.h"
+#include "lecture/chargement.h"
 #include "analysis/table_vocabulaire.h"
 #include "export/listes.h"
 #include "tables/tables_grecques.h"

@@ -37,9 +37,13 @@ class TestCompositionFenetre : public QObject {
 
 private slots:
     void decomposedTextGivesTheListOfTheCommandLineTool() {
-        // The cases of the rule, then a real text when the corpus is there; all decomposed.
+        // The cases of the rule, then a real text (the corpus's Antigone, or without the corpus
+        // the excerpt shipped with the tests); all decomposed.
         QString texte = QStringLiteral("λόγος δι\u0313 κἀγὼ οὐ κεἰ ἐν ᾠδῇ Ἀτρεΐδης\r\n");
-        texte += lireUtf16(QStringLiteral(PELVARO_CORPUS_DIR "/tlg0011.tlg002.txt"));
+        QString reel = lireUtf16(QStringLiteral(PELVARO_CORPUS_DIR "/tlg0011.tlg002.txt"));
+        if (reel.isEmpty()) reel = lireUtf16(QStringLiteral(PELVARO_DONNEES_DIR "/antigone_extrait.txt"));
+        QVERIFY(reel.size() > 1000);
+        texte += reel;
         const QString decompose = texte.normalized(QString::NormalizationForm_D);
         QVERIFY(decompose.contains(QStringLiteral("λο\u0301γος")));
 

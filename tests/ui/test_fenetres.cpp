@@ -14,9 +14,10 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-#include "analysis/chargement.h"
+#include "lecture/chargement.h"
 #include "analysis/composition.h"
 #include "analysis/occurrences.h"
+#include "aides_fenetres.h"
 #include "fichier_temporaire.h"
 #include "services_scriptes.h"
 #include "ui/principale/demarrage.h"
@@ -134,6 +135,68 @@ private slots:
         texte(&w)->setPlainText(QStringLiteral("β"));
         QVERIFY(!w.occurrencesChargees());
         QCOMPARE(w.texteAnalyse(), QStringLiteral("β"));
+    }
+
+    // A text with no Greek letter that looks like Beta Code: the question, then on "Oui" the
+    // Greek text in the box, ready for the list; on "Non" the text as it is, and its warning.
+    void betaCodeTextBringsTheQuestion() {
+        DossierTemporaire d;
+        const std::string chemin = d.ecrire("beta.txt", "MH=NIN A)/EIDE QEA\\ #\r\n");
+        for (const Reponse reponse : {Reponse::Oui, Reponse::Non}) {
+            ServicesScriptes s;
+            s.reponses << reponse;
+            Form1 w(s);
+            w.ouvrirFichier(QString::fromStdString(chemin));
+            QCOMPARE(s.questions.size(), 1);
+            QVERIFY(s.questions[0].texte.contains(QStringLiteral("Beta Code")));
+            QCOMPARE(menus(&w), QStringLiteral("011"));
+            QVERIFY(!texte(&w)->document()->isModified());
+            const QString avertissements = w.prendreAvertissements();
+            QVERIFY(w.prendreAvertissements().isEmpty());  // given once
+            if (reponse == Reponse::Oui) {
+                QCOMPARE(texte(&w)->toPlainText(), QStringLiteral("μῆνιν ἄειδε θεὰ #\n"));
+                QVERIFY(w.occurrencesChargees());
+                QCOMPARE(w.occurrencesChargees()->nbOccurrences(), 3u);
+                QCOMPARE(avertissements, QString::fromStdString("« " + chemin +
+                                                                " » : code Beta Code inconnu, laissé tel quel : « # » (ligne 1)."));
+            } else {
+                QCOMPARE(texte(&w)->toPlainText(), QStringLiteral("MH=NIN A)/EIDE QEA\\ #\n"));
+                QCOMPARE(avertissements, QString::fromStdString("« " + chemin + " » : aucune forme grecque."));
+            }
+        }
+        // Greek, or Latin without Beta Code signs: no question.
+        for (const char* contenu : {"λόγος LO/GOS", "arma virumque cano"}) {
+            ServicesScriptes s;
+            Form1 w(s);
+            w.ouvrirFichier(QString::fromStdString(d.ecrire("t.txt", contenu)));
+            QVERIFY(s.questions.isEmpty());
+        }
+    }
+
+    // What the reading found is said once, after the list; a text read as UTF-8 that turns out
+    // not to be starts over in the box too.
+    void warningsComeOnceAfterTheList() {
+        DossierTemporaire d;
+        std::string octets(1'200'000, 'a');
+        octets += "\xFF\x03";  // not UTF-8: the whole text is UTF-16 after all, ending in U+03FF
+        const std::string chemin = d.ecrire("tardif.txt", octets);
+        ServicesScriptes s;
+        Form1 w(s);
+        frm_Base_donnees* liste = OuvrirListePrete(s, w, QString::fromStdString(chemin));
+        QVERIFY(liste);
+        QCOMPARE(w.texte().size(), octets.size() / 2);
+        QCOMPARE(w.texte().back(), u'\u03FF');
+        QCOMPARE(s.messages.size(), 1);
+        QCOMPARE(s.messages[0].texte,
+                 QString::fromStdString("« " + chemin + " » : ce n'est pas de l'UTF-8 valide (octet 1200000), lu comme UTF-16.\n"
+                                        "« " + chemin + " » : aucune forme grecque."));
+        liste->close();
+        w.ouvrirListe();
+        liste = fenetreOuverte();
+        QVERIFY(liste);
+        QVERIFY(QTest::qWaitFor([liste] { return liste->estPret(); }, 20000));
+        QCOMPARE(s.messages.size(), 1);
+        liste->close();
     }
 
     void commandLine_data() {

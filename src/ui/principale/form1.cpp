@@ -13,10 +13,13 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
+#include <algorithm>
 #include <new>
 
 #include "analysis/analyse_texte.h"
-#include "analysis/chargement.h"
+#include "analysis/composition.h"
+#include "lecture/betacode.h"
+#include "lecture/chargement.h"
 #include "analysis/erreur_fichier.h"
 #include "ui/commun/apparence.h"
 #include "ui/principale/frm_about.h"
@@ -137,15 +140,24 @@ void Form1::ouvrirFichier(const QString& chemin) {
         curseur.beginEditBlock();  // one layout for the whole text, as setPlainText does
     };
     QString echec;
+    std::vector<std::string> raisons;
     try {
-        AnalyseTranches analyse(*liste, [&](std::u16string_view tranche) {
-            if (!commence) commencer();
-            // The box shows the text as read; only the scan sees composed letters.
-            curseur.insertText(QString::fromRawData(reinterpret_cast<const QChar*>(tranche.data()),
-                                                    static_cast<qsizetype>(tranche.size())));
-        });
+        AnalyseTranches analyse(
+            *liste,
+            [&](std::u16string_view tranche) {
+                if (!commence) commencer();
+                // The box shows the text as read; only the scan sees composed letters.
+                curseur.insertText(QString::fromRawData(reinterpret_cast<const QChar*>(tranche.data()),
+                                                        static_cast<qsizetype>(tranche.size())));
+            },
+            [&] {  // the text starts over (it was not UTF-8 after all): so does the box
+                if (!commence) return;
+                curseur.select(QTextCursor::Document);
+                curseur.removeSelectedText();
+            });
         LireParTranches(nom, analyse);
         analyse.terminer();
+        raisons = analyse.finirTexte();
         if (!commence) commencer();  // an empty text empties the box too
     } catch (const ErreurFichier& e) {
         echec = QString::fromStdString(e.what());
@@ -167,6 +179,11 @@ void Form1::ouvrirFichier(const QString& chemin) {
     txtfichier_->moveCursor(QTextCursor::Start);
     enChargement_ = false;
     occurrencesChargees_ = std::move(liste);
+    avertissements_.clear();
+    services_.sablier(this, false);
+    proposerBetaCode(raisons);
+    for (const std::string& r : raisons)
+        avertissements_ << QString::fromStdString(MessageAvertissement(chemin.toStdString(), r));
     chemin_ = chemin;
     panneau_->setText(chemin);
     txtfichier_->setEnabled(true);
@@ -174,7 +191,39 @@ void Form1::ouvrirFichier(const QString& chemin) {
     services_.sablier(this, false);
 }
 
+void Form1::proposerBetaCode(std::vector<std::string>& raisons) {
+    const auto aucune = std::find(raisons.begin(), raisons.end(), "aucune forme grecque");
+    if (aucune == raisons.end()) return;
+    const std::u16string brut = texte();
+    if (!RessembleBetaCode(brut)) return;
+    if (services_.demanderOuiNon(this,
+                                 QStringLiteral("Ce texte ne contient aucune lettre grecque, mais il ressemble à du "
+                                                "Beta Code (*)/A pour Ἄ, LO/GOS pour λόγος).\n\nLe lire comme du Beta "
+                                                "Code ?"),
+                                 QString()) != Reponse::Oui)
+        return;
+    RapportBetaCode rapport;
+    const std::u16string grec = ConvertirBetaCode(brut, &rapport);
+    auto liste = std::make_shared<ListeOccurrences>();
+    ExtraireOccurrences(ComposerLettres(grec), *liste);
+    enChargement_ = true;  // the box now holds the converted text, as if it had been read so
+    txtfichier_->setPlainText(QString::fromStdU16String(grec));
+    txtfichier_->document()->setModified(false);
+    enChargement_ = false;
+    occurrencesChargees_ = std::move(liste);
+    raisons.erase(std::find(raisons.begin(), raisons.end(), "aucune forme grecque"));
+    if (!rapport.vide()) raisons.push_back(rapport.texte());
+    if (occurrencesChargees_->nbOccurrences() == 0) raisons.push_back("aucune forme grecque");
+}
+
+QString Form1::prendreAvertissements() {
+    const QString texte = avertissements_.join(QLatin1Char('\n'));
+    avertissements_.clear();
+    return texte;
+}
+
 void Form1::fermerTexte() {
+    avertissements_.clear();
     txtfichier_->clear();
     oublierTexteCharge();
     chemin_.clear();

@@ -3,7 +3,9 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <QStringList>
 #include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -29,6 +31,9 @@ public:
     QString texteAnalyse() const;
     // The loaded file as the status bar names it; empty when no text is loaded.
     QString cheminTexte() const { return chemin_; }
+    // What the user should know about the loaded text (not valid UTF-8, no Greek form...), one
+    // line each, to be shown once after its list: empty once taken.
+    QString prendreAvertissements();
 
     static QString texteAccueil();
 
@@ -50,6 +55,8 @@ private:
     void creerMenus();
     void etatCharge(bool charge);
     void oublierTexteCharge();
+    // A text without a Greek letter that looks like Beta Code: offers to read it as such.
+    void proposerBetaCode(std::vector<std::string>& raisons);
     // The one local file a drop carries, when a text may be opened now; empty otherwise.
     QString fichierDepose(const QMimeData* donnees) const;
 
@@ -62,6 +69,7 @@ private:
     QString chemin_;
     std::shared_ptr<const ListeOccurrences> occurrencesChargees_;  // kept while the box is unmodified
     bool enChargement_ = false;
+    QStringList avertissements_;  // of the loaded text, until its list shows them
 };
 
 }  // namespace pelvaro

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "analysis/chargement.h"
+#include "lecture/chargement.h"
 #include "analysis/composition.h"
 
 namespace pelvaro {

@@ -293,6 +293,11 @@ void frm_Base_donnees::terminerConstruction() {
     Frame1_->show();
     for (QAction* a : commandes_) a->setEnabled(true);
     Command1_->setEnabled(true);
+    // What the reading of the text found worth saying, once, now that its list is there.
+    if (principale_) {
+        const QString avertissements = principale_->prendreAvertissements();
+        if (!avertissements.isEmpty()) services_.afficherMessage(this, avertissements);
+    }
     emit pret();
 }
 

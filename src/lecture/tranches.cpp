@@ -1,0 +1,506 @@
+#include "lecture/tranches.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+#include "analysis/composition.h"
+#include "analysis/erreur_fichier.h"
+#include "analysis/memoire.h"
+#include "lecture/encodages.h"
+#include "tables/tables_grecques.h"
+
+namespace pelvaro {
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "UTF-16 LE files are read straight into memory");
+
+const char* const kLecture = "Impossible de lire le fichier";
+const char* const kOuverture = "Impossible d'ouvrir le fichier";
+
+// Every encoding gives at least one unit per three bytes (UTF-8 at worst), so a content longer
+// than this can never fit, whatever its encoding.
+constexpr std::size_t kOctetsMaximum = 3 * UnitesMaximum + 3;
+
+// Bytes read at a time when they must be decoded (UTF-8, UTF-32).
+constexpr std::size_t kOctetsParLecture = std::size_t{1} << 16;
+
+// Units of a text without a mark held back, while it may still turn out not to be UTF-8,
+// before a receiver that can start over is given them: most texts that are not UTF-8 show it
+// in their first bytes, and starting over costs that receiver a copy of what it holds.
+constexpr std::size_t kUnitesRetenues = std::size_t{1} << 20;
+
+// Bytes of such a text kept, when it comes from a pipe, so that it can be read again as UTF-16.
+// Past this, an endless input would take all memory: a later invalid sequence then becomes
+// U+FFFD (the text is said not to be valid UTF-8 all the same).
+constexpr std::size_t kOctetsGardes = std::size_t{16} << 20;
+
+[[noreturn]] void leverTropLong(const std::string& nom) {
+    LeverErreurFichier(kLecture, nom, "le texte dépasse la limite de 4 294 967 295 unités UTF-16 (8 Gio)");
+}
+
+[[noreturn]] void leverMemoire(const std::string& nom) { throw ErreurFichier(nom, MessageMemoireInsuffisante(nom)); }
+
+// What the receiver threw, carried past the loader's own translation of std::bad_alloc.
+struct DuRecepteur {
+    std::exception_ptr exception;
+};
+
+template <class F>
+void duRecepteur(F&& f) {
+    try {
+        f();
+    } catch (...) {
+        throw DuRecepteur{std::current_exception()};
+    }
+}
+
+class Descripteur {
+public:
+    explicit Descripteur(int fd) : fd_(fd) {}
+    ~Descripteur() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descripteur(const Descripteur&) = delete;
+    Descripteur& operator=(const Descripteur&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+Descripteur ouvrir(const std::string& chemin) {
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) LeverErreurFichier(kOuverture, chemin, RaisonSysteme(errno));
+    return Descripteur(fd);
+}
+
+// Where the bytes come from.
+class Source {
+public:
+    virtual ~Source() = default;
+    // Reads up to `taille` bytes; fewer only at the end.
+    virtual std::size_t lire(char* dest, std::size_t taille) = 0;
+    // Goes back to the first byte; false when the source cannot (a pipe).
+    virtual bool revenir() = 0;
+    // Bytes still to come when known, else 0 (a hint).
+    virtual std::size_t reste() const = 0;
+};
+
+class SourceDescripteur : public Source {
+public:
+    // Refuses a folder, and a text too long for any encoding, before anything is read.
+    SourceDescripteur(int fd, const std::string& nom) : fd_(fd), nom_(nom) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) LeverErreurFichier(kLecture, nom, RaisonSysteme(errno));
+        if (S_ISDIR(st.st_mode)) LeverErreurFichier(kOuverture, nom, RaisonSysteme(EISDIR));
+        if (S_ISREG(st.st_mode)) {
+            position_ = ::lseek(fd, 0, SEEK_CUR);
+            if (st.st_size > position_ && position_ >= 0) reste_ = static_cast<std::size_t>(st.st_size - position_);
+        }
+        taille_ = reste_;
+        if (reste_ > kOctetsMaximum) leverTropLong(nom);
+    }
+
+    std::size_t lire(char* dest, std::size_t taille) override {
+        std::size_t lus = 0;
+        while (lus < taille) {
+            const std::size_t morceau = std::min<std::size_t>(taille - lus, std::size_t{1} << 30);
+            const ssize_t r = ::read(fd_, dest + lus, morceau);
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                LeverErreurFichier(kLecture, nom_, RaisonSysteme(errno));
+            }
+            if (r == 0) break;
+            lus += static_cast<std::size_t>(r);
+        }
+        reste_ -= std::min(reste_, lus);
+        return lus;
+    }
+    bool revenir() override {
+        if (position_ < 0) return false;
+        if (::lseek(fd_, position_, SEEK_SET) != position_) LeverErreurFichier(kLecture, nom_, RaisonSysteme(errno));
+        reste_ = taille_;
+        return true;
+    }
+    std::size_t reste() const override { return reste_; }
+
+private:
+    int fd_;
+    const std::string& nom_;
+    off_t position_ = -1;  // where the text starts, when it can be read again (a regular file)
+    std::size_t reste_ = 0, taille_ = 0;
+};
+
+class SourceMemoire : public Source {
+public:
+    explicit SourceMemoire(std::string_view octets) : octets_(octets) {}
+    std::size_t lire(char* dest, std::size_t taille) override {
+        const std::size_t n = std::min(taille, octets_.size() - pos_);
+        if (n > 0) std::memcpy(dest, octets_.data() + pos_, n);
+        pos_ += n;
+        return n;
+    }
+    bool revenir() override {
+        pos_ = 0;
+        return true;
+    }
+    std::size_t reste() const override { return octets_.size() - pos_; }
+
+private:
+    std::string_view octets_;
+    std::size_t pos_ = 0;
+};
+
+// Bytes kept while the encoding is unsure and the source cannot be read again; malloc'ed so
+// that growing them never zero-fills.
+class TamponOctets {
+public:
+    TamponOctets() = default;
+    ~TamponOctets() { std::free(octets_); }
+    TamponOctets(const TamponOctets&) = delete;
+    TamponOctets& operator=(const TamponOctets&) = delete;
+
+    void ajouter(const char* o, std::size_t n) {
+        if (taille_ + n > capacite_) {
+            const std::size_t capacite = std::max(taille_ + n, capacite_ + capacite_ / 2 + 65536);
+            void* p = std::realloc(octets_, capacite);
+            if (!p) throw std::bad_alloc();
+            octets_ = static_cast<char*>(p);
+            capacite_ = capacite;
+        }
+        if (n > 0) std::memcpy(octets_ + taille_, o, n);
+        taille_ += n;
+    }
+    std::string_view vue() const { return {octets_, taille_}; }
+
+private:
+    char* octets_ = nullptr;
+    std::size_t taille_ = 0, capacite_ = 0;
+};
+
+// Whether a slice may end before u[p] (u[p - 1] exists).
+bool coupeFormes(const char16_t* u, std::size_t p) {
+    const char16_t avant = u[p - 1], apres = u[p];
+    if (EstMarqueCombinante(apres) || EstMarqueCombinante(avant) || EstLettre(avant)) return false;
+    if (avant == u'\r' && apres == u'\n') return false;
+    return avant < 0xD800 || avant > 0xDBFF;  // no surrogate pair split either
+}
+
+bool coupeBetaCode(const char16_t* u, std::size_t p) {
+    const char16_t avant = u[p - 1];
+    return (avant == u' ' || avant == u'\t' || avant == u'\n' || avant == 0) && !EstMarqueCombinante(u[p]);
+}
+
+// Gathers decoded units and hands them over in slices.
+class Decoupeur {
+public:
+    Decoupeur(RecepteurTranches& recepteur, const OptionsLecture& options, const std::string& nom)
+        : recepteur_(recepteur),
+          taille_(std::max<std::size_t>(options.unites, 1)),
+          coupe_(options.decoupage == Decoupage::BetaCode ? coupeBetaCode : coupeFormes),
+          nom_(nom) {}
+
+    std::size_t taille() const { return taille_; }
+    RecepteurTranches& recepteur() { return recepteur_; }
+
+    void annoncer(std::size_t unites) {
+        duRecepteur([&] { recepteur_.annoncer(unites); });
+    }
+    void avertir(const std::string& raison) {
+        duRecepteur([&] { recepteur_.avertir(raison); });
+    }
+
+    // Room for `n` more units after those held; ajouter() then counts those written.
+    char16_t* place(std::size_t n) {
+        if (debut_ > 0) {  // what was handed over makes room
+            std::memmove(u_.get(), u_.get() + debut_, (plein_ - debut_) * sizeof(char16_t));
+            plein_ -= debut_;
+            debut_ = 0;
+        }
+        if (plein_ + n > capacite_) {
+            const std::size_t capacite = std::max(plein_ + n, 2 * capacite_);
+            auto u = std::make_unique_for_overwrite<char16_t[]>(capacite);
+            if (plein_ > 0) std::memcpy(u.get(), u_.get(), plein_ * sizeof(char16_t));
+            u_ = std::move(u);
+            capacite_ = capacite;
+        }
+        return u_.get() + plein_;
+    }
+    void ajouter(std::size_t n) {
+        plein_ += n;
+        total_ += n;
+        if (total_ > UnitesMaximum) leverTropLong(nom_);
+    }
+
+    // While held back, nothing is handed over before the end.
+    void retenir(bool oui) { retenu_ = oui; }
+    bool retenu() const { return retenu_; }
+    std::size_t tenues() const { return plein_ - debut_; }
+
+    // Hands over every slice the units held allow; at the end, the rest as well.
+    void livrer(bool fin) {
+        if (retenu_ && !fin) return;
+        while (plein_ > debut_) {
+            char16_t* u = u_.get() + debut_;
+            const std::size_t n = plein_ - debut_;
+            std::size_t p = finTranche(u, n);
+            if (p == 0) {
+                if (!fin) return;
+                p = n;
+            }
+            livre_ = true;
+            duRecepteur([&] { recepteur_.tranche(u, p); });
+            debut_ += p;
+            vu_ = 0;
+        }
+    }
+
+    // Before slices of a text that may start over are handed over.
+    void pointDeReprise() {
+        duRecepteur([&] { recepteur_.pointDeReprise(); });
+    }
+    // Forgets every unit; the receiver forgets the slices it got.
+    void recommencer() {
+        if (livre_) duRecepteur([&] { recepteur_.recommencer(); });
+        livre_ = false;
+        debut_ = plein_ = total_ = vu_ = 0;
+        retenu_ = false;
+    }
+
+private:
+    // The end of the next slice of u[0, n), aiming at `taille_` units: the last cut point at
+    // or before it, else the first after; 0 when there is none yet. `vu_` remembers how far a
+    // fruitless forward search went, so that a text without cut points is searched once.
+    std::size_t finTranche(const char16_t* u, std::size_t n) {
+        if (n <= taille_) return 0;
+        for (std::size_t q = taille_; q >= 1; --q)
+            if (coupe_(u, q)) return q;
+        for (std::size_t q = std::max(taille_ + 1, vu_); q < n; ++q)
+            if (coupe_(u, q)) return q;
+        vu_ = n;
+        return 0;
+    }
+
+    RecepteurTranches& recepteur_;
+    std::size_t taille_;
+    bool (*coupe_)(const char16_t*, std::size_t);
+    const std::string& nom_;
+    std::unique_ptr<char16_t[]> u_;
+    std::size_t capacite_ = 0, debut_ = 0, plein_ = 0, total_ = 0, vu_ = 0;
+    bool retenu_ = false, livre_ = false;
+};
+
+const char* const kImpair = "nombre impair d'octets en UTF-16 : le dernier est ignoré";
+
+// UTF-16 read straight into the slicer's buffer, after the bytes of `prefixe` (bytes already
+// read, as many as there are).
+void flotUtf16(Source& src, bool grosBoutiste, std::string_view prefixe, Decoupeur& d) {
+    const std::size_t taille = d.taille();
+    char reste = 0;
+    bool aReste = false;
+    for (;;) {
+        char* b = reinterpret_cast<char*>(d.place(taille));
+        std::size_t deja = 0;
+        if (aReste) b[deja++] = reste;
+        const std::size_t demande = 2 * taille - deja;
+        const std::size_t dejaLus = std::min(prefixe.size(), demande);
+        if (dejaLus > 0) std::memcpy(b + deja, prefixe.data(), dejaLus);
+        prefixe.remove_prefix(dejaLus);
+        const std::size_t lus = dejaLus + (dejaLus < demande ? src.lire(b + deja + dejaLus, demande - dejaLus) : 0);
+        const std::size_t octets = deja + lus;
+        aReste = octets % 2 != 0;
+        if (aReste) reste = b[octets - 1];  // an odd last byte waits for its pair, or is dropped
+        if (grosBoutiste) InverserOctets(reinterpret_cast<char16_t*>(b), octets / 2);
+        d.ajouter(octets / 2);
+        const bool fin = lus < demande;
+        d.livrer(fin);
+        if (fin) {
+            if (aReste) d.avertir(kImpair);
+            return;
+        }
+    }
+}
+
+void flotUtf32(Source& src, bool grosBoutiste, Decoupeur& d) {
+    auto o = std::make_unique_for_overwrite<unsigned char[]>(kOctetsParLecture);
+    std::size_t tenus = 0;
+    for (;;) {
+        const std::size_t demande = kOctetsParLecture - tenus;
+        const std::size_t lus = src.lire(reinterpret_cast<char*>(o.get()) + tenus, demande);
+        const std::size_t n = tenus + lus, entiers = n - n % 4;
+        const bool fin = lus < demande;
+        d.ajouter(DecoderMorceauUtf32(o.get(), entiers, grosBoutiste, d.place(entiers / 2)));
+        d.livrer(fin);
+        tenus = n - entiers;
+        if (fin) {
+            if (tenus > 0)
+                d.avertir(std::to_string(tenus) + (tenus > 1 ? " octets" : " octet") +
+                          " en fin de texte ne font pas un caractère UTF-32 : ignorés");
+            return;
+        }
+        std::memmove(o.get(), o.get() + entiers, tenus);
+    }
+}
+
+constexpr std::size_t kValide = static_cast<std::size_t>(-1);
+
+// UTF-8 after the bytes of `prefixe` (less than a chunk). Strict: returns the offset from the
+// first byte of the text of the first invalid sequence, with the bytes read from there on in
+// `suite`, and kValide when there is none. `brut`, when given, keeps every byte read, until
+// there are too many. `reprise`: a receiver that can start over gets the slices once enough
+// of them are held.
+std::size_t flotUtf8(Source& src, std::string_view prefixe, std::size_t decalage, Decoupeur& d, bool strict,
+                     std::unique_ptr<TamponOctets>* brut, bool reprise, std::string* suite) {
+    auto o = std::make_unique_for_overwrite<unsigned char[]>(kOctetsParLecture);
+    std::size_t tenus = prefixe.size();
+    std::memcpy(o.get(), prefixe.data(), tenus);
+    std::size_t base = decalage;  // offset of o[0] in the text
+    for (;;) {
+        const std::size_t demande = kOctetsParLecture - tenus;
+        const std::size_t lus = src.lire(reinterpret_cast<char*>(o.get()) + tenus, demande);
+        if (brut && *brut) {
+            if ((*brut)->vue().size() + lus > kOctetsGardes)
+                brut->reset();
+            else
+                (*brut)->ajouter(reinterpret_cast<const char*>(o.get()) + tenus, lus);
+        }
+        const std::size_t n = tenus + lus;
+        const bool fin = lus < demande;
+        const std::size_t coupe = fin ? n : CoupeUtf8(o.get(), n);
+        const ResultatUtf8 r = DecoderMorceauUtf8(o.get(), coupe, d.place(coupe), strict);
+        d.ajouter(r.ecrites);
+        if (r.invalide) {
+            suite->assign(reinterpret_cast<const char*>(o.get()) + r.lus, n - r.lus);
+            return base + r.lus;
+        }
+        if (reprise && d.retenu() && d.tenues() >= kUnitesRetenues) {
+            d.pointDeReprise();
+            d.retenir(false);
+        }
+        d.livrer(fin);
+        if (fin) return kValide;
+        base += coupe;
+        tenus = n - coupe;
+        std::memmove(o.get(), o.get() + coupe, tenus);
+    }
+}
+
+// A text without a mark: UTF-8 while it is valid, in one pass; at the first invalid byte it
+// starts over as UTF-16 LE from its first byte.
+void flotSansMarque(Source& src, std::string_view debut, Decoupeur& d) {
+    const bool reprise = d.recepteur().peutRecommencer();
+    std::unique_ptr<TamponOctets> brut;
+    if (!src.revenir()) {  // a pipe: what is read is kept, in case it must be read again
+        brut = std::make_unique<TamponOctets>();
+        brut->ajouter(debut.data(), debut.size());
+    } else {
+        debut = {};  // read again from the start
+    }
+    const bool tube = brut != nullptr;
+    d.retenir(true);
+    std::string suite;
+    const std::size_t invalide = flotUtf8(src, debut, 0, d, true, tube ? &brut : nullptr, reprise, &suite);
+    if (invalide == kValide) return;
+    const std::string raison = "ce n'est pas de l'UTF-8 valide (octet " + std::to_string(invalide) + ")";
+    if (tube && !brut) {  // too long to be read again
+        d.avertir(raison + ", les séquences invalides remplacées par U+FFFD");
+        d.retenir(false);
+        flotUtf8(src, suite, invalide, d, false, nullptr, false, nullptr);
+        return;
+    }
+    d.avertir(raison + ", lu comme UTF-16");
+    d.recommencer();
+    if (brut) return flotUtf16(src, false, brut->vue(), d);
+    src.revenir();
+    flotUtf16(src, false, {}, d);
+}
+
+void lire(Source& src, const std::string& nom, RecepteurTranches& recepteur, const OptionsLecture& options) {
+    Decoupeur d(recepteur, options, nom);
+    char debut[4] = {0, 0, 0, 0};
+    const std::size_t lus = src.lire(debut, 4);
+    const Marque m = DetecterMarque({debut, lus});
+    const std::string_view apres(debut + m.longueur, lus - m.longueur);
+    const std::size_t reste = src.reste() + apres.size();
+    switch (m.codage) {
+        case Codage::Utf16Le:
+        case Codage::Utf16Be:
+            if (reste / 2 > UnitesMaximum) leverTropLong(nom);  // refused before it is read
+            d.annoncer(reste / 2);
+            return flotUtf16(src, m.codage == Codage::Utf16Be, apres, d);
+        case Codage::Utf32Le:
+        case Codage::Utf32Be:
+            d.annoncer(reste / 4);
+            return flotUtf32(src, m.codage == Codage::Utf32Be, d);
+        case Codage::Utf8Marque:
+            d.annoncer(reste);
+            flotUtf8(src, apres, m.longueur, d, false, nullptr, false, nullptr);
+            return;
+        case Codage::Utf8SansMarque:
+            d.annoncer(reste);
+            return flotSansMarque(src, apres, d);
+    }
+}
+
+// Runs the reading, turning a failed allocation into the loader's French message and letting
+// what the receiver threw go through.
+void lireAvecMessages(Source& src, const std::string& nom, RecepteurTranches& recepteur, const OptionsLecture& options) {
+    try {
+        try {
+            lire(src, nom, recepteur, options);
+        } catch (const std::bad_alloc&) {
+            leverMemoire(nom);
+        } catch (const std::length_error&) {
+            leverMemoire(nom);
+        }
+    } catch (const DuRecepteur& r) {
+        std::rethrow_exception(r.exception);
+    }
+}
+
+}  // namespace
+
+std::string MessageMemoireInsuffisante(const std::string& nom) {
+    return "mémoire insuffisante pour lire « " + nom + " ».";
+}
+
+std::string MessageAvertissement(const std::string& nom, const std::string& raison) {
+    return "« " + nom + " » : " + raison + ".";
+}
+
+void LireParTranches(int descripteur, const std::string& nom, RecepteurTranches& recepteur, OptionsLecture options) {
+    SourceDescripteur src(descripteur, nom);
+    lireAvecMessages(src, nom, recepteur, options);
+}
+
+void LireParTranches(const std::string& chemin, RecepteurTranches& recepteur, OptionsLecture options) {
+    LireParTranches(ouvrir(chemin).get(), chemin, recepteur, options);
+}
+
+void LireOctetsParTranches(std::string_view octets, const std::string& nom, RecepteurTranches& recepteur,
+                           OptionsLecture options) {
+    if (octets.size() > kOctetsMaximum) leverTropLong(nom);
+    SourceMemoire src(octets);
+    lireAvecMessages(src, nom, recepteur, options);
+}
+
+void VerifierLecture(const std::string& chemin) {
+    if (chemin == "-") return;
+    const Descripteur fd = ouvrir(chemin);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) LeverErreurFichier(kLecture, chemin, RaisonSysteme(errno));
+    if (S_ISDIR(st.st_mode)) LeverErreurFichier(kOuverture, chemin, RaisonSysteme(EISDIR));
+}
+
+}  // namespace pelvaro

@@ -1,0 +1,86 @@
+// Reading a text slice by slice, whatever its encoding, in one pass over its bytes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pelvaro {
+
+// The list's lengths and indexes are 32-bit: a longer text is refused before it is read.
+inline constexpr std::size_t UnitesMaximum = 0xFFFFFFFFu;
+
+// Receives a text slice by slice, in order.
+class RecepteurTranches {
+public:
+    virtual ~RecepteurTranches() = default;
+    // Before the first slice: about how many units will come (a hint for reservations). Called
+    // again with a new hint when the text starts over.
+    virtual void annoncer(std::size_t /*unites*/) {}
+    // The next units. The receiver may rewrite them in place; they are gone once it returns.
+    virtual void tranche(char16_t* unites, std::size_t nombre) = 0;
+    // Something the user should know about the text (a French reason, without the file name).
+    virtual void avertir(const std::string& /*raison*/) {}
+
+    // A text without a mark is read as UTF-8 until a byte shows it is not; it then starts over
+    // as UTF-16. A receiver that can forget what it was given says so here: the reader then
+    // hands slices over at once, calling pointDeReprise() before the first one and
+    // recommencer() if the text starts over. Any other receiver gets the slices of such a
+    // text only once its encoding is certain (that is, once it is read whole).
+    virtual bool peutRecommencer() const { return false; }
+    virtual void pointDeReprise() {}
+    virtual void recommencer() {}
+};
+
+// Units a slice aims at: small enough to stay in cache between the reading and the scan.
+inline constexpr std::size_t UnitesParTranche = std::size_t{1} << 15;
+
+// Where slices may end.
+enum class Decoupage {
+    // After any unit that is neither a letter nor a combining mark, when no combining mark
+    // follows and a CR LF or a surrogate pair is not split: no form, no letter with its marks
+    // lies across two slices, so composing and scanning slice by slice gives what the whole
+    // text gives.
+    Formes,
+    // Only after a space, a tab, a line feed or a NUL, so that a Beta Code word with its signs
+    // stays whole.
+    BetaCode,
+};
+
+struct OptionsLecture {
+    // A size alone converts: LireParTranches(chemin, recepteur, 100).
+    constexpr OptionsLecture(std::size_t u = UnitesParTranche, Decoupage d = Decoupage::Formes) : unites(u), decoupage(d) {}
+    std::size_t unites;  // the size slices aim at
+    Decoupage decoupage;
+};
+
+// Reads a text and hands it over in slices of about `options.unites` units (longer only when
+// no cut point comes sooner), so that a large text is never held whole:
+//   FF FE 00 00  UTF-32 little-endian after the mark;   00 00 FE FF  UTF-32 big-endian;
+//   FF FE        UTF-16 little-endian after the mark;   FE FF        UTF-16 big-endian;
+//   EF BB BF     UTF-8 after the mark, invalid sequences becoming U+FFFD;
+//   no mark      UTF-8 when the whole content is valid UTF-8 (NUL included), otherwise
+//                UTF-16 little-endian from the first byte.
+// The receiver is warned of a text without a mark that is not valid UTF-8 and of trailing
+// bytes that make no unit (which are dropped). Throws ErreurFichier (French message naming the
+// path and the reason, running out of memory included), possibly after slices were handed
+// over; what the receiver throws goes through unchanged.
+void LireParTranches(const std::string& chemin, RecepteurTranches& recepteur, OptionsLecture options = {});
+// The same from an open descriptor read to its end (standard input, a pipe); `nom` names it in
+// messages. The descriptor stays open.
+void LireParTranches(int descripteur, const std::string& nom, RecepteurTranches& recepteur, OptionsLecture options = {});
+// The same from bytes already in memory (mark included).
+void LireOctetsParTranches(std::string_view octets, const std::string& nom, RecepteurTranches& recepteur,
+                           OptionsLecture options = {});
+
+// Throws the ErreurFichier that reading `chemin` would start with when it cannot be opened or
+// is a folder ("-", standard input, is always fine). Nothing is read.
+void VerifierLecture(const std::string& chemin);
+
+// The loader's message when memory runs out while `nom` is read.
+std::string MessageMemoireInsuffisante(const std::string& nom);
+
+// A warning as shown to the user: the file, then the reason.
+std::string MessageAvertissement(const std::string& nom, const std::string& raison);
+
+}  // namespace pelvaro
