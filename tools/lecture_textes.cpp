@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "analysis/erreur_fichier.h"
 #include "lecture/betacode.h"
 #include "tables/tables_grecques.h"
 

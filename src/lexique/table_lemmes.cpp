@@ -186,7 +186,7 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     // Rows gathered by headword (unknown forms apart).
     struct FormeLue {
         std::uint32_t rangee;
-        std::uint32_t nbAttestations;
+        std::uint64_t nbAttestations;
         std::uint32_t numero;
         StatutLemme statut;
         std::u16string_view forme;

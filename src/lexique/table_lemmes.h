@@ -22,7 +22,7 @@ class TableLemmes {
 public:
     struct FormeDuLemme {
         std::u16string_view forme;
-        std::uint32_t nbAttestations;
+        std::uint64_t nbAttestations;
         StatutLemme statut;
         std::uint32_t numero;  // the form's numero in the vocabulary table
         std::u16string_view entree;  // its headword before grouping (empty when unknown)
@@ -91,7 +91,7 @@ private:
     };
     struct Forme {
         std::uint32_t debut, longueur;  // in unites_
-        std::uint32_t nbAttestations;
+        std::uint64_t nbAttestations;
         std::uint32_t numero;
         StatutLemme statut;
         bool dernierRecours = false;
