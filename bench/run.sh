@@ -19,6 +19,9 @@ awk '$1 == "table" {print $6}' "$build/phases.txt" | sort -g | awk '{a[NR]=$1} E
 echo "== phases of a build on ${files[0]}"
 "$build/bin/pelvaro-bench-phases" "${files[0]}"
 
+echo "== the list of ${files[0]} as a workbook (.xlsx)"
+"$build/bin/pelvaro-bench-classeur" "${files[0]}" 7
+
 echo "== pelvaro-liste against wc -w"
 "$here/liste_vs_wc.sh" "$build"
 

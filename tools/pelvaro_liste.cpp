@@ -21,6 +21,7 @@
 #include "export/fichier_concordance.h"
 #include "export/listes.h"
 #include "export/remplacement_fichier.h"
+#include "options_classeur.h"
 #include "version.h"
 
 using namespace pelvaro;
@@ -65,6 +66,7 @@ struct Options {
     bool ecraser = false;
     bool statistiques = false;
     OptionsConcordance concordance;
+    OptionsClasseur classeur;
 };
 
 // The orders --ordre accepts, by name.
@@ -135,7 +137,11 @@ void verifierSorties(const Options& o) {
     if (!o.formes.empty() && !o.codes.empty() && CibleEffective(o.formes) == CibleEffective(o.codes))
         erreurUtilisation("--formes et --codes désignent le même fichier (« " + o.formes + " » et « " + o.codes +
                           " »).");
-    for (const std::string* cible : {&o.formes, &o.codes}) {
+    for (const std::string* autre : {&o.formes, &o.codes})
+        if (!autre->empty() && !o.classeur.chemin.empty() && CibleEffective(*autre) == CibleEffective(o.classeur.chemin))
+            erreurUtilisation("--classeur désigne le même fichier que --formes ou --codes (« " + o.classeur.chemin +
+                              " »).");
+    for (const std::string* cible : {&o.formes, &o.codes, &o.classeur.chemin}) {
         if (cible->empty()) continue;
         if (FichierExiste(*cible) && !o.ecraser)
             throw Arret{1, "le fichier « " + *cible + " » existe déjà ; ajoutez --ecraser pour le remplacer."};
@@ -170,14 +176,26 @@ ListeOccurrences lireTextes(const std::vector<std::string>& fichiers) {
     return occurrences;
 }
 
+void parcourirConcordance(const Options& o, const Motif& motif,
+                          const std::function<void(const LigneConcordance&)>& ajouter);
+Motif compilerMotif(const OptionsConcordance& c);
+
 void ecrireSorties(const TableVocabulaire& table, const Options& o, SortieStandard& sortie) {
     std::u16string reference;
     DecoderUtf8(o.reference, reference, false);
     if (!o.formes.empty()) EnregistrerListeFormes(table, reference, o.formes);
     if (!o.codes.empty()) EnregistrerListeCodes(table, o.codes);
+    if (o.classeur.demande()) {
+        ParcoursConcordance concordance;
+        if (o.concordance.demandee())
+            concordance = [&, motif = compilerMotif(o.concordance)](const auto& ajouter) {
+                parcourirConcordance(o, motif, ajouter);
+            };
+        EcrireClasseurListe(o.classeur, table, reference, concordance);
+    }
     if (o.statistiques) {
         sortie.ecrire(TexteStatistiques(CalculerStatistiques(table)));
-    } else if (o.formes.empty() && o.codes.empty()) {
+    } else if (o.formes.empty() && o.codes.empty() && !o.classeur.demande()) {
         afficherListe(table, sortie);
     }
 }
@@ -186,9 +204,7 @@ void ajouterOptionsConcordance(CLI::App& app, OptionsConcordance& c) {
     c.option = app.add_option("--concordance", c.motif,
                               "Écrit la concordance des formes qui répondent au MOTIF (* : des lettres, ? : une "
                               "lettre ; lettres latines lues en Beta Code ; accents, esprits et casse ignorés)")
-                   ->type_name("MOTIF")
-                   ->excludes(app.get_option("--formes"))
-                   ->excludes(app.get_option("--codes"));
+                   ->type_name("MOTIF");
     app.add_flag("--exacte", c.exacte, "Avec --concordance : compare les lettres telles qu'elles sont écrites")
         ->needs(c.option);
     app.add_option("--largeur", c.largeur, "Avec --concordance : caractères de contexte de chaque côté (30)")
@@ -197,36 +213,62 @@ void ajouterOptionsConcordance(CLI::App& app, OptionsConcordance& c) {
         ->needs(c.option);
 }
 
-// One file at a time, in the order given: the lines of a file are written before the next is read.
-void executerConcordance(const Options& o, SortieStandard& sortie) {
-    const OptionsConcordance& c = o.concordance;
+Motif compilerMotif(const OptionsConcordance& c) {
     std::u16string texteMotif;
     DecoderUtf8(c.motif, texteMotif, false);
-    const Motif motif = CompilerMotif(texteMotif, c.exacte);
+    Motif motif = CompilerMotif(texteMotif, c.exacte);
     if (motif.estVide()) erreurUtilisation("le motif « " + c.motif + " » ne contient ni lettre ni joker (* ou ?).");
-    EcritureConcordance ecriture(sortie, CodageConcordance::Utf8);
+    return motif;
+}
+
+// One file at a time, in the order given: the lines of a file are handed on before the next is read.
+void parcourirConcordance(const Options& o, const Motif& motif,
+                          const std::function<void(const LigneConcordance&)>& ajouter) {
+    const OptionsConcordance& c = o.concordance;
     TexteCharge texte;
     for (const std::string& fichier : o.fichiers) {
-        try {
-            charger(fichier, texte);
-        } catch (...) {
-            ecriture.terminer();  // the lines of the files before it stay written
-            throw;
-        }
+        charger(fichier, texte);
         std::u16string nom;
         DecoderUtf8(fichier, nom, false);
         avecMemoire("analyser « " + fichier + " »", [&] {
             std::u16string debordement;
             const std::u16string_view unites = composer(texte, debordement);
             ParcourirPassages(unites, motif,
-                              [&](const PassageConcordance& p) { ecriture.ajouter(LigneDe(nom, unites, p, c.largeur)); });
+                              [&](const PassageConcordance& p) { ajouter(LigneDe(nom, unites, p, c.largeur)); });
         });
+    }
+}
+
+void executerConcordance(const Options& o, SortieStandard& sortie) {
+    const Motif motif = compilerMotif(o.concordance);
+    EcritureConcordance ecriture(sortie, CodageConcordance::Utf8);
+    try {
+        parcourirConcordance(o, motif, [&](const LigneConcordance& ligne) { ecriture.ajouter(ligne); });
+    } catch (...) {
+        ecriture.terminer();  // the lines of the files before it stay written
+        throw;
     }
     ecriture.terminer();
 }
 
+// The concordance alone goes to standard output; beside a workbook it is one of its sheets.
+void verifierConcordance(const Options& o) {
+    if (!o.concordance.demandee()) return;
+    if (!o.classeur.demande()) {
+        if (!o.formes.empty() || !o.codes.empty())
+            erreurUtilisation("--concordance ne se combine avec --formes ou --codes qu'avec --classeur.");
+        return;
+    }
+    compilerMotif(o.concordance);
+    for (const std::string& fichier : o.fichiers)
+        if (fichier == "-")
+            erreurUtilisation("avec --classeur et --concordance, les textes sont lus deux fois : l'entrée standard "
+                              "(-) ne peut pas en être.");
+}
+
 void executer(const Options& o, SortieStandard& sortie) {
-    if (o.concordance.demandee()) {
+    verifierConcordance(o);
+    if (o.concordance.demandee() && !o.classeur.demande()) {
         executerConcordance(o, sortie);
         sortie.fermer();
         return;
@@ -297,7 +339,8 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
     app.add_flag("--statistiques", o.statistiques,
                  "Écrit, au lieu de la liste, les chiffres du vocabulaire (libellé, tabulation, valeur)");
     ajouterOptionsConcordance(app, o.concordance);
-    app.footer("Sans --formes ni --codes, la liste est écrite sur la sortie standard en UTF-8.\n"
+    AjouterOptionClasseur(app, o.classeur);
+    app.footer("Sans --formes, --codes ni --classeur, la liste est écrite sur la sortie standard en UTF-8.\n"
                "Exemple : pelvaro-liste iliade.txt --ordre frequences --formes iliade.xls");
 
     try {
