@@ -1,0 +1,116 @@
+// pelvaro-liste --classeur, run as a user would run it; the workbook is read back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "lancer_outil.h"
+#include "lecture_classeur.h"
+
+namespace {
+
+// Sheet names in their order, from xl/workbook.xml.
+std::vector<std::string> feuilles(std::map<std::string, std::string>& parties) {
+    std::vector<std::string> noms;
+    const std::string& xml = parties["xl/workbook.xml"];
+    for (std::size_t p = 0; (p = xml.find("<sheet ", p)) != std::string::npos; ++p)
+        noms.push_back(attribut(xml.substr(p, 200), "name"));
+    return noms;
+}
+
+// The cells of one sheet as the tab-separated lines pelvaro-liste prints, reference line left out.
+std::string lignesDe(const std::string& xml) {
+    std::map<int, std::map<char, std::string>> lignes;
+    for (const auto& [reference, cellule] : cellules(xml)) {
+        const int ligne = std::stoi(reference.substr(1));
+        if (ligne > 1) lignes[ligne][reference[0]] = cellule.texte;
+    }
+    std::string texte;
+    const char derniere = lignes.begin()->second.rbegin()->first;  // the header's last column
+    for (const auto& [ligne, colonnes] : lignes) {
+        for (char c = 'A'; c <= derniere; ++c) {
+            if (c != 'A') texte += '\t';
+            if (colonnes.count(c)) texte += colonnes.at(c);
+        }
+        texte += '\n';
+    }
+    return texte;
+}
+
+}  // namespace
+
+TEST(OutilClasseur, WorkbookHoldsThePrintedListAndStatistics) {
+    DossierTemporaire d;
+    const std::string a = d.ecrire("a.txt", FichierUtf16(u"ὁ λόγος, ὁ θεός\r\nλόγος ἦν"));
+    const std::string classeur = d / "liste.xlsx";
+    const Resultat imprime = lancer(d, {a, "--ordre", "frequences"});
+    Resultat r = lancer(d, {a, "--ordre", "frequences", "--reference", "Ἰωάννης", "--classeur", classeur});
+    ASSERT_EQ(r.code, 0) << r.erreurs;
+    EXPECT_EQ(r.sortie, "");  // the workbook is the output, as with --formes
+    EXPECT_EQ(r.erreurs, "6 occurrences, 4 formes différentes\n");
+
+    auto parties = partiesDuClasseur(classeur);
+    EXPECT_EQ(feuilles(parties), (std::vector<std::string>{"Formes", "Statistiques"}));
+    const std::string& formes = parties["xl/worksheets/sheet1.xml"];
+    EXPECT_EQ(cellules(formes).at("A1").texte, "Ἰωάννης");
+    EXPECT_EQ(lignesDe(formes), imprime.sortie);
+    EXPECT_TRUE(cellules(formes).at("B3").nombre);
+    EXPECT_NE(parties["docProps/core.xml"].find("<dc:title>Ἰωάννης</dc:title>"), std::string::npos);
+
+    const std::string statistiques = lancer(d, {a, "--statistiques"}).sortie;
+    const std::string feuille = lignesDe(parties["xl/worksheets/sheet2.xml"]);
+    EXPECT_EQ(feuille.substr(0, feuille.find("Formes/occurrences (%)")),
+              "Chiffre\tValeur\n" + statistiques.substr(0, statistiques.find("Formes/occurrences (%)")));
+}
+
+TEST(OutilClasseur, CombinesWithTheOtherOutputsAndTheConcordance) {
+    DossierTemporaire d;
+    const std::string a = d.ecrire("a.txt", "λόγος ἐν ἀρχῇ\nὁ λόγος");
+    const std::string b = d.ecrire("b.txt", "λέγει λόγον");
+    const std::string classeur = d / "c.xlsx";
+    const Resultat concordance = lancer(d, {a, b, "--concordance", "lo/go*"});
+    const Resultat r = lancer(d, {a, b, "--classeur", classeur, "--concordance", "lo/go*", "--statistiques",
+                                  "--formes", d / "f.xls"});
+    ASSERT_EQ(r.code, 0) << r.erreurs;
+    EXPECT_EQ(r.sortie, lancer(d, {a, b, "--statistiques"}).sortie);
+    EXPECT_TRUE(std::filesystem::exists(d / "f.xls"));
+    auto parties = partiesDuClasseur(classeur);
+    EXPECT_EQ(feuilles(parties), (std::vector<std::string>{"Formes", "Statistiques", "Concordance"}));
+    EXPECT_EQ(lignesDe(parties["xl/worksheets/sheet3.xml"]), concordance.sortie);
+    EXPECT_TRUE(cellules(parties["xl/worksheets/sheet3.xml"]).at("B3").nombre);
+}
+
+TEST(OutilClasseur, ExistingFilesAndUsageErrors) {
+    DossierTemporaire d;
+    const std::string a = d.ecrire("a.txt", "λόγος");
+    const std::string ancien = d.ecrire("ancien.xlsx", "ancien contenu");
+    Resultat r = lancer(d, {a, "--classeur", ancien});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.erreurs,
+              "pelvaro-liste : le fichier « " + ancien + " » existe déjà ; ajoutez --ecraser pour le remplacer.\n");
+    EXPECT_EQ(lireOctets(ancien), "ancien contenu");
+    r = lancer(d, {a, "--classeur", ancien, "--ecraser"});
+    EXPECT_EQ(r.code, 0) << r.erreurs;
+    EXPECT_EQ(cellules(partiesDuClasseur(ancien)["xl/worksheets/sheet1.xml"]).at("A3").texte, "λόγος");
+
+    struct Cas {
+        const char* nom;
+        std::vector<std::string> arguments;
+        int code;
+        std::string message;
+    };
+    const Cas cas[] = {
+        {"même fichier que --formes", {a, "--classeur", d / "x", "--formes", d / "x"}, 2, "même fichier"},
+        {"entrée standard lue deux fois", {"-", "--classeur", d / "x", "--concordance", "*"}, 2, "l'entrée standard"},
+        {"motif vide", {a, "--classeur", d / "x", "--concordance", "//"}, 2, "ni lettre ni joker"},
+        {"concordance et --codes sans classeur", {a, "--concordance", "*", "--codes", d / "x"}, 2, "--classeur"},
+        {"dossier absent", {a, "--classeur", d / "absent/x.xlsx"}, 1,
+         "Impossible d'enregistrer le fichier « " + d / "absent/x.xlsx" + " » : le fichier ou le dossier n'existe pas."},
+    };
+    for (const Cas& c : cas) {
+        const Resultat e = lancer(d, c.arguments);
+        EXPECT_EQ(e.code, c.code) << c.nom;
+        EXPECT_NE(e.erreurs.find(c.message), std::string::npos) << c.nom << ": " << e.erreurs;
+        EXPECT_EQ(e.sortie, "") << c.nom;
+    }
+    EXPECT_FALSE(std::filesystem::exists(d / "x"));
+}
