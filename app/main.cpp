@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "ui/demarrage.h"
-#include "ui/form1.h"
-#include "ui/frm_splash.h"
-#include "ui/services_qt.h"
+#include "ui/principale/demarrage.h"
+#include "ui/principale/form1.h"
+#include "ui/principale/frm_splash.h"
+#include "ui/commun/services_qt.h"
 
 namespace {
 

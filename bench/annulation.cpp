@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "analysis/chargement.h"
-#include "ui/construction_liste.h"
+#include "ui/vocabulaire/construction_liste.h"
 
 using namespace pelvaro;
 using Horloge = std::chrono::steady_clock;

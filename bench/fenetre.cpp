@@ -18,10 +18,10 @@
 
 #include "analysis/chargement.h"
 #include "services_scriptes.h"
-#include "ui/apparence.h"
-#include "ui/demarrage.h"
-#include "ui/form1.h"
-#include "ui/frm_base_donnees.h"
+#include "ui/commun/apparence.h"
+#include "ui/principale/demarrage.h"
+#include "ui/principale/form1.h"
+#include "ui/vocabulaire/frm_base_donnees.h"
 
 using namespace pelvaro;
 

@@ -13,11 +13,11 @@
 
 #include "aides_fenetres.h"
 #include "services_scriptes.h"
-#include "ui/demarrage.h"
-#include "ui/form1.h"
-#include "ui/frm_base_donnees.h"
-#include "ui/frm_statistiques.h"
-#include "ui/graphique_zipf.h"
+#include "ui/principale/demarrage.h"
+#include "ui/principale/form1.h"
+#include "ui/vocabulaire/frm_base_donnees.h"
+#include "ui/statistiques/frm_statistiques.h"
+#include "ui/statistiques/graphique_zipf.h"
 
 using namespace pelvaro;
 

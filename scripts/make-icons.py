@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the program's seal (the "Λ" over "λόγος" of src/ui/images.cpp) as the installed icon.
+"""Draws the program's seal (the "Λ" over "λόγος" of src/ui/commun/images.cpp) as the installed icon.
 
 Writes resources/icons/hicolor/scalable/apps/fr.pelvaro.Pelvaro.svg and the PNGs of every size.
 The letters become outlines (from Gentium Plus Bold), so the icon does not depend on the fonts of

@@ -6,8 +6,8 @@
 #include <QWidget>
 
 #include "services_scriptes.h"
-#include "ui/form1.h"
-#include "ui/frm_base_donnees.h"
+#include "ui/principale/form1.h"
+#include "ui/vocabulaire/frm_base_donnees.h"
 
 template <class T = QWidget>
 T* enfant(QObject* o, const char* nom) {

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "ui/services.h"
+#include "ui/commun/services.h"
 
 namespace pelvaro {
 

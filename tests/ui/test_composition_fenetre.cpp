@@ -10,8 +10,8 @@
 #include "fichier_temporaire.h"
 #include "aides_fenetres.h"
 #include "services_scriptes.h"
-#include "ui/form1.h"
-#include "ui/frm_base_donnees.h"
+#include "ui/principale/form1.h"
+#include "ui/vocabulaire/frm_base_donnees.h"
 
 using namespace pelvaro;
 

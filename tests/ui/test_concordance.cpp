@@ -17,10 +17,10 @@
 #include "fichier_temporaire.h"
 #include "aides_fenetres.h"
 #include "services_scriptes.h"
-#include "ui/barre_recherche.h"
-#include "ui/form1.h"
-#include "ui/frm_base_donnees.h"
-#include "ui/frm_concordance.h"
+#include "ui/commun/barre_recherche.h"
+#include "ui/principale/form1.h"
+#include "ui/vocabulaire/frm_base_donnees.h"
+#include "ui/concordance/frm_concordance.h"
 
 using namespace pelvaro;
 

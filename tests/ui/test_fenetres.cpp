@@ -19,11 +19,11 @@
 #include "analysis/occurrences.h"
 #include "fichier_temporaire.h"
 #include "services_scriptes.h"
-#include "ui/demarrage.h"
-#include "ui/form1.h"
-#include "ui/frm_about.h"
-#include "ui/frm_splash.h"
-#include "ui/infos_systeme.h"
+#include "ui/principale/demarrage.h"
+#include "ui/principale/form1.h"
+#include "ui/principale/frm_about.h"
+#include "ui/principale/frm_splash.h"
+#include "ui/principale/infos_systeme.h"
 
 using namespace pelvaro;
 

@@ -2,8 +2,8 @@
 #include <QLabel>
 #include <QtTest>
 
-#include "ui/frm_splash.h"
-#include "ui/images.h"
+#include "ui/principale/frm_splash.h"
+#include "ui/commun/images.h"
 
 using namespace pelvaro;
 

@@ -18,11 +18,11 @@
 #include "fichier_temporaire.h"
 #include "services_scriptes.h"
 #include "session_vocabulaire.h"
-#include "ui/form1.h"
-#include "ui/frm_base_donnees.h"
-#include "ui/frm_statistiques.h"
-#include "ui/graphique_zipf.h"
-#include "ui/nombres_francais.h"
+#include "ui/principale/form1.h"
+#include "ui/vocabulaire/frm_base_donnees.h"
+#include "ui/statistiques/frm_statistiques.h"
+#include "ui/statistiques/graphique_zipf.h"
+#include "ui/commun/nombres_francais.h"
 
 using namespace pelvaro;
 

@@ -24,11 +24,11 @@
 #include "fichier_temporaire.h"
 #include "services_scriptes.h"
 #include "session_vocabulaire.h"
-#include "ui/construction_liste.h"
-#include "ui/form1.h"
-#include "ui/frm_base_donnees.h"
-#include "ui/apparence.h"
-#include "ui/modele_vocabulaire.h"
+#include "ui/vocabulaire/construction_liste.h"
+#include "ui/principale/form1.h"
+#include "ui/vocabulaire/frm_base_donnees.h"
+#include "ui/commun/apparence.h"
+#include "ui/vocabulaire/modele_vocabulaire.h"
 
 using namespace pelvaro;
 

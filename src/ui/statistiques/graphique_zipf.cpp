@@ -1,4 +1,4 @@
-#include "ui/graphique_zipf.h"
+#include "ui/statistiques/graphique_zipf.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/nombres_francais.h"
+#include "ui/commun/nombres_francais.h"
 
 namespace pelvaro {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/infos_systeme.h"
+#include "ui/principale/infos_systeme.h"
 
 #include <QFileInfo>
 #include <QProcess>

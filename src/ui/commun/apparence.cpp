@@ -1,4 +1,4 @@
-#include "ui/apparence.h"
+#include "ui/commun/apparence.h"
 
 #include <QLabel>
 #include <QMenu>

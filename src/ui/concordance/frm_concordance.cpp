@@ -1,4 +1,4 @@
-#include "ui/frm_concordance.h"
+#include "ui/concordance/frm_concordance.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,10 +17,10 @@
 
 #include "export/fichier_concordance.h"
 #include "export/remplacement_fichier.h"
-#include "ui/apparence.h"
-#include "ui/enregistrement.h"
-#include "ui/images.h"
-#include "ui/services.h"
+#include "ui/commun/apparence.h"
+#include "ui/commun/enregistrement.h"
+#include "ui/commun/images.h"
+#include "ui/commun/services.h"
 
 namespace pelvaro {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/modele_concordance.h"
+#include "ui/concordance/modele_concordance.h"
 
 #include <algorithm>
 #include <numeric>

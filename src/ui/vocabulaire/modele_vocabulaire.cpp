@@ -1,9 +1,9 @@
-#include "ui/modele_vocabulaire.h"
+#include "ui/vocabulaire/modele_vocabulaire.h"
 
 #include <QBrush>
 #include <algorithm>
 
-#include "ui/construction_liste.h"
+#include "ui/vocabulaire/construction_liste.h"
 
 namespace pelvaro {
 namespace {

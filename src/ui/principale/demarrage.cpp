@@ -1,4 +1,4 @@
-#include "ui/demarrage.h"
+#include "ui/principale/demarrage.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <QTranslator>
 
-#include "ui/form1.h"
-#include "ui/images.h"
+#include "ui/principale/form1.h"
+#include "ui/commun/images.h"
 #include "version.h"
 
 namespace pelvaro {

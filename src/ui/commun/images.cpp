@@ -1,10 +1,10 @@
-#include "ui/images.h"
+#include "ui/commun/images.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "ui/apparence.h"
+#include "ui/commun/apparence.h"
 
 namespace pelvaro {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/services.h"
+#include "ui/commun/services.h"
 
 #include <QDir>
 #include <QFileInfo>

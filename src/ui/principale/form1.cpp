@@ -1,4 +1,4 @@
-#include "ui/form1.h"
+#include "ui/principale/form1.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -18,11 +18,11 @@
 #include "analysis/analyse_texte.h"
 #include "analysis/chargement.h"
 #include "analysis/erreur_fichier.h"
-#include "ui/apparence.h"
-#include "ui/frm_about.h"
-#include "ui/frm_base_donnees.h"
-#include "ui/images.h"
-#include "ui/services.h"
+#include "ui/commun/apparence.h"
+#include "ui/principale/frm_about.h"
+#include "ui/vocabulaire/frm_base_donnees.h"
+#include "ui/commun/images.h"
+#include "ui/commun/services.h"
 
 namespace pelvaro {
 

@@ -1,15 +1,15 @@
-#include "ui/frm_about.h"
+#include "ui/principale/frm_about.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 
-#include "ui/apparence.h"
-#include "ui/credits.h"
-#include "ui/images.h"
-#include "ui/infos_systeme.h"
-#include "ui/services.h"
+#include "ui/commun/apparence.h"
+#include "ui/principale/credits.h"
+#include "ui/commun/images.h"
+#include "ui/principale/infos_systeme.h"
+#include "ui/commun/services.h"
 #include "version.h"
 
 namespace pelvaro {

@@ -1,7 +1,7 @@
 // The window-system services on Qt.
 #pragma once
 
-#include "ui/services.h"
+#include "ui/commun/services.h"
 
 namespace pelvaro {
 

@@ -1,4 +1,4 @@
-#include "ui/frm_splash.h"
+#include "ui/principale/frm_splash.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -6,9 +6,9 @@
 #include <QLabel>
 #include <QTimer>
 
-#include "ui/apparence.h"
-#include "ui/credits.h"
-#include "ui/images.h"
+#include "ui/commun/apparence.h"
+#include "ui/principale/credits.h"
+#include "ui/commun/images.h"
 #include "version.h"
 
 namespace pelvaro {

@@ -1,4 +1,4 @@
-#include "ui/frm_base_donnees.h"
+#include "ui/vocabulaire/frm_base_donnees.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -18,16 +18,16 @@
 
 #include "analysis/statistiques.h"
 #include "export/listes.h"
-#include "ui/apparence.h"
-#include "ui/construction_liste.h"
-#include "ui/enregistrement.h"
-#include "ui/form1.h"
-#include "ui/frm_about.h"
-#include "ui/frm_statistiques.h"
-#include "ui/images.h"
-#include "ui/modele_vocabulaire.h"
-#include "ui/outils_concordance.h"
-#include "ui/services.h"
+#include "ui/commun/apparence.h"
+#include "ui/vocabulaire/construction_liste.h"
+#include "ui/commun/enregistrement.h"
+#include "ui/principale/form1.h"
+#include "ui/principale/frm_about.h"
+#include "ui/statistiques/frm_statistiques.h"
+#include "ui/commun/images.h"
+#include "ui/vocabulaire/modele_vocabulaire.h"
+#include "ui/concordance/outils_concordance.h"
+#include "ui/commun/services.h"
 
 namespace pelvaro {
 namespace {

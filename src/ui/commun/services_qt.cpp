@@ -1,4 +1,4 @@
-#include "ui/services_qt.h"
+#include "ui/commun/services_qt.h"
 
 #include <QApplication>
 #include <QFileDialog>

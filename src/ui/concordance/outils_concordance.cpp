@@ -1,4 +1,4 @@
-#include "ui/outils_concordance.h"
+#include "ui/concordance/outils_concordance.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -8,11 +8,11 @@
 
 #include "analysis/composition.h"
 #include "analysis/motifs.h"
-#include "ui/apparence.h"
-#include "ui/barre_recherche.h"
-#include "ui/form1.h"
-#include "ui/frm_concordance.h"
-#include "ui/services.h"
+#include "ui/commun/apparence.h"
+#include "ui/commun/barre_recherche.h"
+#include "ui/principale/form1.h"
+#include "ui/concordance/frm_concordance.h"
+#include "ui/commun/services.h"
 
 namespace pelvaro {
 

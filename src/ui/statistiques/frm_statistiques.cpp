@@ -1,4 +1,4 @@
-#include "ui/frm_statistiques.h"
+#include "ui/statistiques/frm_statistiques.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,12 +11,12 @@
 #include <QVBoxLayout>
 
 #include "export/remplacement_fichier.h"
-#include "ui/apparence.h"
-#include "ui/enregistrement.h"
-#include "ui/graphique_zipf.h"
-#include "ui/images.h"
-#include "ui/nombres_francais.h"
-#include "ui/services.h"
+#include "ui/commun/apparence.h"
+#include "ui/commun/enregistrement.h"
+#include "ui/statistiques/graphique_zipf.h"
+#include "ui/commun/images.h"
+#include "ui/commun/nombres_francais.h"
+#include "ui/commun/services.h"
 
 namespace pelvaro {
 namespace {

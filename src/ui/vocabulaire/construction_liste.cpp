@@ -1,4 +1,4 @@
-#include "ui/construction_liste.h"
+#include "ui/vocabulaire/construction_liste.h"
 
 #include <cstring>
 #include <new>

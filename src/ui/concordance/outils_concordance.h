@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "analysis/table_vocabulaire.h"
-#include "ui/modele_concordance.h"
+#include "ui/concordance/modele_concordance.h"
 
 class QAction;
 class QMainWindow;

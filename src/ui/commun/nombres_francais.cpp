@@ -1,4 +1,4 @@
-#include "ui/nombres_francais.h"
+#include "ui/commun/nombres_francais.h"
 
 #include <cmath>
 

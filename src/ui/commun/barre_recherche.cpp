@@ -1,4 +1,4 @@
-#include "ui/barre_recherche.h"
+#include "ui/commun/barre_recherche.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "analysis/motifs.h"
-#include "ui/modele_concordance.h"
+#include "ui/concordance/modele_concordance.h"
 
 class QLabel;
 class QSpinBox;

@@ -1,10 +1,10 @@
-#include "ui/enregistrement.h"
+#include "ui/commun/enregistrement.h"
 
 #include <QFile>
 
 #include "analysis/erreur_fichier.h"
 #include "export/remplacement_fichier.h"
-#include "ui/services.h"
+#include "ui/commun/services.h"
 
 namespace pelvaro {
 
