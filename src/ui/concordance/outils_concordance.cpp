@@ -88,6 +88,7 @@ void OutilsConcordance::ouvrir(const Motif& motif, const QString& titre) {
     frmConcordance* fenetre = t ? new frmConcordance(services_, std::move(t), motif, titre, &fenetre_) : nullptr;
     services_.sablier(&fenetre_, false);
     if (!fenetre) return;
+    fenetre->donnerReference(reference_);
     fenetre->show();
 }
 
