@@ -22,6 +22,11 @@ echo "== phases of a build on ${files[0]}"
 echo "== the list of ${files[0]} as a workbook (.xlsx)"
 "$build/bin/pelvaro-bench-classeur" "${files[0]}" 7
 
+if [ -x "$build/bin/pelvaro-bench-lemmes" ]; then
+    echo "== lexicon load and the lemma list against the form list of ${files[0]}"
+    "$build/bin/pelvaro-bench-lemmes" "$build/share/pelvaro/lexique.bin" "${files[0]}" 5
+fi
+
 echo "== pelvaro-liste against wc -w"
 "$here/liste_vs_wc.sh" "$build"
 

@@ -11,6 +11,7 @@ packages=(
     libcli11-dev
     libicu-dev
     libxlsxwriter-dev libminizip-dev
+    libzstd-dev zstd
     fonts-sil-gentiumplus fonts-dejavu-core fonts-liberation
     time bc
 )

@@ -22,6 +22,7 @@
 #include "export/listes.h"
 #include "export/remplacement_fichier.h"
 #include "options_classeur.h"
+#include "options_lemmes.h"
 #include "version.h"
 
 using namespace pelvaro;
@@ -67,6 +68,7 @@ struct Options {
     bool statistiques = false;
     OptionsConcordance concordance;
     OptionsClasseur classeur;
+    OptionsLemmes lemmes;
 };
 
 // The orders --ordre accepts, by name.
@@ -137,9 +139,9 @@ void verifierSorties(const Options& o) {
     if (!o.formes.empty() && !o.codes.empty() && CibleEffective(o.formes) == CibleEffective(o.codes))
         erreurUtilisation("--formes et --codes désignent le même fichier (« " + o.formes + " » et « " + o.codes +
                           " »).");
-    for (const std::string* autre : {&o.formes, &o.codes})
+    for (const std::string* autre : {&o.formes, &o.codes, &o.lemmes.enregistrer})
         if (!autre->empty() && !o.classeur.chemin.empty() && CibleEffective(*autre) == CibleEffective(o.classeur.chemin))
-            erreurUtilisation("--classeur désigne le même fichier que --formes ou --codes (« " + o.classeur.chemin +
+            erreurUtilisation("--classeur désigne le même fichier qu'une autre sortie (« " + o.classeur.chemin +
                               " »).");
     for (const std::string* cible : {&o.formes, &o.codes, &o.classeur.chemin}) {
         if (cible->empty()) continue;
@@ -195,9 +197,10 @@ void ecrireSorties(const TableVocabulaire& table, const Options& o, SortieStanda
     }
     if (o.statistiques) {
         sortie.ecrire(TexteStatistiques(CalculerStatistiques(table)));
-    } else if (o.formes.empty() && o.codes.empty() && !o.classeur.demande()) {
+    } else if (o.formes.empty() && o.codes.empty() && !o.classeur.demande() && !o.lemmes.remplacentLaListe()) {
         afficherListe(table, sortie);
     }
+    ExecuterLemmes(table, o.lemmes, reference, o.statistiques, sortie);
 }
 
 void ajouterOptionsConcordance(CLI::App& app, OptionsConcordance& c) {
@@ -340,11 +343,16 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
                  "Écrit, au lieu de la liste, les chiffres du vocabulaire (libellé, tabulation, valeur)");
     ajouterOptionsConcordance(app, o.concordance);
     AjouterOptionClasseur(app, o.classeur);
+    AjouterOptionsLemmes(app, o.lemmes);
     app.footer("Sans --formes, --codes ni --classeur, la liste est écrite sur la sortie standard en UTF-8.\n"
+               "Lemmes : le lexique fourni (share/pelvaro/lexique.bin à côté du programme) donne à chaque forme "
+               "son lemme ;\nstatut sûr, ambigu (un autre lemme pèse plus de 10 %), inconnu (la forme reste seule) "
+               "ou personnel (--lexique).\n"
                "Exemple : pelvaro-liste iliade.txt --ordre frequences --formes iliade.xls");
 
     try {
         app.parse(argc, argv);
+        VerifierOptionsLemmes(o.lemmes, o.ecraser, o.statistiques, o.formes, o.codes);
     } catch (const CLI::Success& e) {
         std::ostringstream texte, erreurs;
         const int code = app.exit(e, texte, erreurs);
