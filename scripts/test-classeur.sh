@@ -88,4 +88,18 @@ classeur=$travail/concordance.xlsx
 "$liste" "${textes[@]}" --concordance 'lo/go*' >"$travail/attendu" 2>/dev/null
 feuille "$classeur" 3 "$travail/obtenu"
 comparer "Concordance (lo/go*)" "$travail/attendu" "$travail/obtenu"
+# Lemmas: the "Lemmes" sheet against the printed lemma list (its columns in the sheet's order),
+# and the forms' Lemme and Statut columns against --formes-lemmes.
+classeur=$travail/lemmes.xlsx
+"$liste" "${textes[@]}" --lemmes --ordre frequences --classeur "$classeur" 2>/dev/null
+{ printf "Lemme\tNbre d'attestations\tNbre de formes\tFormes\tStatut\n"
+  "$liste" "${textes[@]}" --lemmes --ordre frequences 2>/dev/null | tail -n +2 |
+      awk -F'\t' -v OFS='\t' '{print $1, $2, $3, $5, $4}'; } >"$travail/attendu"
+feuille "$classeur" 2 "$travail/obtenu"
+comparer "Lemmes" "$travail/attendu" "$travail/obtenu"
+{ printf "Formes\tNbre d'attestations\tLemme\tStatut\n"
+  "$liste" "${textes[@]}" --formes-lemmes --ordre frequences 2>/dev/null | tail -n +2; } >"$travail/attendu"
+feuille "$classeur" 1 "$travail/obtenu"
+cut -f1,2,4,5 "$travail/obtenu" >"$travail/obtenu-lemmes"
+comparer "Formes with their lemmas" "$travail/attendu" "$travail/obtenu-lemmes"
 echo "test-classeur: every workbook opens and matches"

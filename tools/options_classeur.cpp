@@ -8,19 +8,26 @@ namespace pelvaro {
 void AjouterOptionClasseur(CLI::App& app, OptionsClasseur& c) {
     c.option = app.add_option("--classeur", c.chemin,
                               "Écrit un classeur (.xlsx) : feuilles Formes et Statistiques, et Concordance avec "
-                              "--concordance")
+                              "--concordance, Lemmes avec --lemmes")
                    ->type_name("CHEMIN");
 }
 
 void EcrireClasseurListe(const OptionsClasseur& c, const TableVocabulaire& table, std::u16string_view reference,
-                         const ParcoursConcordance& concordance) {
+                         const ParcoursConcordance& concordance, const TableLemmes* lemmes) {
     EnregistrerClasseur(c.chemin, reference, [&](Classeur& classeur) {
-        classeur.ajouterFormes(table);
+        classeur.ajouterFormes(table, lemmes);
+        if (lemmes) classeur.ajouterLemmes(*lemmes);
         classeur.ajouterStatistiques(CalculerStatistiques(table));
         if (!concordance) return;
         classeur.commencerConcordance();
         concordance([&](const LigneConcordance& ligne) { classeur.ajouterConcordance(ligne); });
     });
+}
+
+OptionsLemmes LemmesHorsClasseur(const OptionsLemmes& lemmes, const OptionsClasseur& c, bool statistiques) {
+    OptionsLemmes reste = lemmes;
+    if (c.demande() && !statistiques) reste.lemmes = false;
+    return reste;
 }
 
 }  // namespace pelvaro

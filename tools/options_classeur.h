@@ -10,6 +10,8 @@
 
 #include "analysis/concordance.h"
 #include "analysis/table_vocabulaire.h"
+#include "lexique/table_lemmes.h"
+#include "options_lemmes.h"
 
 namespace pelvaro {
 
@@ -24,9 +26,13 @@ void AjouterOptionClasseur(CLI::App& app, OptionsClasseur& c);
 // Calls its argument for each concordance line, text after text.
 using ParcoursConcordance = std::function<void(const std::function<void(const LigneConcordance&)>&)>;
 
-// Writes the "Formes" and "Statistiques" sheets of `table`, and "Concordance" when `concordance`
-// is given, replacing the file safely.
+// Writes the "Formes" and "Statistiques" sheets of `table`, "Lemmes" (and each form's lemma)
+// when `lemmes` is given, and "Concordance" when `concordance` is, replacing the file safely.
 void EcrireClasseurListe(const OptionsClasseur& c, const TableVocabulaire& table, std::u16string_view reference,
-                         const ParcoursConcordance& concordance);
+                         const ParcoursConcordance& concordance, const TableLemmes* lemmes);
+
+// With a workbook, --lemmes fills its "Lemmes" sheet instead of standard output: the lemma
+// options left for the other outputs (with --statistiques, the lemma figures are still printed).
+OptionsLemmes LemmesHorsClasseur(const OptionsLemmes& lemmes, const OptionsClasseur& c, bool statistiques);
 
 }  // namespace pelvaro

@@ -137,9 +137,7 @@ void VerifierOptionsLemmes(const OptionsLemmes& o, bool ecraser, bool statistiqu
     VerifierCible(o.enregistrer);
 }
 
-void ExecuterLemmes(const TableVocabulaire& table, const OptionsLemmes& o, const std::u16string& reference,
-                    bool statistiques, SortieOctets& sortie) {
-    if (!o.demandees(statistiques)) return;
+TableLemmes ConstruireLemmes(const TableVocabulaire& table, const OptionsLemmes& o) {
     // The personal lexicon and the known words are read before the shipped lexicon is loaded,
     // so that a mistake in them is reported at once.
     LexiquePersonnel personnel;
@@ -152,7 +150,13 @@ void ExecuterLemmes(const TableVocabulaire& table, const OptionsLemmes& o, const
     TableLemmes lemmes = ConstruireTableLemmes(table, lemmatiseur);
     lemmes.trier(table.ordreTri());
     lemmes.masquer(connus);
+    return lemmes;
+}
 
+void ExecuterLemmes(const TableVocabulaire& table, const OptionsLemmes& o, const std::u16string& reference,
+                    bool statistiques, SortieOctets& sortie) {
+    if (!o.demandees(statistiques)) return;
+    const TableLemmes lemmes = ConstruireLemmes(table, o);
     if (!o.enregistrer.empty()) EnregistrerListeLemmes(lemmes, reference, o.enregistrer);
     if (statistiques) {
         afficherChiffres(lemmes, !o.connus.empty() || o.masquerDonne, sortie);

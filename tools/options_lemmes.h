@@ -8,6 +8,7 @@
 
 #include "analysis/table_vocabulaire.h"
 #include "export/sortie_octets.h"
+#include "lexique/table_lemmes.h"
 
 struct OptionsLemmes {
     bool formesLemmes = false;  // --formes-lemmes
@@ -32,6 +33,9 @@ void AjouterOptionsLemmes(CLI::App& app, OptionsLemmes& o);
 // a usage mistake.
 void VerifierOptionsLemmes(const OptionsLemmes& o, bool ecraser, bool statistiques, const std::string& formes,
                            const std::string& codes);
+
+// The lemma table the options ask for: the lexicons loaded, sorted as `table`, known words hidden.
+pelvaro::TableLemmes ConstruireLemmes(const pelvaro::TableVocabulaire& table, const OptionsLemmes& o);
 
 // Once the table is built and sorted: loads the lexicons and writes what was asked. With
 // `statistiques`, appends the lemma figures to the statistics instead of printing lists.

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <map>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -193,14 +194,16 @@ void ecrireSorties(const TableVocabulaire& table, const Options& o, SortieStanda
             concordance = [&, motif = compilerMotif(o.concordance)](const auto& ajouter) {
                 parcourirConcordance(o, motif, ajouter);
             };
-        EcrireClasseurListe(o.classeur, table, reference, concordance);
+        std::optional<TableLemmes> lemmes;
+        if (o.lemmes.lemmes) lemmes = ConstruireLemmes(table, o.lemmes);
+        EcrireClasseurListe(o.classeur, table, reference, concordance, lemmes ? &*lemmes : nullptr);
     }
     if (o.statistiques) {
         sortie.ecrire(TexteStatistiques(CalculerStatistiques(table)));
     } else if (o.formes.empty() && o.codes.empty() && !o.classeur.demande() && !o.lemmes.remplacentLaListe()) {
         afficherListe(table, sortie);
     }
-    ExecuterLemmes(table, o.lemmes, reference, o.statistiques, sortie);
+    ExecuterLemmes(table, LemmesHorsClasseur(o.lemmes, o.classeur, o.statistiques), reference, o.statistiques, sortie);
 }
 
 void ajouterOptionsConcordance(CLI::App& app, OptionsConcordance& c) {

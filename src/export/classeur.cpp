@@ -253,11 +253,13 @@ Classeur::Classeur(std::u16string_view reference) : etat_(std::make_unique<Etat>
 
 Classeur::~Classeur() = default;
 
-void Classeur::ajouterFormes(const TableVocabulaire& table) {
+void Classeur::ajouterFormes(const TableVocabulaire& table, const TableLemmes* lemmes) {
     Etat& e = *etat_;
-    Feuille f(e, "Formes",
-              {TableVocabulaire::enTete(ColForme), TableVocabulaire::enTete(ColNbAttestations),
-               TableVocabulaire::enTete(ColCodeAffichage)});
+    std::vector<std::u16string_view> entetes = {TableVocabulaire::enTete(ColForme),
+                                                TableVocabulaire::enTete(ColNbAttestations),
+                                                TableVocabulaire::enTete(ColCodeAffichage)};
+    if (lemmes) entetes.insert(entetes.end(), {u"Lemme", u"Statut"});
+    Feuille f(e, "Formes", std::move(entetes));
     std::string code;
     for (std::size_t ligne = 1; ligne < table.nbLignes(); ++ligne) {
         f.ligneSuivante();
@@ -267,6 +269,26 @@ void Classeur::ajouterFormes(const TableVocabulaire& table) {
         code.clear();
         table.ajouterCodeAffichage(ligne, code);
         f.ascii(2, code, e.formats.texte);
+        if (lemmes) {
+            const std::uint32_t numero = table.numero(ligne);
+            f.texte(3, lemmes->lemmeDeForme(numero), e.formats.texte);
+            f.texte(4, TexteStatut(lemmes->statutDeForme(numero)), e.formats.texte);
+        }
+    }
+    f.fermer();
+}
+
+void Classeur::ajouterLemmes(const TableLemmes& lemmes) {
+    Etat& e = *etat_;
+    Feuille f(e, "Lemmes", {u"Lemme", u"Nbre d'attestations", u"Nbre de formes", u"Formes", u"Statut"});
+    for (std::size_t ligne = 0; ligne < lemmes.nbLignes(); ++ligne) {
+        f.ligneSuivante();
+        f.texte(0, lemmes.lemme(ligne), e.formats.texte);
+        const std::uint64_t n = lemmes.nbAttestations(ligne);
+        f.nombre(1, static_cast<double>(n), e.formats.nombre, chiffres(n));
+        f.nombre(2, static_cast<double>(lemmes.nbFormes(ligne)), e.formats.nombre, chiffres(lemmes.nbFormes(ligne)));
+        f.texte(3, lemmes.listeFormes(ligne), e.formats.texte);
+        f.texte(4, TexteStatut(lemmes.statut(ligne)), e.formats.texte);
     }
     f.fermer();
 }

@@ -1,5 +1,5 @@
 // A list as a workbook (.xlsx) that spreadsheets open as it is: one sheet per view of the list
-// ("Formes", "Statistiques", "Concordance"), each with the reference on its first line, a bold
+// ("Formes", "Lemmes", "Statistiques", "Concordance"), each with the reference on its first line, a bold
 // frozen header under it, an autofilter, fitted column widths, numbers stored as numbers and a
 // font that covers polytonic Greek. Sheets are written row by row in the library's
 // constant-memory mode: a large list is never held a second time as cells.
@@ -14,6 +14,7 @@
 #include "analysis/statistiques.h"
 #include "analysis/table_vocabulaire.h"
 #include "export/sortie_octets.h"
+#include "lexique/table_lemmes.h"
 
 namespace pelvaro {
 
@@ -32,8 +33,12 @@ public:
     Classeur(const Classeur&) = delete;
     Classeur& operator=(const Classeur&) = delete;
 
-    // "Formes": Formes, Nbre d'attestations, Code affichage, in the table's current order.
-    void ajouterFormes(const TableVocabulaire& table);
+    // "Formes": Formes, Nbre d'attestations, Code affichage, in the table's current order; with
+    // `lemmes` (built from this table), each form's Lemme and Statut too.
+    void ajouterFormes(const TableVocabulaire& table, const TableLemmes* lemmes = nullptr);
+    // "Lemmes": Lemme, Nbre d'attestations, Nbre de formes, Formes, Statut; the rows shown, in
+    // the lemma table's order.
+    void ajouterLemmes(const TableLemmes& lemmes);
     // "Statistiques": the headline figures and the slope of the rank-frequency line.
     void ajouterStatistiques(const Statistiques& statistiques);
     // "Concordance": starts the sheet; lines then follow one by one, the form set apart in bold.

@@ -79,6 +79,51 @@ TEST(OutilClasseur, CombinesWithTheOtherOutputsAndTheConcordance) {
     EXPECT_TRUE(cellules(parties["xl/worksheets/sheet3.xml"]).at("B3").nombre);
 }
 
+// Split on tabs, lines on LF; `colonnes` picks and orders the fields of each line.
+std::string champs(const std::string& texte, std::initializer_list<int> colonnes) {
+    std::string r;
+    std::size_t debut = 0;
+    while (debut < texte.size()) {
+        const std::size_t fin = texte.find('\n', debut);
+        std::vector<std::string> c;
+        const std::string ligne = texte.substr(debut, fin - debut);
+        for (std::size_t p = 0, q;; p = q + 1) {
+            q = ligne.find('\t', p);
+            c.push_back(ligne.substr(p, q - p));
+            if (q == std::string::npos) break;
+        }
+        for (int k : colonnes) r += (k == *colonnes.begin() ? "" : "\t") + (k < static_cast<int>(c.size()) ? c[k] : "");
+        r += '\n';
+        debut = fin + 1;
+    }
+    return r;
+}
+
+TEST(OutilClasseur, LemmasGiveASheetAndTwoColumnsOfTheForms) {
+    DossierTemporaire d;
+    const std::string a = d.ecrire("a.txt", "ὁ λόγος ἦν πρὸς τὸν θεόν, καὶ θεὸς ἦν ὁ λόγος. ξξξ");
+    const std::string classeur = d / "l.xlsx";
+    const Resultat lemmes = lancer(d, {a, "--lemmes", "--ordre", "frequences"});
+    const Resultat formes = lancer(d, {a, "--formes-lemmes", "--ordre", "frequences"});
+    ASSERT_EQ(lemmes.code, 0) << lemmes.erreurs;
+    const Resultat r = lancer(d, {a, "--lemmes", "--ordre", "frequences", "--classeur", classeur});
+    ASSERT_EQ(r.code, 0) << r.erreurs;
+    EXPECT_EQ(r.sortie, "");  // the lemma list went into the workbook
+    auto parties = partiesDuClasseur(classeur);
+    EXPECT_EQ(feuilles(parties), (std::vector<std::string>{"Formes", "Lemmes", "Statistiques"}));
+    // Printed: lemme nombre formes statut liste; the sheet: Lemme, Nbre d'attestations, Nbre de formes, Formes, Statut.
+    const std::string feuilleLemmes = lignesDe(parties["xl/worksheets/sheet2.xml"]);
+    EXPECT_EQ(champs(feuilleLemmes, {0, 1, 2, 4, 3}),
+              "Lemme\tNbre d'attestations\tNbre de formes\tStatut\tFormes\n" +
+                  champs(lemmes.sortie, {0, 1, 2, 3, 4}).substr(lemmes.sortie.find('\n') + 1));
+    EXPECT_TRUE(cellules(parties["xl/worksheets/sheet2.xml"]).at("C3").nombre);
+    // Printed: forme nombre lemme statut; the sheet: Formes, Nbre d'attestations, Code affichage, Lemme, Statut.
+    const std::string feuilleFormes = lignesDe(parties["xl/worksheets/sheet1.xml"]);
+    EXPECT_EQ(champs(feuilleFormes, {0, 1, 3, 4}),
+              "Formes\tNbre d'attestations\tLemme\tStatut\n" + formes.sortie.substr(formes.sortie.find('\n') + 1));
+    EXPECT_NE(feuilleFormes.find("ξξξ\t1\t&#958;&#958;&#958;\t\tinconnu\n"), std::string::npos);
+}
+
 TEST(OutilClasseur, ExistingFilesAndUsageErrors) {
     DossierTemporaire d;
     const std::string a = d.ecrire("a.txt", "λόγος");
