@@ -13,6 +13,7 @@
 #include "analysis/chargement.h"
 #include "analysis/erreur_fichier.h"
 #include "export/remplacement_fichier.h"
+#include "export/utf8.h"
 
 namespace pelvaro {
 namespace {
@@ -23,24 +24,6 @@ const char* const kEnregistrement = "Impossible d'enregistrer le fichier";
 constexpr std::size_t kCaracteresParCellule = 32767;
 constexpr double kLargeurMax = 80;
 
-void ajouterUtf8(std::string& s, char32_t c) {
-    if (c < 0x80) {
-        s.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        s.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        s.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        s.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 // UTF-8 of `t` into `s` (replaced), at most kCaracteresParCellule characters; returns how many.
 // A lone surrogate, and NUL (which would end the library's C string), become U+FFFD; line
 // breaks become spaces when `aplatir`.
@@ -50,13 +33,13 @@ std::size_t versUtf8(std::u16string_view t, std::string& s, bool aplatir = false
     for (std::size_t k = 0; k < t.size() && caracteres < kCaracteresParCellule; ++k, ++caracteres) {
         const char16_t u = t[k];
         if (u >= 0xD800 && u <= 0xDBFF && k + 1 < t.size() && t[k + 1] >= 0xDC00 && t[k + 1] <= 0xDFFF) {
-            ajouterUtf8(s, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (t[k + 1] - 0xDC00));
+            AjouterUtf8(s, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (t[k + 1] - 0xDC00));
             ++k;
         } else if (aplatir && (u == u'\r' || u == u'\n')) {
             if (u == u'\r' && k + 1 < t.size() && t[k + 1] == u'\n') ++k;
             s.push_back(' ');
         } else {
-            ajouterUtf8(s, (u >= 0xD800 && u <= 0xDFFF) || u == 0 ? char32_t(0xFFFD) : char32_t(u));
+            AjouterUtf8(s, (u >= 0xD800 && u <= 0xDFFF) || u == 0 ? char32_t(0xFFFD) : char32_t(u));
         }
     }
     return caracteres;
