@@ -1,7 +1,8 @@
 // Time and peak memory of writing a list as a workbook (.xlsx): the table is built first, as
 // pelvaro-liste builds it, then the "Formes" and "Statistiques" sheets are written RUNS times
-// into a counting sink. Prints the median wall time, the CPU time of that run, the workbook's
-// size and the peak resident memory before and after the writes, then the target line.
+// into a counting sink. Prints the median wall and CPU times, the workbook's size and the peak
+// resident memory before and after the writes, then the target line, judged on the CPU time: the
+// writes run on one thread, and on a shared machine the wall time counts the others' work too.
 // Usage: pelvaro-bench-classeur FILE [RUNS]
 #include <sys/resource.h>
 #include <time.h>
@@ -26,6 +27,12 @@ struct SortieNulle : SortieOctets {
     void ecrire(std::string_view s) override { octets += s.size(); }
 };
 
+double cpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 long picKio() {
     rusage r{};
     getrusage(RUSAGE_SELF, &r);
@@ -46,23 +53,27 @@ int main(int argc, char** argv) {
     TrierFrequences(table);
     const long picAvant = picKio();
 
-    std::vector<double> murs;
+    std::vector<double> murs, cpus;
     std::size_t octets = 0;
     for (int i = 0; i < essais; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = cpu();
         SortieNulle sortie;
         Classeur classeur(u"Référence");
         classeur.ajouterFormes(table);
         classeur.ajouterStatistiques(CalculerStatistiques(table));
         classeur.terminer(sortie);
         murs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        cpus.push_back(cpu() - c0);
         octets = sortie.octets;
     }
     std::sort(murs.begin(), murs.end());
-    const double mediane = murs[murs.size() / 2];
-    std::printf("  %zu rows, workbook %zu bytes, peak memory %ld -> %ld KiB (table built -> after the writes)\n",
-                table.nbFormesDifferentes(), octets, picAvant, picKio());
-    std::printf("%-44s %-34s target %-22s %s\n", "workbook of the list (wall, median)",
+    std::sort(cpus.begin(), cpus.end());
+    const double mediane = cpus[cpus.size() / 2];
+    std::printf("  %zu rows, workbook %zu bytes, wall %.0f ms (median), peak memory %ld -> %ld KiB (table built -> "
+                "after the writes)\n",
+                table.nbFormesDifferentes(), octets, murs[murs.size() / 2] * 1000, picAvant, picKio());
+    std::printf("%-44s %-34s target %-22s %s\n", "workbook of the list (CPU, median)",
                 (std::to_string(static_cast<int>(mediane * 1000)) + " ms").c_str(), "<= 1000 ms",
                 mediane <= 1.0 ? "ok" : "MISSED");
     return 0;
