@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -93,10 +94,18 @@ struct Classeur::Etat {
     std::string titre;
     std::string tampon;
     std::unique_ptr<Feuille> concordance;
-    int feuilles = 0;
+    std::vector<lxw_worksheet*> feuilles;
 
     ~Etat() {
-        if (classeur) lxw_workbook_free(classeur);
+        if (classeur) {
+            // A workbook left unfinished: freeing it does not close the scratch file each sheet
+            // writes its rows to (closing the workbook would have).
+            for (lxw_worksheet* f : feuilles) {
+                if (f->optimize_tmpfile) std::fclose(f->optimize_tmpfile);
+                f->optimize_tmpfile = nullptr;
+            }
+            lxw_workbook_free(classeur);
+        }
         if (fd >= 0) ::close(fd);
         if (nomme) ::unlink(nomSortie.c_str());
     }
@@ -156,6 +165,7 @@ private:
         const std::string nom = partie_ == 1 ? nom_ : nom_ + " (" + std::to_string(partie_) + ")";
         feuille_ = workbook_add_worksheet(etat_.classeur, nom.c_str());
         if (!feuille_) echecBibliotheque(LXW_ERROR_CREATING_TMPFILE, errno, etat_.dossier);
+        etat_.feuilles.push_back(feuille_);
         largeurs_.assign(entetes_.size(), 0);
         ligne_ = 0;
         if (!etat_.reference.empty()) {

@@ -169,8 +169,11 @@ TEST(EnregistrementClasseur, ReplacesTheFileOrLeavesItAsItWas) {
     EnregistrerClasseur(ancien, u"r", [&](Classeur& c) { c.ajouterFormes(t); });
     EXPECT_EQ(cellules(partiesDuClasseur(ancien)["xl/worksheets/sheet1.xml"]).at("A3").texte, "λόγος");
 
-    // A failure while the sheets are written: the last good file stays, nothing else is left.
+    // A failure while the sheets are written: the last good file stays, nothing else is left,
+    // not even an open descriptor.
     const std::string avant = lireOctets(ancien);
+    const auto descripteurs = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
+    const auto ouverts = descripteurs();
     EXPECT_THROW(EnregistrerClasseur(ancien, u"r",
                                      [&](Classeur& c) {
                                          c.ajouterFormes(t);
@@ -179,6 +182,7 @@ TEST(EnregistrementClasseur, ReplacesTheFileOrLeavesItAsItWas) {
                  ErreurFichier);
     EXPECT_EQ(lireOctets(ancien), avant);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.chemin()), {}), 1);
+    EXPECT_EQ(descripteurs(), ouverts);
 
     // A folder that does not exist is named in the message.
     const std::string absent = d / "absent/liste.xlsx";
