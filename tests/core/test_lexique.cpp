@@ -172,6 +172,27 @@ TEST(Lexique, RanksAndFileErrors) {
     EXPECT_EQ(Lexique::Charger(d.ecrire("lexique.bin", bon)).nbFormes(), Lexique::Construire(kSource).nbFormes());
 }
 
+// Every byte of an uncompressed file changed in turn: refused, or loaded and searchable, never
+// a read outside the data (run under the sanitizers in the sanitizer build).
+TEST(Lexique, DamagedBytesNeverCrash) {
+    const std::string bon = SerialiserLexique(Lexique::Construire(kSource), 0);
+    std::size_t refuses = 0;
+    for (std::size_t i = 0; i < bon.size(); ++i) {
+        for (unsigned char masque : {0x01, 0x80, 0xFF}) {
+            std::string abime = bon;
+            abime[i] = static_cast<char>(abime[i] ^ masque);
+            try {
+                const Lexique lex = Lexique::DepuisOctets(abime, "abîmé");
+                for (const LigneSource& l : kSource) lex.chercher(l.forme);
+                for (std::size_t r = 0; r < lex.nbLemmes(); ++r) (void)lex.lemmeDeRang(r);
+            } catch (const ErreurFichier&) {
+                ++refuses;
+            }
+        }
+    }
+    EXPECT_GT(refuses, bon.size());  // most changes are seen
+}
+
 TEST(Lexique, SourceRowsAreChecked) {
     const std::vector<LigneSource> l =
         LireSourceFormesLemmes("forme\tlemme\tmanuel\tautomatique\nλέγει\tλέγω\t3\t4\n", "f.tsv");

@@ -1,5 +1,5 @@
-// "Fichier > Enregistrer en classeur (.xlsx)…" in the vocabulary, concordance and statistics
-// windows: dialog, proposed name, existing file, message, and the workbook read back.
+// "Fichier > Enregistrer en classeur (.xlsx)…" in the vocabulary, concordance, statistics and
+// lemma windows: dialog, proposed name, existing file, message, and the workbook read back.
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTreeView>
 #include <QtTest>
 
 #include "aides_fenetres.h"
@@ -17,6 +18,7 @@
 #include "services_scriptes.h"
 #include "ui/commun/barre_recherche.h"
 #include "ui/concordance/frm_concordance.h"
+#include "ui/lemmes/frm_lemmes.h"
 #include "ui/principale/form1.h"
 #include "ui/statistiques/frm_statistiques.h"
 #include "ui/vocabulaire/frm_base_donnees.h"
@@ -137,6 +139,23 @@ private slots:
         const auto figures = cellules(sheet(chiffres, 1));
         QCOMPARE(figures.at("A3").texte, std::string("Occurrences"));
         QCOMPARE(figures.at("B3"), (Cellule{true, "10", figures.at("B3").style}));
+
+        // The lemma window: its rows as shown.
+        enfant<QAction>(w, "lemmes")->trigger();
+        frmLemmes* lemmes = w->findChild<frmLemmes*>();
+        QVERIFY(lemmes && QTest::qWaitFor([lemmes] { return lemmes->estPret(); }, 20000));
+        const std::string classeurLemmes = d / "lemmes.xlsx";
+        services.fichiers << QString::fromStdString(classeurLemmes);
+        enfant<QAction>(lemmes, "enregistrerClasseurLemmes")->trigger();
+        QCOMPARE(services.departs.last(), dossier + QStringLiteral("/jean-lemmes.xlsx"));
+        QCOMPARE(services.messages.last().texte, kTermine);
+        QCOMPARE(noms(classeurLemmes), std::string("Lemmes;"));
+        QAbstractItemModel* arbre = enfant<QTreeView>(lemmes, "arbreLemmes")->model();
+        QStringList montres;
+        for (int i = 0; i < arbre->rowCount(); ++i) montres << arbre->index(i, 0).data().toString();
+        QVERIFY(!montres.isEmpty());
+        QCOMPARE(colonneFeuille(sheet(classeurLemmes, 1), 'A'), montres);
+        QCOMPARE(cellules(sheet(classeurLemmes, 1)).at("B3").nombre, true);
 
         // A failed save says why, in French, and writes nothing.
         const QString absent = dossier + QStringLiteral("/absent/jean.xlsx");

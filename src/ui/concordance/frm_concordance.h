@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "analysis/motifs.h"
 #include "ui/concordance/modele_concordance.h"
@@ -28,6 +29,10 @@ public:
     // `titre` is the form or the pattern as the user sees it; the passages are found at once.
     frmConcordance(ServicesFenetres& services, std::shared_ptr<const TexteConcordance> texte, const Motif& motif,
                    const QString& titre, QWidget* parent);
+    // The passages of the forms `correspond` accepts (the forms of one headword).
+    frmConcordance(ServicesFenetres& services, std::shared_ptr<const TexteConcordance> texte,
+                   const std::function<bool(std::u16string_view)>& correspond, const QString& titre,
+                   QWidget* parent);
 
     ModeleConcordance* modele() const { return modele_; }
     // The reference of the list the concordance comes from: the title and first line of its workbook.
