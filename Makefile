@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build test run bench fuzz package test-package clean
+.PHONY: all deps configure build test run bench fuzz package test-package test-classeur clean
 
 all: build
 
@@ -37,6 +37,10 @@ package:
 # Installs the package on this machine, tries it, removes it: not part of `make test`.
 test-package:
 	bash scripts/test-package.sh
+
+# Opens pelvaro-liste's workbooks in LibreOffice (installed on first use): not part of `make test`.
+test-classeur: build
+	bash scripts/test-classeur.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) build-package

@@ -19,6 +19,9 @@ awk '$1 == "table" {print $6}' "$build/phases.txt" | sort -g | awk '{a[NR]=$1} E
 echo "== phases of a build on ${files[0]}"
 "$build/bin/pelvaro-bench-phases" "${files[0]}"
 
+echo "== the list of ${files[0]} as a workbook (.xlsx)"
+"$build/bin/pelvaro-bench-classeur" "${files[0]}" 7
+
 if [ -x "$build/bin/pelvaro-bench-lemmes" ]; then
     echo "== lexicon load and the lemma list against the form list of ${files[0]}"
     "$build/bin/pelvaro-bench-lemmes" "$build/share/pelvaro/lexique.bin" "${files[0]}" 5

@@ -61,7 +61,7 @@ dpkg-deb --contents "$deb" | awk '{print $1, $6}'
 for champ in Maintainer Section Description Depends; do
     [ -n "$(dpkg-deb --field "$deb" "$champ")" ] || echec "empty control field $champ"
 done
-for dep in fonts-sil-gentiumplus qt6-translations-l10n libqt6widgets6 libc6; do
+for dep in fonts-sil-gentiumplus qt6-translations-l10n libqt6widgets6 libxlsxwriter4 libc6; do
     dpkg-deb --field "$deb" Depends | grep -q "$dep" || echec "Depends lacks $dep"
 done
 # The changelog is written by hand: its last entry must name this version.

@@ -161,9 +161,8 @@ void PreparerLemmes(OptionsLemmes& o, bool ecraser, bool statistiques, const std
                          [] { return LexiquePartage(CheminLexiqueParDefaut(DossierProgrammeCourant())); });
 }
 
-void ExecuterLemmes(const TableVocabulaire& table, OptionsLemmes& o, const std::u16string& reference,
-                    bool statistiques, SortieOctets& sortie) {
-    if (!o.demandees(statistiques)) return;
+const TableLemmes& ConstruireLemmes(const TableVocabulaire& table, OptionsLemmes& o) {
+    if (o.construite) return *o.construite;
     Lemmatiseur lemmatiseur(o.livre.get(), std::move(o.personnel));
     lemmatiseur.definirRegroupement(!o.sansRegroupement);
     // Checked again with the shipped groups (chains across both tables).
@@ -175,7 +174,14 @@ void ExecuterLemmes(const TableVocabulaire& table, OptionsLemmes& o, const std::
     TableLemmes lemmes = ConstruireTableLemmes(table, lemmatiseur);
     lemmes.trier(table.ordreTri());
     lemmes.masquer(connus);
+    o.construite = std::make_shared<const TableLemmes>(std::move(lemmes));
+    return *o.construite;
+}
 
+void ExecuterLemmes(const TableVocabulaire& table, OptionsLemmes& o, const std::u16string& reference,
+                    bool statistiques, SortieOctets& sortie) {
+    if (!o.demandees(statistiques)) return;
+    const TableLemmes& lemmes = ConstruireLemmes(table, o);
     if (!o.enregistrer.empty()) EnregistrerListeLemmes(lemmes, reference, o.enregistrer);
     if (statistiques) {
         afficherChiffres(lemmes, !o.connus.empty() || o.masquerDonne, sortie);

@@ -12,6 +12,7 @@
 #include "export/sortie_octets.h"
 #include "lexique/lemmatiseur.h"
 #include "lexique/lexique.h"
+#include "lexique/table_lemmes.h"
 
 struct OptionsLemmes {
     bool formesLemmes = false;  // --formes-lemmes
@@ -27,6 +28,8 @@ struct OptionsLemmes {
     // Filled by PreparerLemmes.
     pelvaro::LexiquePersonnel personnel;
     std::future<std::shared_ptr<const pelvaro::Lexique>> livre;
+    // Built once by ConstruireLemmes, for every output that asks.
+    std::shared_ptr<const pelvaro::TableLemmes> construite;
 
     // Whether the lemmas are needed at all.
     bool demandees(bool statistiques) const;
@@ -43,6 +46,10 @@ void AjouterOptionsLemmes(CLI::App& app, OptionsLemmes& o);
 // the shipped lexicon on another thread, so that it is ready when the texts are.
 void PreparerLemmes(OptionsLemmes& o, bool ecraser, bool statistiques, const std::string& formes,
                     const std::string& codes);
+
+// The lemma table the options ask for: the lexicons loaded, sorted as `table`, known words hidden;
+// built at the first call, after PreparerLemmes.
+const pelvaro::TableLemmes& ConstruireLemmes(const pelvaro::TableVocabulaire& table, OptionsLemmes& o);
 
 // Once the table is built and sorted: loads the lexicons and writes what was asked. With
 // `statistiques`, appends the lemma figures to the statistics instead of printing lists.

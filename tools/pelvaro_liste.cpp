@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "export/listes.h"
 #include "export/remplacement_fichier.h"
 #include "lecture_textes.h"
+#include "options_classeur.h"
 #include "options_controle.h"
 #include "options_lemmes.h"
 #include "sorties_liste.h"
@@ -58,12 +60,14 @@ struct OptionsConcordance {
 struct Options {
     std::vector<std::string> fichiers;
     std::string ordre = "alphabetique";
+    bool ordreDonne = false;  // --ordre on the command line
     std::string formes;
     std::string codes;
     std::string reference;
     bool ecraser = false;
     bool statistiques = false;
     OptionsConcordance concordance;
+    OptionsClasseur classeur;
     OptionsLemmes lemmes;
     OptionsLectureTextes lecture;
 };
@@ -131,6 +135,18 @@ void afficherListe(const TableVocabulaire& table, SortieStandard& sortie) {
     sortie.ecrire(tampon);
 }
 
+// The workbook's own target: not another output, and replaced only with --ecraser.
+void verifierClasseur(const Options& o) {
+    if (!o.classeur.demande()) return;
+    for (const std::string* autre : {&o.formes, &o.codes, &o.lemmes.enregistrer})
+        if (!autre->empty() && CibleEffective(*autre) == CibleEffective(o.classeur.chemin))
+            erreurUtilisation("--classeur désigne le même fichier qu'une autre sortie (« " + o.classeur.chemin +
+                              " »).");
+    if (FichierExiste(o.classeur.chemin) && !o.ecraser)
+        throw Arret{1, "le fichier « " + o.classeur.chemin + " » existe déjà ; ajoutez --ecraser pour le remplacer."};
+    VerifierCible(o.classeur.chemin);
+}
+
 // The units as the scanner must see them: decomposed letters composed in the loaded buffer itself.
 std::u16string_view composer(TexteCharge& texte, std::u16string& debordement) {
     return ComposerSurPlace(texte.donnees(), texte.vue().size(), debordement);
@@ -145,14 +161,30 @@ ListeOccurrences lireTextes(const Options& o) {
     return occurrences;
 }
 
+void parcourirConcordance(const Options& o, const Motif& motif,
+                          const std::function<void(const LigneConcordance&)>& ajouter,
+                          const std::function<void()>& finFichier = {});
+Motif compilerMotif(const OptionsConcordance& c);
+
 void ecrireSorties(const TableVocabulaire& table, Options& o, SortiesListe& fichiers, SortieStandard& sortie) {
     std::u16string reference;
     DecoderUtf8(o.reference, reference, false);
     fichiers.enregistrer([&](SortieOctets& s) { EcrireListeFormes(table, reference, s); },
                          [&](SortieOctets& s) { EcrireListeCodes(table, s); });
+    if (o.classeur.demande()) {
+        ParcoursConcordance concordance;
+        if (o.concordance.demandee())
+            concordance = [&, motif = compilerMotif(o.concordance)](const auto& ajouter) {
+                parcourirConcordance(o, motif, ajouter);
+            };
+        const TableLemmes* lemmes = o.lemmes.lemmes ? &ConstruireLemmes(table, o.lemmes) : nullptr;
+        EcrireClasseurListe(o.classeur, table, reference, concordance, lemmes);
+        // With a workbook, --lemmes fills its "Lemmes" sheet instead of standard output.
+        if (!o.statistiques) o.lemmes.lemmes = false;
+    }
     if (o.statistiques) {
         sortie.ecrire(TexteStatistiques(CalculerStatistiques(table)));
-    } else if (o.formes.empty() && o.codes.empty() && !o.lemmes.remplacentLaListe()) {
+    } else if (o.formes.empty() && o.codes.empty() && !o.classeur.demande() && !o.lemmes.remplacentLaListe()) {
         afficherListe(table, sortie);
     }
     ExecuterLemmes(table, o.lemmes, reference, o.statistiques, sortie);
@@ -164,8 +196,6 @@ void ajouterOptionsConcordance(CLI::App& app, OptionsConcordance& c) {
                               "lettre ; lettres latines lues en Beta Code ; accents, esprits et casse ignorés ; 100 lettres "
                               "et jokers au plus)")
                    ->type_name("MOTIF");
-    for (const char* autre : {"--formes", "--codes", "--statistiques", "--ordre", "--reference", "--ecraser"})
-        c.option->excludes(app.get_option(autre));
     app.add_flag("--exacte", c.exacte, "Avec --concordance : compare les lettres telles qu'elles sont écrites")
         ->needs(c.option);
     app.add_option("--largeur", c.largeur, "Avec --concordance : caractères de contexte de chaque côté (30)")
@@ -174,12 +204,10 @@ void ajouterOptionsConcordance(CLI::App& app, OptionsConcordance& c) {
         ->needs(c.option);
 }
 
-// One file at a time, in the order given: the lines of a file are written before the next is read.
-void executerConcordance(const Options& o, SortieStandard& sortie) {
-    const OptionsConcordance& c = o.concordance;
+Motif compilerMotif(const OptionsConcordance& c) {
     std::u16string texteMotif;
     DecoderUtf8(c.motif, texteMotif, false);
-    const Motif motif = CompilerMotif(texteMotif, c.exacte);
+    Motif motif = CompilerMotif(texteMotif, c.exacte);
     if (motif.estVide()) erreurUtilisation("le motif « " + c.motif + " » ne contient ni lettre ni joker (* ou ?).");
     // A form has no space: a pattern with one would match words that are not in the text.
     if (c.motif.find_first_of(" \t\n\r\v\f") != std::string::npos)
@@ -187,30 +215,65 @@ void executerConcordance(const Options& o, SortieStandard& sortie) {
     if (motif.taille() > LongueurMaxMotif)
         erreurUtilisation("le motif compte " + std::to_string(motif.taille()) + " lettres et jokers ; la limite est " +
                           std::to_string(LongueurMaxMotif) + ".");
-    EcritureConcordance ecriture(sortie, CodageConcordance::Utf8);
+    return motif;
+}
+
+// One file at a time, in the order given: the lines of a file are handed on before the next is read.
+void parcourirConcordance(const Options& o, const Motif& motif,
+                          const std::function<void(const LigneConcordance&)>& ajouter,
+                          const std::function<void()>& finFichier) {
+    const OptionsConcordance& c = o.concordance;
     TexteCharge texte;
     for (const std::string& fichier : o.fichiers) {
-        try {
-            ChargerTexte(fichier, texte, o.lecture);
-        } catch (...) {
-            ecriture.terminer();  // the lines of the files before it stay written
-            throw;
-        }
+        ChargerTexte(fichier, texte, o.lecture);
         std::u16string nom;  // names that are no valid UTF-8 keep their bytes, escaped
         DecoderUtf8(EchapperNom(fichier), nom, false);
         avecMemoire("analyser « " + NomTexte(fichier) + " »", [&] {
             std::u16string debordement;
             const std::u16string_view unites = composer(texte, debordement);
             ParcourirPassages(unites, motif,
-                              [&](const PassageConcordance& p) { ecriture.ajouter(LigneDe(nom, unites, p, c.largeur)); });
+                              [&](const PassageConcordance& p) { ajouter(LigneDe(nom, unites, p, c.largeur)); });
         });
-        ecriture.terminer();  // a reader sees this file's lines while the next one is read
+        if (finFichier) finFichier();  // a reader sees this file's lines while the next one is read
+    }
+}
+
+void executerConcordance(const Options& o, SortieStandard& sortie) {
+    const Motif motif = compilerMotif(o.concordance);
+    EcritureConcordance ecriture(sortie, CodageConcordance::Utf8);
+    try {
+        parcourirConcordance(
+            o, motif, [&](const LigneConcordance& ligne) { ecriture.ajouter(ligne); }, [&] { ecriture.terminer(); });
+    } catch (...) {
+        ecriture.terminer();  // the lines of the files before it stay written
+        throw;
     }
     ecriture.terminer();
 }
 
+// The concordance alone goes to standard output; beside a workbook it is one of its sheets.
+void verifierConcordance(const Options& o) {
+    if (!o.concordance.demandee()) return;
+    if (!o.classeur.demande()) {
+        if (!o.formes.empty() || !o.codes.empty())
+            erreurUtilisation("--concordance ne se combine avec --formes ou --codes qu'avec --classeur.");
+        // --statistiques, --ordre, --reference and --ecraser serve a concordance only in a workbook.
+        if (o.statistiques) erreurUtilisation("--statistiques et --concordance ne s'emploient pas ensemble.");
+        if (o.ordreDonne) erreurUtilisation("--ordre et --concordance ne s'emploient pas ensemble.");
+        if (!o.reference.empty()) erreurUtilisation("--reference et --concordance ne s'emploient pas ensemble.");
+        if (o.ecraser) erreurUtilisation("--ecraser et --concordance ne s'emploient pas ensemble.");
+        return;
+    }
+    compilerMotif(o.concordance);
+    for (const std::string& fichier : o.fichiers)
+        if (fichier == "-")
+            erreurUtilisation("avec --classeur et --concordance, les textes sont lus deux fois : l'entrée standard "
+                              "(-) ne peut pas en être.");
+}
+
 void executer(Options& o, SortieStandard& sortie) {
-    if (o.concordance.demandee()) {
+    verifierConcordance(o);
+    if (o.concordance.demandee() && !o.classeur.demande()) {
         VerifierEntrees(o.fichiers);  // nothing is printed before an input that cannot be read is known
         executerConcordance(o, sortie);
         sortie.fermer();
@@ -218,6 +281,7 @@ void executer(Options& o, SortieStandard& sortie) {
     }
     // Everything that can be refused without reading the texts is refused first.
     SortiesListe fichiers({o.fichiers, o.formes, o.codes, o.ecraser});
+    verifierClasseur(o);
     VerifierEntrees(o.fichiers);
     TableVocabulaire table = [&] {
         ListeOccurrences occurrences = lireTextes(o);
@@ -278,9 +342,10 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
     app.add_flag("--statistiques", o.statistiques,
                  "Écrit, au lieu de la liste, les chiffres du vocabulaire (libellé, tabulation, valeur)");
     ajouterOptionsConcordance(app, o.concordance);
+    AjouterOptionClasseur(app, o.classeur);
     AjouterOptionsLemmes(app, o.lemmes);
     AjouterOptionsLecture(app, o.lecture);
-    app.footer("Sans --formes ni --codes, la liste est écrite sur la sortie standard en UTF-8.\n"
+    app.footer("Sans --formes, --codes ni --classeur, la liste est écrite sur la sortie standard en UTF-8.\n"
                "Lemmes : le lexique fourni (share/pelvaro/lexique.bin à côté du programme) donne à chaque forme "
                "son lemme ;\nstatut sûr, ambigu (un autre lemme pèse plus de 10 %), inconnu (la forme reste seule) "
                "ou personnel (--lexique).\n"
@@ -299,10 +364,11 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
         erreurUtilisation(MessageErreurOptions(e, app));
     }
     if (const std::string repetee = OptionRepetee(app); !repetee.empty()) erreurUtilisation(repetee);
-    if (reference->count() > 0 && o.formes.empty() && o.lemmes.enregistrer.empty())
-        erreurUtilisation("--reference ne s'emploie qu'avec --formes ou --enregistrer-lemmes.");
-    if (o.ecraser && o.formes.empty() && o.codes.empty() && o.lemmes.enregistrer.empty())
-        erreurUtilisation("--ecraser ne s'emploie qu'avec --formes, --codes ou --enregistrer-lemmes.");
+    o.ordreDonne = app.get_option("--ordre")->count() > 0;
+    if (reference->count() > 0 && o.formes.empty() && o.lemmes.enregistrer.empty() && !o.classeur.demande())
+        erreurUtilisation("--reference ne s'emploie qu'avec --formes, --enregistrer-lemmes ou --classeur.");
+    if (o.ecraser && o.formes.empty() && o.codes.empty() && o.lemmes.enregistrer.empty() && !o.classeur.demande())
+        erreurUtilisation("--ecraser ne s'emploie qu'avec --formes, --codes, --enregistrer-lemmes ou --classeur.");
     executer(o, sortie);
     return 0;
 }

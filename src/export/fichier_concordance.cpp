@@ -2,29 +2,12 @@
 
 #include "export/echappement.h"
 #include "export/remplacement_fichier.h"
+#include "export/utf8.h"
 
 namespace pelvaro {
 namespace {
 
 constexpr std::size_t kPaquet = 1 << 16;  // bytes gathered before each write
-
-void ajouterUtf8(std::string& s, char32_t c) {
-    if (c < 0x80) {
-        s.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        s.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        s.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        s.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
 
 }  // namespace
 
@@ -46,10 +29,10 @@ void EcritureConcordance::texte(std::u16string_view t) {
     for (std::size_t k = 0; k < t.size(); ++k) {
         const char16_t u = t[k];
         if (u >= 0xD800 && u <= 0xDBFF && k + 1 < t.size() && t[k + 1] >= 0xDC00 && t[k + 1] <= 0xDFFF) {
-            ajouterUtf8(tampon_, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (t[k + 1] - 0xDC00));
+            AjouterUtf8(tampon_, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (t[k + 1] - 0xDC00));
             ++k;
         } else {
-            ajouterUtf8(tampon_, u >= 0xD800 && u <= 0xDFFF ? char32_t(0xFFFD) : char32_t(u));
+            AjouterUtf8(tampon_, u >= 0xD800 && u <= 0xDFFF ? char32_t(0xFFFD) : char32_t(u));
         }
     }
 }

@@ -15,9 +15,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "export/classeur.h"
 #include "export/fichier_concordance.h"
 #include "export/remplacement_fichier.h"
 #include "ui/commun/apparence.h"
+#include "ui/commun/classeur_fenetre.h"
 #include "ui/commun/enregistrement.h"
 #include "ui/commun/images.h"
 #include "ui/commun/services.h"
@@ -52,7 +54,7 @@ frmConcordance::frmConcordance(ServicesFenetres& services, std::shared_ptr<const
 frmConcordance::frmConcordance(ServicesFenetres& services, std::shared_ptr<const TexteConcordance> texte,
                                const std::function<bool(std::u16string_view)>& correspond, const QString& titre,
                                QWidget* parent)
-    : QMainWindow(parent, Qt::Window), services_(services) {
+    : QMainWindow(parent, Qt::Window), services_(services), texte_(texte) {
     setObjectName(QStringLiteral("frmConcordance"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Concordance — ") + titre);
@@ -131,6 +133,8 @@ void frmConcordance::creerMenus() {
     QAction* enregistrer =
         AjouterCommande(fichier, "enregistrerConcordance", QStringLiteral("&Enregistrer la concordance sous..."));
     connect(enregistrer, &QAction::triggered, this, &frmConcordance::EnregistrerConcordance);
+    connect(AjouterCommandeClasseur(fichier, "enregistrerClasseurConcordance"), &QAction::triggered, this,
+            &frmConcordance::enregistrerClasseur);
     fichier->addSeparator();
     connect(AjouterCommande(fichier, "fermerConcordance", QStringLiteral("&Fermer")), &QAction::triggered, this,
             &QWidget::close);
@@ -165,6 +169,14 @@ void frmConcordance::EnregistrerConcordance() {
     if (chemin.isEmpty()) return;
     EnregistrerSous(services_, this, chemin, [this](const std::string& local) {
         pelvaro::EnregistrerConcordance(local, [this](EcritureConcordance& e) { modele_->ecrire(e); });
+    });
+}
+
+void frmConcordance::enregistrerClasseur() {
+    const QString nom = NomClasseur(QString::fromStdU16String(texte_->fichier), QStringLiteral("-concordance"));
+    EnregistrerEnClasseur(services_, this, nom, reference_ ? reference_() : std::u16string(), [this](Classeur& classeur) {
+        classeur.commencerConcordance();
+        for (int rangee = 0; rangee < modele_->rowCount(); ++rangee) classeur.ajouterConcordance(modele_->ligne(rangee));
     });
 }
 

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "analysis/motifs.h"
@@ -34,10 +35,14 @@ public:
                    QWidget* parent);
 
     ModeleConcordance* modele() const { return modele_; }
+    // The reference of the list the concordance comes from: the title and first line of its workbook.
+    void donnerReference(std::function<std::u16string()> reference) { reference_ = std::move(reference); }
 
 public slots:
     void copier();
     void EnregistrerConcordance();
+    // A workbook with the "Concordance" sheet, the lines as they are shown.
+    void enregistrerClasseur();
 
 protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override;
@@ -47,6 +52,8 @@ private:
     void largeurChangee(int largeur);
 
     ServicesFenetres& services_;
+    std::shared_ptr<const TexteConcordance> texte_;
+    std::function<std::u16string()> reference_;
     ModeleConcordance* modele_;
     QTableView* grille_;
     QSpinBox* largeur_;

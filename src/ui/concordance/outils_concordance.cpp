@@ -95,6 +95,7 @@ void OutilsConcordance::ouvrir(const std::function<bool(std::u16string_view)>& c
     frmConcordance* fenetre = t ? new frmConcordance(services_, std::move(t), correspond, titre, &fenetre_) : nullptr;
     services_.sablier(&fenetre_, false);
     if (!fenetre) return;
+    fenetre->donnerReference(reference_);
     fenetre->show();
 }
 

@@ -40,6 +40,8 @@ public:
     QList<QAction*> ajouterCommandes(QMenu* outils);
 
     BarreRecherche* barre() const { return barre_; }
+    // The reference of the list, for the concordance windows' workbooks.
+    void donnerReference(std::function<std::u16string()> reference) { reference_ = std::move(reference); }
 
 public slots:
     void rechercher();
@@ -59,6 +61,7 @@ private:
     QPointer<Form1> principale_;
     BarreRecherche* barre_;
     QAction* concordance_ = nullptr;
+    std::function<std::u16string()> reference_;
     std::shared_ptr<const TexteConcordance> texte_;  // fetched once: it cannot change while the list is open
 };
 

@@ -25,10 +25,12 @@
 
 #include "analysis/erreur_fichier.h"
 #include "analysis/motifs.h"
+#include "export/classeur.h"
 #include "export/remplacement_fichier.h"
 #include "lexique/lexique.h"
 #include "ui/commun/apparence.h"
 #include "ui/commun/barre_recherche.h"
+#include "ui/commun/classeur_fenetre.h"
 #include "ui/commun/enregistrement.h"
 #include "ui/commun/images.h"
 #include "ui/commun/nombres_francais.h"
@@ -246,6 +248,7 @@ void frmLemmes::creerMenus() {
     fichier->setObjectName(QStringLiteral("fichier"));
     commandes_ << action(fichier, "enregistrerLemmes", QStringLiteral("&Enregistrer la liste des lemmes…"),
                          &frmLemmes::EnregistrerLemmes);
+    commandes_ << action(fichier, "enregistrerClasseurLemmes", kTexteCommandeClasseur, &frmLemmes::enregistrerClasseur);
     commandes_ << action(fichier, "lexiquePersonnel", QStringLiteral("&Lexique personnel…"), &frmLemmes::lexiquePersonnel);
     fichier->addSeparator();
     action(fichier, "fermer", QStringLiteral("&Fermer"), &QWidget::close);
@@ -501,6 +504,14 @@ void frmLemmes::EnregistrerLemmes() {
     const std::u16string reference = reference_ ? reference_() : std::u16string();
     EnregistrerSous(services_, this, chemin,
                     [&](const std::string& local) { EnregistrerListeLemmes(*t, reference, local); });
+}
+
+void frmLemmes::enregistrerClasseur() {
+    const TableLemmes* t = modele_->table();
+    if (!t || construction_) return;
+    EnregistrerEnClasseur(services_, this, NomClasseur(cheminTexte_, QStringLiteral("-lemmes")),
+                          reference_ ? reference_() : std::u16string(),
+                          [t](Classeur& classeur) { classeur.ajouterLemmes(*t); });
 }
 
 void frmLemmes::closeEvent(QCloseEvent* event) {

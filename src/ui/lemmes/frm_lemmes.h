@@ -53,6 +53,8 @@ public:
 
 public slots:
     void EnregistrerLemmes();
+    // A workbook with the "Lemmes" sheet, the rows shown in their order.
+    void enregistrerClasseur();
     void lexiquePersonnel();
     void changerLemme();
     void concordanceDuLemme();

@@ -6,12 +6,16 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "export/classeur.h"
 #include "export/remplacement_fichier.h"
 #include "ui/commun/apparence.h"
+#include "ui/commun/classeur_fenetre.h"
 #include "ui/commun/enregistrement.h"
 #include "ui/statistiques/graphique_zipf.h"
 #include "ui/commun/images.h"
@@ -133,6 +137,16 @@ frmStatistiques::frmStatistiques(ServicesFenetres& services, Statistiques statis
     boutons->addWidget(fermer);
 
     auto* tout = new QVBoxLayout(this);
+    // Its own names: the window is a child of the vocabulary window, whose tests look up controls by name.
+    auto* menus = new QMenuBar(this);
+    QMenu* fichier = menus->addMenu(QStringLiteral("&Fichier"));
+    fichier->setObjectName(QStringLiteral("fichierStatistiques"));
+    connect(AjouterCommandeClasseur(fichier, "enregistrerClasseurStatistiques"), &QAction::triggered, this,
+            &frmStatistiques::enregistrerClasseur);
+    fichier->addSeparator();
+    connect(AjouterCommande(fichier, "fermerStatistiques", QStringLiteral("&Fermer")), &QAction::triggered, this,
+            &QWidget::close);
+    tout->setMenuBar(menus);
     tout->addLayout(haut, 1);
     tout->addLayout(boutons);
     resize(1040, 640);
@@ -195,6 +209,11 @@ void frmStatistiques::enregistrerGraphique() {
             sortie.ecrire(std::string_view(octets.constData(), static_cast<std::size_t>(octets.size())));
         });
     });
+}
+
+void frmStatistiques::enregistrerClasseur() {
+    EnregistrerEnClasseur(services_, this, nomClasseur_, reference_ ? reference_() : std::u16string(),
+                          [this](Classeur& classeur) { classeur.ajouterStatistiques(statistiques_); });
 }
 
 }  // namespace pelvaro

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <string>
 
 #include "analysis/statistiques.h"
 
@@ -21,10 +23,17 @@ public:
 
     // The figures and the commonest forms as TAB-separated lines, as shown (French numbers).
     QString texte() const;
+    // The reference of the list and the name proposed for its workbook.
+    void donnerReference(std::function<std::u16string()> reference, QString nomPropose) {
+        reference_ = std::move(reference);
+        nomClasseur_ = std::move(nomPropose);
+    }
 
 public slots:
     void enregistrerGraphique();
     void copier();
+    // A workbook with the "Statistiques" sheet.
+    void enregistrerClasseur();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -35,6 +44,8 @@ private:
 
     ServicesFenetres& services_;
     const Statistiques statistiques_;
+    std::function<std::u16string()> reference_;
+    QString nomClasseur_;
     GraphiqueZipf* graphique_;
     QTableWidget* chiffres_;
     QTableWidget* formes_;

@@ -17,7 +17,9 @@
 #include <algorithm>
 
 #include "analysis/statistiques.h"
+#include "export/classeur.h"
 #include "export/listes.h"
+#include "ui/commun/classeur_fenetre.h"
 #include "ui/commun/apparence.h"
 #include "ui/commun/barre_recherche.h"
 #include "ui/vocabulaire/construction_liste.h"
@@ -220,11 +222,13 @@ void frm_Base_donnees::creerMenus() {
                          &frm_Base_donnees::EnregistrerFormes);
     commandes_ << action(fichier, "enregistrer02", QStringLiteral("&Enregister les codes sous..."),
                          &frm_Base_donnees::EnregistrerCodes);
+    commandes_ << action(fichier, kNomCommandeClasseur, kTexteCommandeClasseur, &frm_Base_donnees::enregistrerClasseur);
     fichier->addSeparator()->setObjectName(QStringLiteral("lien"));
     action(fichier, "fermer", QStringLiteral("&Fermer"), &QWidget::close);
     QMenu* outils = menuBar()->addMenu(QStringLiteral("&Outils"));
     outils->setObjectName(QStringLiteral("outils"));
     concordance_ = new OutilsConcordance(*this, *grille01_, services_, [this] { return table(); }, principale_);
+    concordance_->donnerReference([this] { return reference(); });
     commandes_ << concordance_->ajouterCommandes(outils);
     barre_ = concordance_->barre();
     connect(barre_, &BarreRecherche::affichageChange, this, &frm_Base_donnees::placerControles);
@@ -329,7 +333,9 @@ void frm_Base_donnees::statistiques() {
         ouverte->activateWindow();
         return;
     }
-    (new frmStatistiques(services_, CalculerStatistiques(*table_), this))->show();
+    auto* fenetre = new frmStatistiques(services_, CalculerStatistiques(*table_), this);
+    fenetre->donnerReference([this] { return reference(); }, NomClasseur(cheminTexte_, QStringLiteral("-statistiques")));
+    fenetre->show();
 }
 
 void frm_Base_donnees::listeLemmes() {
@@ -377,6 +383,14 @@ void frm_Base_donnees::EnregistrerCodes() {
     const QString chemin = ChoixFichierSortie(QStringLiteral("Fichiers Texte (*.TXT)|*.TXT"), NomListeCodes(cheminTexte_));
     if (chemin.isEmpty()) return;
     EnregistrerSous(services_, this, chemin, [&](const std::string& local) { EnregistrerListeCodes(*table_, local); });
+}
+
+void frm_Base_donnees::enregistrerClasseur() {
+    if (!table_) return;
+    EnregistrerEnClasseur(services_, this, NomClasseur(cheminTexte_), reference(), [this](Classeur& classeur) {
+        classeur.ajouterFormes(*table_);
+        classeur.ajouterStatistiques(CalculerStatistiques(*table_));
+    });
 }
 
 }  // namespace pelvaro

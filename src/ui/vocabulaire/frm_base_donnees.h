@@ -45,6 +45,8 @@ public:
 public slots:
     void EnregistrerFormes();
     void EnregistrerCodes();
+    // "Formes" and "Statistiques" sheets of the list in its current order.
+    void enregistrerClasseur();
     void basculerOrdre();
     void ordreATergo();
     void statistiques();

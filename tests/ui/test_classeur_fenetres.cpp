@@ -1,0 +1,171 @@
+// "Fichier > Enregistrer en classeur (.xlsx)…" in the vocabulary, concordance, statistics and
+// lemma windows: dialog, proposed name, existing file, message, and the workbook read back.
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTreeView>
+#include <QtTest>
+
+#include "aides_fenetres.h"
+#include "fichier_temporaire.h"
+#include "lecture_classeur.h"
+#include "services_scriptes.h"
+#include "ui/commun/barre_recherche.h"
+#include "ui/concordance/frm_concordance.h"
+#include "ui/lemmes/frm_lemmes.h"
+#include "ui/principale/form1.h"
+#include "ui/statistiques/frm_statistiques.h"
+#include "ui/vocabulaire/frm_base_donnees.h"
+
+using namespace pelvaro;
+
+namespace {
+
+const QString kTexte = QStringLiteral("ὁ λόγος λέγει λόγον. Λόγος καὶ λόγος·\nλόγου δὲ λέγω.");
+const QString kCommande = QStringLiteral("Enregistrer en &classeur (.xlsx)…");
+const QString kFiltre = QStringLiteral("Classeurs Excel (*.XLSX)|*.XLSX");
+const QString kTermine = QStringLiteral("L'enregistrement est terminé.");
+
+std::string sheet(const std::string& chemin, int numero) {
+    return partiesDuClasseur(chemin)["xl/worksheets/sheet" + std::to_string(numero) + ".xml"];
+}
+
+std::string noms(const std::string& chemin) {
+    std::string noms;
+    const std::string xml = partiesDuClasseur(chemin)["xl/workbook.xml"];
+    for (std::size_t p = 0; (p = xml.find("<sheet ", p)) != std::string::npos; ++p)
+        noms += attribut(xml.substr(p, 200), "name") + ";";
+    return noms;
+}
+
+// Column `lettre` from row 3 down, as the sheet holds it.
+QStringList colonneFeuille(const std::string& xml, char lettre) {
+    QStringList r;
+    const auto c = cellules(xml);
+    for (int ligne = 3; c.count(lettre + std::to_string(ligne)); ++ligne)
+        r << QString::fromStdString(c.at(lettre + std::to_string(ligne)).texte);
+    return r;
+}
+
+}  // namespace
+
+class TestClasseurFenetres : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings().clear();
+    }
+
+    void eachWindowSavesItsOwnSheets() {
+        DossierTemporaire d;
+        const QString dossier = QString::fromStdString(d.chemin().string());
+        const QString texte = QString::fromStdString(d.ecrire("jean.txt", FichierUtf16(kTexte.toStdU16String())));
+        ServicesScriptes services;
+        Form1 principale{services};
+        QPointer<frm_Base_donnees> w = OuvrirListePrete(services, principale, texte);
+        QVERIFY(w);
+        auto* commande = enfant<QAction>(w, "enregistrerClasseur");
+        QVERIFY(commande && commande->isEnabled());
+        QCOMPARE(commande->text(), kCommande);
+        QVERIFY(enfant<QMenu>(w, "fichier")->actions().contains(commande));
+        enfant<QPlainTextEdit>(w, "Text1")->setPlainText(QStringLiteral("Jean, Évangile"));
+
+        // Cancelled: nothing written, nothing said.
+        commande->trigger();
+        QCOMPARE(services.filtres.last(), kFiltre);
+        QCOMPARE(services.departs.last(), dossier + QStringLiteral("/jean.xlsx"));  // remembered folder, proposed name
+        QVERIFY(services.messages.isEmpty());
+
+        // An existing file: the question, then the whole list and its statistics.
+        const std::string classeur = d.ecrire("jean.xlsx", "ancien");
+        services.fichiers << QString::fromStdString(classeur);
+        services.reponses << Reponse::Oui;
+        commande->trigger();
+        QCOMPARE(services.questions.last().titre, QStringLiteral("Fichier existant"));
+        QCOMPARE(services.messages.last().texte, kTermine);
+        QCOMPARE(noms(classeur), std::string("Formes;Statistiques;"));
+        const std::string formes = sheet(classeur, 1);
+        QCOMPARE(cellules(formes).at("A1").texte, std::string("Jean, Évangile"));
+        auto* grille = enfant<QTableView>(w, "grille01");
+        QStringList attendu;
+        for (int i = 0; i < grille->model()->rowCount(); ++i) attendu << grille->model()->index(i, 0).data().toString();
+        QCOMPARE(colonneFeuille(formes, 'A'), attendu);
+        QCOMPARE(cellules(formes).at("B3").nombre, true);
+        QCOMPARE(colonneFeuille(sheet(classeur, 2), 'B').first(), QStringLiteral("10"));  // occurrences
+
+        // The concordance window: its lines as shown, under the list's reference.
+        enfant<QAction>(w, "rechercher")->trigger();
+        auto* barre = enfant<BarreRecherche>(w, "barreRecherche");
+        QTest::keyClicks(enfant<QLineEdit>(barre, "txtMotif"), QStringLiteral("logo*"));
+        QTest::mouseClick(enfant<QPushButton>(barre, "cmdConcordanceMotif"), Qt::LeftButton);
+        frmConcordance* c = w->findChildren<frmConcordance*>().value(0);
+        QVERIFY(c);
+        c->modele()->sort(ModeleConcordance::ColForme, Qt::DescendingOrder);
+        const std::string concordance = d / "concordance.xlsx";
+        services.fichiers << QString::fromStdString(concordance);
+        enfant<QAction>(c, "enregistrerClasseurConcordance")->trigger();
+        QCOMPARE(services.departs.last(), dossier + QStringLiteral("/jean-concordance.xlsx"));
+        QCOMPARE(services.messages.last().texte, kTermine);
+        QCOMPARE(noms(concordance), std::string("Concordance;"));
+        const std::string lignes = sheet(concordance, 1);
+        QCOMPARE(cellules(lignes).at("A1").texte, std::string("Jean, Évangile"));
+        QStringList formesMontrees;
+        for (int i = 0; i < c->modele()->rowCount(); ++i)
+            formesMontrees << c->modele()->index(i, ModeleConcordance::ColForme).data().toString();
+        QCOMPARE(colonneFeuille(lignes, 'D'), formesMontrees);
+        QCOMPARE(colonneFeuille(lignes, 'A').first(), texte);
+        QCOMPARE(cellules(lignes).at("B3").nombre, true);
+
+        // The statistics window: its figures alone.
+        enfant<QAction>(w, "statistiques")->trigger();
+        auto* statistiques = w->findChild<frmStatistiques*>();
+        QVERIFY(statistiques);
+        const std::string chiffres = d / "chiffres.xlsx";
+        services.fichiers << QString::fromStdString(chiffres);
+        auto* commandeStatistiques = enfant<QAction>(statistiques, "enregistrerClasseurStatistiques");
+        QCOMPARE(commandeStatistiques->text(), kCommande);
+        commandeStatistiques->trigger();
+        QCOMPARE(services.departs.last(), dossier + QStringLiteral("/jean-statistiques.xlsx"));
+        QCOMPARE(services.messages.last().texte, kTermine);
+        QCOMPARE(noms(chiffres), std::string("Statistiques;"));
+        const auto figures = cellules(sheet(chiffres, 1));
+        QCOMPARE(figures.at("A3").texte, std::string("Occurrences"));
+        QCOMPARE(figures.at("B3"), (Cellule{true, "10", figures.at("B3").style}));
+
+        // The lemma window: its rows as shown.
+        enfant<QAction>(w, "lemmes")->trigger();
+        frmLemmes* lemmes = w->findChild<frmLemmes*>();
+        QVERIFY(lemmes && QTest::qWaitFor([lemmes] { return lemmes->estPret(); }, 20000));
+        const std::string classeurLemmes = d / "lemmes.xlsx";
+        services.fichiers << QString::fromStdString(classeurLemmes);
+        enfant<QAction>(lemmes, "enregistrerClasseurLemmes")->trigger();
+        QCOMPARE(services.departs.last(), dossier + QStringLiteral("/jean-lemmes.xlsx"));
+        QCOMPARE(services.messages.last().texte, kTermine);
+        QCOMPARE(noms(classeurLemmes), std::string("Lemmes;"));
+        QAbstractItemModel* arbre = enfant<QTreeView>(lemmes, "arbreLemmes")->model();
+        QStringList montres;
+        for (int i = 0; i < arbre->rowCount(); ++i) montres << arbre->index(i, 0).data().toString();
+        QVERIFY(!montres.isEmpty());
+        QCOMPARE(colonneFeuille(sheet(classeurLemmes, 1), 'A'), montres);
+        QCOMPARE(cellules(sheet(classeurLemmes, 1)).at("B3").nombre, true);
+
+        // A failed save says why, in French, and writes nothing.
+        const QString absent = dossier + QStringLiteral("/absent/jean.xlsx");
+        services.fichiers << absent;
+        commande->trigger();
+        QCOMPARE(services.messages.last().texte, QStringLiteral("Impossible d'enregistrer le fichier « ") + absent +
+                                                     QStringLiteral(" » : le fichier ou le dossier n'existe pas."));
+        w->close();
+    }
+};
+
+QTEST_MAIN(TestClasseurFenetres)
+#include "test_classeur_fenetres.moc"

@@ -1,0 +1,33 @@
+// --classeur FICHIER.xlsx: the list as a workbook, with its statistics and, with --concordance,
+// the concordance; it combines with the other outputs.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "analysis/concordance.h"
+#include "analysis/table_vocabulaire.h"
+#include "lexique/table_lemmes.h"
+
+namespace pelvaro {
+
+struct OptionsClasseur {
+    std::string chemin;
+    CLI::Option* option = nullptr;
+    bool demande() const { return option && option->count() > 0; }
+};
+
+void AjouterOptionClasseur(CLI::App& app, OptionsClasseur& c);
+
+// Calls its argument for each concordance line, text after text.
+using ParcoursConcordance = std::function<void(const std::function<void(const LigneConcordance&)>&)>;
+
+// Writes the "Formes" and "Statistiques" sheets of `table`, "Lemmes" (and each form's lemma)
+// when `lemmes` is given, and "Concordance" when `concordance` is, replacing the file safely.
+void EcrireClasseurListe(const OptionsClasseur& c, const TableVocabulaire& table, std::u16string_view reference,
+                         const ParcoursConcordance& concordance, const TableLemmes* lemmes);
+
+}  // namespace pelvaro
