@@ -56,7 +56,4 @@ struct EntreeFiltre {
 };
 QList<EntreeFiltre> DecouperFiltre(const QString& filtre);
 
-// A pattern that matches names in any case: "*.TXT" gives "*.[tT][xX][tT]".
-QString MotifSansCasse(const QString& motif);
-
 }  // namespace pelvaro
