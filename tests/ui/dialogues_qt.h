@@ -32,3 +32,4 @@ inline QStringList NomsListes(QFileDialog& d) {
     noms.sort();
     return noms;
 }
+

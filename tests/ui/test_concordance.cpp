@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QtTest>
 
+#include "reglages_isoles.h"
 #include "export/listes.h"
 #include "fichier_temporaire.h"
 #include "aides_fenetres.h"
@@ -84,6 +85,7 @@ void cliquerEntete(QTableView* vue, int section) {
 
 class TestConcordance : public QObject {
     Q_OBJECT
+    ReglagesIsoles reglages_;  // settings stay out of the user's
 
 private slots:
     void toolsMenuSitsBetweenFileAndHelpAndWaitsForTheList() {

@@ -18,6 +18,7 @@
 #include "analysis/composition.h"
 #include "analysis/occurrences.h"
 #include "fichier_temporaire.h"
+#include "reglages_isoles.h"
 #include "services_scriptes.h"
 #include "ui/principale/demarrage.h"
 #include "ui/principale/form1.h"
@@ -47,12 +48,10 @@ QString menus(QWidget* w) {
 class TestFenetres : public QObject {
     Q_OBJECT
 
+    ReglagesIsoles reglages_;  // settings stay out of the user's
+
 private slots:
-    void initTestCase() {
-        // The remembered folder goes to a scratch settings file, not the user's.
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings().clear();
-    }
+    void initTestCase() { ReglagesIsoles::effacer(); }
 
     void menusOfTheMainWindow() {
         ServicesScriptes s;
@@ -236,7 +235,7 @@ private slots:
 
     // First time the home folder; then the folder of the last file chosen, in this run and the next.
     void dialogsOpenInTheFolderLastUsed() {
-        QSettings().clear();
+        ReglagesIsoles::effacer();
         DossierTemporaire d;
         const QString chemin = QString::fromStdString(d.ecrire("texte.txt", FichierUtf16(u"α")));
         {
@@ -253,7 +252,7 @@ private slots:
         suivant.fichiers << QString();
         w.charger();
         QCOMPARE(suivant.departs, QStringList({QString::fromStdString(d.chemin().string())}));
-        QSettings().clear();
+        ReglagesIsoles::effacer();
     }
 
     void captionsCarryNoProgramName() {

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include "reglages_isoles.h"
 #include "export/listes.h"
 #include "fichier_temporaire.h"
 #include "services_scriptes.h"
@@ -64,6 +65,7 @@ int lancerListe(const QStringList& arguments) {
 
 class TestStatistiques : public QObject {
     Q_OBJECT
+    ReglagesIsoles reglages_;  // settings stay out of the user's
 
 private slots:
     void toolsMenuBetweenFileAndHelpInertUntilReady() {

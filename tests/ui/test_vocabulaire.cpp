@@ -23,6 +23,7 @@
 #include "export/listes.h"
 #include "fichier_temporaire.h"
 #include "services_scriptes.h"
+#include "reglages_isoles.h"
 #include "session_vocabulaire.h"
 #include "ui/vocabulaire/construction_liste.h"
 #include "ui/principale/form1.h"
@@ -51,12 +52,10 @@ public:
 class TestVocabulaire : public QObject {
     Q_OBJECT
 
+    ReglagesIsoles reglages_;  // settings stay out of the user's
+
 private slots:
-    void initTestCase() {
-        // The remembered folder goes to a scratch settings file, not the user's.
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings().clear();
-    }
+    void initTestCase() { ReglagesIsoles::effacer(); }
 
     void startsInTheScanPhase() {
         Session s(QStringLiteral("λόγος λόγος λόγος"));
@@ -347,25 +346,28 @@ private slots:
         QCOMPARE(grille->horizontalHeader()->x(), grille->verticalHeader()->width() + grille->frameWidth());
     }
 
-    // The save dialogs open where the user last chose a file and propose names from the text's.
+    // The save dialogs open in the folder of the last text opened or list saved (a text opened
+    // without the dialog counts) and propose names from the text's.
     void saveDialogsProposeNamesFromTheText() {
-        QSettings().clear();
+        ReglagesIsoles::effacer();
         DossierTemporaire d;
+        DossierTemporaire autre;
         const QString texte = QString::fromStdString(d.ecrire("iliade.txt", FichierUtf16(u"μῆνιν ἄειδε")));
         Session s{QString()};
         s.principale.ouvrirFichier(texte);
         frm_Base_donnees* w = s.ouvrir();
         w->EnregistrerFormes();  // cancelled
         w->EnregistrerCodes();
-        QCOMPARE(s.services.departs,
-                 QStringList({QDir::home().filePath("iliade.xls"), QDir::home().filePath("iliade-codes.txt")}));
         const QString dossier = QString::fromStdString(d.chemin().string());
-        s.services.fichiers << dossier + QStringLiteral("/liste.xls");
+        QCOMPARE(s.services.departs,
+                 QStringList({dossier + QStringLiteral("/iliade.xls"), dossier + QStringLiteral("/iliade-codes.txt")}));
+        const QString ailleurs = QString::fromStdString(autre.chemin().string());
+        s.services.fichiers << ailleurs + QStringLiteral("/liste.xls");
         w->EnregistrerFormes();
         w->EnregistrerCodes();
-        QCOMPARE(s.services.departs.mid(2), QStringList({QDir::home().filePath("iliade.xls"),
-                                                         dossier + QStringLiteral("/iliade-codes.txt")}));
-        QSettings().clear();
+        QCOMPARE(s.services.departs.mid(2), QStringList({dossier + QStringLiteral("/iliade.xls"),
+                                                         ailleurs + QStringLiteral("/iliade-codes.txt")}));
+        ReglagesIsoles::effacer();
     }
 
     void reopeningBuildsTheEditedText() {

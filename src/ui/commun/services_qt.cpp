@@ -1,5 +1,7 @@
 #include "ui/commun/services_qt.h"
 
+#include "ui/commun/dialogue_fichiers.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,6 +22,7 @@ namespace {
 // names in any case, adds no extension and asks no question of its own.
 QString choisirFichier(QWidget* parent, const QString& filtre, const QString& depart, QFileDialog::AcceptMode mode) {
     QFileDialog dialogue(parent);
+    PreparerDialogueFichiers(dialogue);
     dialogue.setAcceptMode(mode);
     dialogue.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialogue.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite |

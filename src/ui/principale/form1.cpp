@@ -167,6 +167,7 @@ void Form1::ouvrirFichier(const QString& chemin) {
     txtfichier_->moveCursor(QTextCursor::Start);
     enChargement_ = false;
     occurrencesChargees_ = std::move(liste);
+    RetenirDossierDialogues(chemin);  // the dialog's, the command line's or a drop's
     chemin_ = chemin;
     panneau_->setText(chemin);
     txtfichier_->setEnabled(true);
