@@ -289,7 +289,7 @@ private slots:
         }
     }
 
-    void tabAndArrowsSkipTheKeyColumns() {
+    void arrowsSkipTheKeyColumns() {
         Session s(QStringLiteral("α β"));
         frm_Base_donnees* w = s.ouvrir();
         w->show();
@@ -298,20 +298,37 @@ private slots:
         grille->setFocus();
         grille->setCurrentIndex(grille->model()->index(0, 0));
         QList<int> colonnes;
-        for (int i = 0; i < 3; ++i) {
-            QTest::keyClick(grille, Qt::Key_Tab);
-            colonnes << grille->currentIndex().column();
-        }
-        QCOMPARE(colonnes, QList<int>({1, 4, 0}));  // Formes, Nbre, Code affichage, next row
-        QCOMPARE(grille->currentIndex().row(), 1);
-        colonnes.clear();
         for (Qt::Key touche : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left}) {
             QTest::keyClick(grille, touche);
             colonnes << grille->currentIndex().column();
         }
-        QCOMPARE(colonnes, QList<int>({1, 4, 4, 1, 0}));
-        QTest::keyClick(grille, Qt::Key_Backtab);
-        QVERIFY(grille->currentIndex().column() != 2 && grille->currentIndex().column() != 3);
+        QCOMPARE(colonnes, QList<int>({1, 4, 4, 1, 0}));  // Formes, Nbre, Code affichage
+    }
+
+    // Tab and Shift+Tab go from control to control, out of the reference box and out of the grid;
+    // Entrée still starts a new line of the reference.
+    void tabLeavesTheReferenceBoxAndTheGrid() {
+        Session s(QStringLiteral("α β"));
+        frm_Base_donnees* w = s.ouvrir();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* texte = enfant<QPlainTextEdit>(w, "Text1");
+        auto* grille = enfant<QTableView>(w, "grille01");
+        for (QWidget* depart : {static_cast<QWidget*>(texte), static_cast<QWidget*>(grille)}) {
+            for (Qt::Key touche : {Qt::Key_Tab, Qt::Key_Backtab}) {
+                depart->setFocus();
+                QTRY_COMPARE(QApplication::focusWidget(), depart);
+                QTest::keyClick(QApplication::focusWidget(), touche,
+                                touche == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                QVERIFY2(QApplication::focusWidget() != depart, qPrintable(depart->objectName()));
+            }
+        }
+        texte->setFocus();
+        QTest::keyClicks(texte, QStringLiteral("Homerus"));
+        QTest::keyClick(texte, Qt::Key_Return);
+        QTest::keyClicks(texte, QStringLiteral("Iliade"));
+        QCOMPARE(texte->toPlainText(), QStringLiteral("Homerus\nIliade"));
     }
 
     void ctrlCCopiesTheSelectedRowsAsTabSeparatedText() {

@@ -118,9 +118,10 @@ void frm_Base_donnees::creerControles() {
     grille01_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grille01_->setWordWrap(false);
     grille01_->setCornerButtonEnabled(false);
+    grille01_->setTabKeyNavigation(false);  // Tab moves to the next control; the arrows walk the cells
     grille01_->installEventFilter(this);
     // The two keys are in the grid but take no room: they cannot be read on screen, and
-    // hidden sections are skipped by Tab and the arrow keys.
+    // hidden sections are skipped by the arrow keys.
     for (int c : {ColCleNeutre - 1, ColCleTri - 1}) grille01_->setColumnHidden(c, true);
     grille01_->horizontalHeader()->setMinimumSectionSize(0);
     // An empty list still shows the fixed column and the corner cell.
@@ -142,6 +143,8 @@ void frm_Base_donnees::creerControles() {
     Text1_ = new QPlainTextEdit(Frame1_);
     Text1_->setObjectName(QStringLiteral("Text1"));
     Text1_->setGeometry(RectTwips(120, 360, 9735, 855));
+    // A tab would split the reference line into cells of the list file; Entrée keeps new lines.
+    Text1_->setTabChangesFocus(true);
 
     Label5_ = CreerEtiquette(fond, QStringLiteral("Label5"),
                              QStringLiteral("Veuillez patienter. Chargement des formes de l'extrait..."),
