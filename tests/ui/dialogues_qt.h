@@ -14,9 +14,9 @@
 inline void PendantDialogue(std::function<void(QFileDialog&)> geste) {
     QTimer::singleShot(0, qApp, [geste = std::move(geste)] {
         QFileDialog* dialogue = nullptr;
-        QTest::qWaitFor([&] { return (dialogue = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); },
-                        5000);
-        if (dialogue) geste(*dialogue);
+        if (QTest::qWaitFor(
+                [&] { return (dialogue = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); }, 5000))
+            geste(*dialogue);
     });
 }
 
@@ -26,7 +26,7 @@ inline QLineEdit* ChampNom(QFileDialog& d) { return d.findChild<QLineEdit*>(QStr
 inline QStringList NomsListes(QFileDialog& d) {
     auto* vue = d.findChild<QListView*>(QStringLiteral("listView"));
     QStringList noms;
-    QTest::qWaitFor([&] { return vue->model()->rowCount(vue->rootIndex()) > 0; }, 3000);
+    if (!QTest::qWaitFor([&] { return vue->model()->rowCount(vue->rootIndex()) > 0; }, 3000)) return noms;
     for (int i = 0; i < vue->model()->rowCount(vue->rootIndex()); ++i)
         noms << vue->model()->index(i, 0, vue->rootIndex()).data().toString();
     noms.sort();

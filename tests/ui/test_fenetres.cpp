@@ -12,7 +12,15 @@
 #include <QTimer>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QtTest>
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "analysis/chargement.h"
 #include "analysis/composition.h"
@@ -20,6 +28,7 @@
 #include "fichier_temporaire.h"
 #include "reglages_isoles.h"
 #include "services_scriptes.h"
+#include "ui/commun/apparence.h"
 #include "ui/principale/demarrage.h"
 #include "ui/principale/form1.h"
 #include "ui/principale/frm_about.h"
@@ -133,6 +142,79 @@ private slots:
         texte(&w)->setPlainText(QStringLiteral("β"));
         QVERIFY(!w.occurrencesChargees());
         QCOMPARE(w.texteAnalyse(), QStringLiteral("β"));
+    }
+
+    // A large text is read off the window thread: the window keeps handling events and shows in
+    // its status bar how far the load is; the text arrives whole.
+    void largeLoadKeepsTheWindowResponsive() {
+        DossierTemporaire d;
+        std::u16string long_;
+        while (long_.size() < 64 * UnitesParTranche) long_ += u"μῆνιν ἄειδε θεὰ Πηληϊάδεω Ἀχιλῆος\r\n";
+        const QString chemin = QString::fromStdString(d.ecrire("long.txt", FichierUtf16(long_)));
+        ServicesScriptes s;
+        Form1 w(s);
+        w.show();
+        QStringList vus;
+        QTimer espion;
+        connect(&espion, &QTimer::timeout, &w, [&] {
+            if (vus.isEmpty() || vus.last() != panneau(&w)) vus << panneau(&w);
+        });
+        espion.start(5);
+        w.ouvrirFichier(chemin);
+        espion.stop();
+        const QRegularExpression progression(QStringLiteral("^Chargement de « %1 » : \\d+ % \\(Échap pour annuler\\)$")
+                                                 .arg(QRegularExpression::escape(chemin)));
+        QVERIFY2(!vus.filter(progression).isEmpty(), qPrintable(vus.join(QLatin1Char('|'))));
+        QCOMPARE(panneau(&w), chemin);
+        QCOMPARE(texte(&w)->document()->characterCount() - 1, texte(&w)->toPlainText().size());
+        QVERIFY(texte(&w)->toPlainText().startsWith(QStringLiteral("μῆνιν ἄειδε θεὰ")));
+        QCOMPARE(texte(&w)->document()->blockCount(), int(std::count(long_.begin(), long_.end(), u'\n')) + 1);
+        QCOMPARE(menus(&w), QStringLiteral("011"));
+        QCOMPARE(texte(&w)->font().family(), PoliceGrecque(15.75).family());
+    }
+
+    // Échap gives the load up at once, even while the file has more to come (a pipe that its
+    // writer keeps open): the box, the status text and the menus stay as they were.
+    void escapeGivesTheLoadUp() {
+        DossierTemporaire d;
+        const std::string fifo = d / "flot.txt";
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        std::atomic<bool> fin{false};
+        std::thread ecrivain([&] {
+            const int f = ::open(fifo.c_str(), O_WRONLY);
+            const std::string debut = FichierUtf16(std::u16string(4 * UnitesParTranche, u'α') + u" ");
+            [[maybe_unused]] auto n = ::write(f, debut.data(), debut.size());
+            // Ends the text anyway after a while: a window that cannot give up fails, never hangs.
+            for (int i = 0; i < 800 && !fin; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ::close(f);
+        });
+        ServicesScriptes s;
+        Form1 w(s);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        texte(&w)->setPlainText(QStringLiteral("tapé à la main"));
+        bool vuChargement = false;
+        QTimer::singleShot(0, &w, [&] {
+            vuChargement =
+                QTest::qWaitFor([&] { return panneau(&w).startsWith(QStringLiteral("Chargement de")); }, 5000);
+            QCOMPARE(menus(&w), QStringLiteral("000"));  // nothing else to do meanwhile
+            QTest::keyClick(&w, Qt::Key_Escape);
+        });
+        QElapsedTimer montre;
+        montre.start();
+        w.ouvrirFichier(QString::fromStdString(fifo));
+        const qint64 duree = montre.elapsed();
+        fin = true;
+        ecrivain.join();
+        QVERIFY(vuChargement);
+        QVERIFY2(duree < 5000, "the load went on to its end");
+        QCOMPARE(texte(&w)->toPlainText(), QStringLiteral("tapé à la main"));
+        QCOMPARE(panneau(&w), Form1::texteAccueil());
+        QCOMPARE(menus(&w), QStringLiteral("100"));
+        QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(s.messages.isEmpty());
+        QVERIFY(!w.occurrencesChargees());
     }
 
     void commandLine_data() {

@@ -1,6 +1,13 @@
 #include "ui/principale/form1.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QPlainTextDocumentLayout>
+#include <QPointer>
+#include <QShortcut>
+#include <QTimer>
+#include <QtMath>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -15,9 +22,7 @@
 #include <QUrl>
 #include <new>
 
-#include "analysis/analyse_texte.h"
-#include "analysis/chargement.h"
-#include "analysis/erreur_fichier.h"
+#include "ui/principale/lecture_fond.h"
 #include "ui/commun/apparence.h"
 #include "ui/principale/frm_about.h"
 #include "ui/vocabulaire/frm_base_donnees.h"
@@ -25,6 +30,11 @@
 #include "ui/commun/services.h"
 
 namespace pelvaro {
+namespace {
+
+constexpr int kIntervalleChargement = 30;  // ms between two takes of the slices read
+
+}  // namespace
 
 QString Form1::texteAccueil() { return QStringLiteral("Chargez le fichier texte avec la commande Ouvrir"); }
 
@@ -40,10 +50,7 @@ Form1::Form1(ServicesFenetres& services, QWidget* parent) : QMainWindow(parent),
     txtfichier_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtfichier_->setFont(PoliceGrecque(15.75));
     setCentralWidget(txtfichier_);  // fills the client area above the status bar at every size
-    // Any change but the load itself makes the loaded units stale: free them at once.
-    connect(txtfichier_->document(), &QTextDocument::contentsChanged, this, [this] {
-        if (!enChargement_) oublierTexteCharge();
-    });
+    suivreDocument();
     // A file dropped anywhere on the window opens it; the box takes the drags first.
     setAcceptDrops(true);
     txtfichier_->viewport()->installEventFilter(this);
@@ -60,6 +67,8 @@ Form1::Form1(ServicesFenetres& services, QWidget* parent) : QMainWindow(parent),
 
     creerMenus();
     etatCharge(false);
+    abandonChargement_ = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &Form1::abandonnerChargement);
+    abandonChargement_->setEnabled(false);
 
     resize(Px(9480), Px(6510) + menuBar()->sizeHint().height());
     move(Px(120), Px(690));
@@ -114,65 +123,109 @@ void Form1::charger() {
     ouvrirFichier(chemin);
 }
 
-// The file goes into the box a slice at a time, and each slice is scanned as it goes by (its
-// forms added on a second thread): the whole text never lies in memory beside the box's own
-// copy, and the list is ready before it is asked for.
+// The file is read and scanned off the window thread, a slice at a time; the window puts the
+// slices into a document of its own as they come, showing how far it is, and the box takes that
+// document only once the whole text is there. So the window never freezes, Échap gives up at any
+// moment, and a failed or abandoned load leaves the box as it was. The forms found on the way
+// serve the list while the box is unchanged.
 void Form1::ouvrirFichier(const QString& chemin) {
+    if (lecture_) return;  // one load at a time
     services_.sablier(this, true);
-    const std::string nom = QFile::encodeName(chemin).toStdString();
-    auto liste = std::make_shared<ListeOccurrences>();
-    QTextDocument* document = txtfichier_->document();
-    const bool annulation = document->isUndoRedoEnabled();
-    QTextCursor curseur;
-    QString avant;  // what the box held, put back if the load fails half-way
-    bool commence = false;
-    // The box is emptied only when the first units come: a file that cannot be opened leaves it as it was.
-    const auto commencer = [&] {
-        commence = true;
-        if (!document->isEmpty()) avant = txtfichier_->toPlainText();
-        enChargement_ = true;
-        txtfichier_->setPlainText(QString());  // the box as setPlainText leaves it: cursor, formats
-        document->setUndoRedoEnabled(false);
-        curseur = QTextCursor(document);
-        curseur.beginEditBlock();  // one layout for the whole text, as setPlainText does
+    const QString statutAvant = panneau_->text();
+    const QList<bool> menusAvant = {mnuItemOuvrir_->isEnabled(), mnuItemfermer_->isEnabled(),
+                                    Base_donnees_->isEnabled()};
+    for (QAction* a : {mnuItemOuvrir_, mnuItemfermer_, Base_donnees_}) a->setEnabled(false);
+
+    auto* document = new QTextDocument(txtfichier_);
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    document->setDefaultFont(txtfichier_->document()->defaultFont());
+    document->setUndoRedoEnabled(false);
+    QTextCursor curseur(document);
+    curseur.beginEditBlock();  // one layout for the whole text, as setPlainText does
+
+    LectureFond lecture(QFile::encodeName(chemin).toStdString());
+    lecture_ = &lecture;
+    abandonChargement_->setEnabled(true);
+    QEventLoop boucle;
+    QTimer suivi;
+    QString tranches;
+    LectureFond::Etat etat = LectureFond::Etat::EnCours;
+    const auto avancer = [&] {
+        if (abandonDemande_) return boucle.quit();
+        tranches.clear();
+        etat = lecture.prendre(tranches);
+        curseur.insertText(tranches);
+        if (etat != LectureFond::Etat::EnCours) return boucle.quit();
+        const double part = lecture.avancement();
+        panneau_->setText(part < 0 ? QStringLiteral("Chargement de « %1 »… (Échap pour annuler)").arg(chemin)
+                                   : QStringLiteral("Chargement de « %1 » : %2 % (Échap pour annuler)")
+                                         .arg(chemin)
+                                         .arg(qFloor(part * 100)));
     };
-    QString echec;
-    try {
-        AnalyseTranches analyse(*liste, [&](std::u16string_view tranche) {
-            if (!commence) commencer();
-            // The box shows the text as read; only the scan sees composed letters.
-            curseur.insertText(QString::fromRawData(reinterpret_cast<const QChar*>(tranche.data()),
-                                                    static_cast<qsizetype>(tranche.size())));
-        });
-        LireParTranches(nom, analyse);
-        analyse.terminer();
-        if (!commence) commencer();  // an empty text empties the box too
-    } catch (const ErreurFichier& e) {
-        echec = QString::fromStdString(e.what());
-    } catch (const std::bad_alloc&) {
-        echec = QString::fromStdString(MessageMemoireInsuffisante(nom));
-    }
-    if (commence) {
-        curseur.endEditBlock();
-        document->setUndoRedoEnabled(annulation);
-    }
-    if (!echec.isEmpty()) {
-        if (commence) txtfichier_->setPlainText(avant);  // never half a text
-        enChargement_ = false;
+    connect(&suivi, &QTimer::timeout, &boucle, avancer);
+    suivi.start(kIntervalleChargement);
+    QTimer::singleShot(0, &boucle, avancer);
+    boucle.exec();  // also left when the program quits
+    suivi.stop();
+    lecture_ = nullptr;
+    abandonChargement_->setEnabled(false);
+    curseur.endEditBlock();
+    const bool abandonne = abandonDemande_ || etat == LectureFond::Etat::EnCours;
+    abandonDemande_ = false;
+
+    if (abandonne || etat == LectureFond::Etat::Echec) {
+        delete document;  // the box never saw it
+        panneau_->setText(statutAvant);
+        mnuItemOuvrir_->setEnabled(menusAvant[0]);
+        mnuItemfermer_->setEnabled(menusAvant[1]);
+        Base_donnees_->setEnabled(menusAvant[2]);
         services_.sablier(this, false);
-        services_.afficherMessage(this, echec);
+        if (!abandonne) services_.afficherMessage(this, lecture.erreur());
+        if (fermerApres_) QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
+    document->setUndoRedoEnabled(txtfichier_->document()->isUndoRedoEnabled());
     document->setModified(false);
+    remplacerDocument(document);
     txtfichier_->moveCursor(QTextCursor::Start);
-    enChargement_ = false;
-    occurrencesChargees_ = std::move(liste);
+    occurrencesChargees_ = lecture.occurrences();
     RetenirDossierDialogues(chemin);  // the dialog's, the command line's or a drop's
     chemin_ = chemin;
     panneau_->setText(chemin);
     txtfichier_->setEnabled(true);
     etatCharge(true);
     services_.sablier(this, false);
+    if (fermerApres_) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void Form1::abandonnerChargement() {
+    if (!lecture_) return;
+    lecture_->abandonner();
+    abandonDemande_ = true;
+}
+
+// The box takes `document` in place of its own, which goes; its changes are followed from now on.
+void Form1::remplacerDocument(QTextDocument* document) {
+    QPointer<QTextDocument> ancien = txtfichier_->document();
+    txtfichier_->setDocument(document);
+    delete ancien.data();  // the box's first document goes with the change already
+    suivreDocument();
+}
+
+void Form1::suivreDocument() {
+    // Any change makes the forms found at load stale: free them at once.
+    connect(txtfichier_->document(), &QTextDocument::contentsChanged, this, &Form1::oublierTexteCharge);
+}
+
+// Closing while a text is read gives the load up first; the window closes once it has.
+void Form1::closeEvent(QCloseEvent* event) {
+    if (lecture_) {
+        fermerApres_ = true;
+        abandonnerChargement();
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void Form1::fermerTexte() {

@@ -9,9 +9,12 @@ class QAction;
 class QLabel;
 class QMimeData;
 class QPlainTextEdit;
+class QShortcut;
+class QTextDocument;
 
 namespace pelvaro {
 
+class LectureFond;
 class ListeOccurrences;
 class ServicesFenetres;
 
@@ -37,6 +40,8 @@ public slots:
     // The load command once a path is chosen (the dialog, the command line, a drop).
     void ouvrirFichier(const QString& chemin);
     void fermerTexte();
+    // Échap while a text is read: the load stops and the box keeps what it held.
+    void abandonnerChargement();
     void quitter();
     void ouvrirListe();
     void aPropos();
@@ -45,11 +50,14 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* objet, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void creerMenus();
     void etatCharge(bool charge);
     void oublierTexteCharge();
+    void remplacerDocument(QTextDocument* document);
+    void suivreDocument();
     // The one local file a drop carries, when a text may be opened now; empty otherwise.
     QString fichierDepose(const QMimeData* donnees) const;
 
@@ -61,7 +69,10 @@ private:
     QAction* Base_donnees_;
     QString chemin_;
     std::shared_ptr<const ListeOccurrences> occurrencesChargees_;  // kept while the box is unmodified
-    bool enChargement_ = false;
+    LectureFond* lecture_ = nullptr;  // while a text is read
+    QShortcut* abandonChargement_;
+    bool abandonDemande_ = false;
+    bool fermerApres_ = false;  // closing was asked while a text was read
 };
 
 }  // namespace pelvaro
