@@ -19,6 +19,11 @@ awk '$1 == "table" {print $6}' "$build/phases.txt" | sort -g | awk '{a[NR]=$1} E
 echo "== phases of a build on ${files[0]}"
 "$build/bin/pelvaro-bench-phases" "${files[0]}"
 
+if [ -x "$build/bin/pelvaro-bench-lemmes" ]; then
+    echo "== lexicon load and the lemma list against the form list of ${files[0]}"
+    "$build/bin/pelvaro-bench-lemmes" "$build/share/pelvaro/lexique.bin" "${files[0]}" 5
+fi
+
 echo "== pelvaro-liste against wc -w"
 "$here/liste_vs_wc.sh" "$build"
 
@@ -33,6 +38,10 @@ fi
 if [ -x "$build/bin/pelvaro-bench-concordance" ]; then
     echo "== search bar and concordance window on ${files[0]}"
     QT_QPA_PLATFORM=offscreen "$build/bin/pelvaro-bench-concordance" "${files[0]}"
+fi
+if [ -x "$build/bin/pelvaro-bench-fenetre-lemmes" ]; then
+    echo "== lemma window after the form list of ${files[0]}"
+    QT_QPA_PLATFORM=offscreen "$build/bin/pelvaro-bench-fenetre-lemmes" "${files[0]}"
 fi
 if [ -x "$build/bin/pelvaro-bench-statistiques" ]; then
     echo "== statistics window and a tergo order on ${files[0]}"

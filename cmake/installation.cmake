@@ -35,6 +35,9 @@ list(APPEND pelvaro_comprimes ${pelvaro_genere}/changelog.gz)
 add_custom_target(pelvaro_documents ALL DEPENDS ${pelvaro_comprimes})
 
 install(TARGETS pelvaro-liste RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The lexicon and the headword groups, where the programs look for them: bin/../share/pelvaro.
+install(FILES ${PROJECT_BINARY_DIR}/share/pelvaro/lexique.bin ${PROJECT_BINARY_DIR}/share/pelvaro/regroupements.tsv
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/pelvaro)
 install(FILES ${pelvaro_ressources}/completion/pelvaro-liste
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
 install(FILES ${pelvaro_ressources}/copyright ${pelvaro_genere}/changelog.gz DESTINATION ${pelvaro_docdir})
@@ -58,7 +61,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Pelvaro builds the vocabulary list of a polytonic Ancient Greek text: every\n"
     "distinct word form with the number of times it occurs, in Greek alphabetical\n"
     "order (bare letters first, then breathing and accent) or by decreasing\n"
-    "frequency, saved as files for a spreadsheet or a web page.\n"
+    "frequency, saved as files for a spreadsheet or a web page. The list by\n"
+    "dictionary headword (lemma) comes from an open form-headword lexicon built\n"
+    "from Ancient Greek treebanks and the GLAUx corpus (CC BY-SA 4.0).\n"
     "\n"
     "The package holds the desktop program (French interface) and the\n"
     "command-line tool pelvaro-liste, which writes the same lists for many texts\n"

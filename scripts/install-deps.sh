@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev
     libcli11-dev
     libicu-dev
+    libzstd-dev zstd
     fonts-sil-gentiumplus fonts-dejavu-core fonts-liberation
     time bc
 )

@@ -96,6 +96,7 @@ attendus=(
     usr/share/man/man1/pelvaro.1.gz usr/share/man/man1/pelvaro-liste.1.gz
     usr/share/bash-completion/completions/pelvaro-liste
     usr/share/doc/pelvaro/copyright usr/share/doc/pelvaro/changelog.gz
+    usr/share/pelvaro/lexique.bin usr/share/pelvaro/regroupements.tsv
 )
 for cote in 16 22 24 32 48 64 128 256; do
     attendus+=("usr/share/icons/hicolor/${cote}x${cote}/apps/fr.pelvaro.Pelvaro.png")
@@ -127,6 +128,13 @@ sortie=$(mktemp -d)
 /usr/bin/pelvaro-liste "$texte" --formes "$sortie/formes.xls" --codes "$sortie/codes.txt" 2>/dev/null
 [ "$(head -c 2 "$sortie/formes.xls" | od -An -tx1 | tr -d ' ')" = fffe ] || echec "word-form list without FF FE"
 echo "$(basename "$texte"): $(( $(wc -l <"$sortie/liste.tsv") - 1 )) forms"
+# The lexicon is found from its installed place (/usr/bin/../share/pelvaro), with no help.
+printf 'λέγει λόγους καὶ\n' >"$sortie/lemmes.txt"
+env -u PELVARO_LEXIQUE /usr/bin/pelvaro-liste "$sortie/lemmes.txt" --lemmes >"$sortie/lemmes.tsv" 2>/dev/null \
+    || echec "pelvaro-liste --lemmes failed with the installed lexicon"
+grep -q "^λέγω"$'\t'"1" "$sortie/lemmes.tsv" || echec "the installed lexicon does not give λέγει its headword"
+grep -q "CC BY-SA 4.0" /usr/share/doc/pelvaro/copyright || echec "the copyright file lacks the lexicon's licence"
+/usr/bin/pelvaro-liste "$texte" --lemmes 2>/dev/null | awk -F '\t' 'NR > 1 {n++} END {print n " headwords"}'
 rm -rf "$sortie"
 
 etape "Manual pages and completion"

@@ -21,6 +21,7 @@
 #include "export/fichier_concordance.h"
 #include "export/listes.h"
 #include "export/remplacement_fichier.h"
+#include "options_lemmes.h"
 #include "version.h"
 
 using namespace pelvaro;
@@ -65,6 +66,7 @@ struct Options {
     bool ecraser = false;
     bool statistiques = false;
     OptionsConcordance concordance;
+    OptionsLemmes lemmes;
 };
 
 // The orders --ordre accepts, by name.
@@ -170,16 +172,17 @@ ListeOccurrences lireTextes(const std::vector<std::string>& fichiers) {
     return occurrences;
 }
 
-void ecrireSorties(const TableVocabulaire& table, const Options& o, SortieStandard& sortie) {
+void ecrireSorties(const TableVocabulaire& table, Options& o, SortieStandard& sortie) {
     std::u16string reference;
     DecoderUtf8(o.reference, reference, false);
     if (!o.formes.empty()) EnregistrerListeFormes(table, reference, o.formes);
     if (!o.codes.empty()) EnregistrerListeCodes(table, o.codes);
     if (o.statistiques) {
         sortie.ecrire(TexteStatistiques(CalculerStatistiques(table)));
-    } else if (o.formes.empty() && o.codes.empty()) {
+    } else if (o.formes.empty() && o.codes.empty() && !o.lemmes.remplacentLaListe()) {
         afficherListe(table, sortie);
     }
+    ExecuterLemmes(table, o.lemmes, reference, o.statistiques, sortie);
 }
 
 void ajouterOptionsConcordance(CLI::App& app, OptionsConcordance& c) {
@@ -225,7 +228,7 @@ void executerConcordance(const Options& o, SortieStandard& sortie) {
     ecriture.terminer();
 }
 
-void executer(const Options& o, SortieStandard& sortie) {
+void executer(Options& o, SortieStandard& sortie) {
     if (o.concordance.demandee()) {
         executerConcordance(o, sortie);
         sortie.fermer();
@@ -297,11 +300,16 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
     app.add_flag("--statistiques", o.statistiques,
                  "Écrit, au lieu de la liste, les chiffres du vocabulaire (libellé, tabulation, valeur)");
     ajouterOptionsConcordance(app, o.concordance);
+    AjouterOptionsLemmes(app, o.lemmes);
     app.footer("Sans --formes ni --codes, la liste est écrite sur la sortie standard en UTF-8.\n"
+               "Lemmes : le lexique fourni (share/pelvaro/lexique.bin à côté du programme) donne à chaque forme "
+               "son lemme ;\nstatut sûr, ambigu (un autre lemme pèse plus de 10 %), inconnu (la forme reste seule) "
+               "ou personnel (--lexique).\n"
                "Exemple : pelvaro-liste iliade.txt --ordre frequences --formes iliade.xls");
 
     try {
         app.parse(argc, argv);
+        PreparerLemmes(o.lemmes, o.ecraser, o.statistiques, o.formes, o.codes);
     } catch (const CLI::Success& e) {
         std::ostringstream texte, erreurs;
         const int code = app.exit(e, texte, erreurs);

@@ -63,9 +63,11 @@ std::u16string aplatir(std::u16string_view t, std::size_t debut, std::size_t fin
 
 }  // namespace
 
-void ParcourirPassages(std::u16string_view texte, const Motif& motif,
-                       const std::function<void(const PassageConcordance&)>& trouve) {
-    if (motif.estVide()) return;
+namespace {
+
+template <class Correspond>
+void parcourir(std::u16string_view texte, const Correspond& correspond,
+               const std::function<void(const PassageConcordance&)>& trouve) {
     const std::size_t n = texte.size();
     const char16_t* p = texte.data();
     std::uint32_t ligne = 1;
@@ -75,7 +77,7 @@ void ParcourirPassages(std::u16string_view texte, const Motif& motif,
             const std::size_t debut = k;
             while (k < n && EstLettre(p[k])) ++k;
             const std::u16string_view forme(p + debut, k - debut);
-            if (motif.correspond(forme)) trouve({debut, static_cast<std::uint32_t>(forme.size()), ligne});
+            if (correspond(forme)) trouve({debut, static_cast<std::uint32_t>(forme.size()), ligne});
             continue;
         }
         if (p[k] == u'\n') {
@@ -86,6 +88,21 @@ void ParcourirPassages(std::u16string_view texte, const Motif& motif,
         }
         ++k;
     }
+}
+
+}  // namespace
+
+void ParcourirPassages(std::u16string_view texte, const Motif& motif,
+                       const std::function<void(const PassageConcordance&)>& trouve) {
+    if (motif.estVide()) return;
+    parcourir(texte, [&](std::u16string_view forme) { return motif.correspond(forme); }, trouve);
+}
+
+std::vector<PassageConcordance> TrouverPassages(std::u16string_view texte,
+                                                const std::function<bool(std::u16string_view)>& correspond) {
+    std::vector<PassageConcordance> passages;
+    parcourir(texte, correspond, [&](const PassageConcordance& p) { passages.push_back(p); });
+    return passages;
 }
 
 std::vector<PassageConcordance> TrouverPassages(std::u16string_view texte, const Motif& motif) {

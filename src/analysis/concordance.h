@@ -26,6 +26,9 @@ struct PassageConcordance {
 void ParcourirPassages(std::u16string_view texte, const Motif& motif,
                        const std::function<void(const PassageConcordance&)>& trouve);
 std::vector<PassageConcordance> TrouverPassages(std::u16string_view texte, const Motif& motif);
+// The passages of the forms `correspond` accepts (e.g. every form of one headword).
+std::vector<PassageConcordance> TrouverPassages(std::u16string_view texte,
+                                                const std::function<bool(std::u16string_view)>& correspond);
 
 inline constexpr std::size_t LargeurParDefaut = 30;
 

@@ -19,6 +19,7 @@ public:
 
     QStringList fichiers;     // answers of the file dialogs, in order; "" or none = cancel
     QList<Reponse> reponses;  // answers of the Yes/No questions, in order; none = No
+    QStringList textes;       // answers of the text questions, in order; none = cancel
     QStringList filtres;      // filters the dialogs were given
     QStringList departs;      // where the dialogs opened: a folder, or a folder and a proposed name
     QList<Message> questions;
@@ -33,6 +34,12 @@ public:
     void afficherMessage(QWidget*, const QString& texte, const QString& titre) override {
         messages.append({texte, titre});
         if (pendantMessage) pendantMessage();
+    }
+    std::optional<QString> demanderTexte(QWidget*, const QString& question, const QString& titre,
+                                         const QString&) override {
+        questions.append({question, titre});
+        if (textes.isEmpty()) return std::nullopt;
+        return textes.takeFirst();
     }
     void sablier(QWidget* fenetre, bool actif) override {
         if (actif)

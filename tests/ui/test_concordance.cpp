@@ -18,6 +18,7 @@
 #include "fichier_temporaire.h"
 #include "aides_fenetres.h"
 #include "services_scriptes.h"
+#include "ui/commun/apparence.h"
 #include "ui/commun/barre_recherche.h"
 #include "ui/principale/form1.h"
 #include "ui/vocabulaire/frm_base_donnees.h"
@@ -74,6 +75,33 @@ QStringList colonne(frmConcordance* c, int colonne) {
     QStringList r;
     for (int i = 0; i < c->modele()->rowCount(); ++i) r << c->modele()->index(i, colonne).data().toString();
     return r;
+}
+
+// What overlaps or is cut off around the open search bar: the bar against the window's other
+// controls, and the bar's own controls against each other and the bar's edges.
+QStringList defautsDeDisposition(frm_Base_donnees* w) {
+    QStringList defauts;
+    auto* barre = enfant<BarreRecherche>(w, "barreRecherche");
+    const QRect b = barre->geometry();
+    if (!w->centralWidget()->rect().contains(b)) defauts << QStringLiteral("bar outside the window");
+    for (QWidget* voisin : w->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (voisin != barre && voisin->isVisible() && voisin->geometry().intersects(b))
+            defauts << QStringLiteral("bar over ") + voisin->objectName();
+    const QList<QWidget*> controles = barre->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* c : controles) {
+        if (!c->isVisible()) continue;
+        const QString nom = c->objectName();
+        if (!barre->contentsRect().contains(c->geometry())) defauts << nom + QStringLiteral(" cut by the bar's edge");
+        int besoin = c->sizeHint().width();
+        if (auto* l = qobject_cast<QLabel*>(c)) besoin = l->fontMetrics().horizontalAdvance(l->text());
+        if (qobject_cast<QLineEdit*>(c)) besoin = c->minimumWidth();
+        if (c->width() < besoin) defauts << QStringLiteral("%1 %2 px wide, needs %3").arg(nom).arg(c->width()).arg(besoin);
+        if (c->height() < c->minimumSizeHint().height()) defauts << nom + QStringLiteral(" too low");
+        for (QWidget* autre : controles)
+            if (autre != c && autre->isVisible() && nom < autre->objectName() && c->geometry().intersects(autre->geometry()))
+                defauts << nom + QStringLiteral(" over ") + autre->objectName();
+    }
+    return defauts;
 }
 
 void cliquerEntete(QTableView* vue, int section) {
@@ -157,6 +185,31 @@ private slots:
         QTest::keyClick(champ, Qt::Key_Escape);
         QVERIFY(!barre->isVisible());
         QTRY_VERIFY(grille(w)->hasFocus());
+    }
+
+    // Nothing overlaps or is cut off at the design size, larger, and at the smallest size the
+    // window allows; the grid gives the bar its room and takes it back when the bar closes.
+    void searchBarFitsAtEverySize() {
+        Session s;
+        frm_Base_donnees* w = s.ouvrir();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QSize design(Px(10785), Px(9045) + w->menuBar()->height());
+        enfant<QAction>(w, "rechercher")->trigger();
+        auto* barre = enfant<BarreRecherche>(w, "barreRecherche");
+        enfant<QLineEdit>(barre, "txtMotif")->setText(QStringLiteral("*"));
+        QCOMPARE(enfant<QLabel>(barre, "lblCompte")->text(), QStringLiteral("9 formes, 10 attestations"));
+        const QSize tailles[] = {design, design + QSize(500, 300), QSize(1, 1), design};
+        for (const QSize taille : tailles) {
+            w->resize(taille);
+            QTRY_COMPARE(w->size(), taille.expandedTo(w->minimumSize()));
+            const QStringList defauts = defautsDeDisposition(w);
+            QVERIFY2(defauts.isEmpty(), qPrintable(QStringLiteral("%1x%2: ").arg(w->width()).arg(w->height()) +
+                                                  defauts.join(QStringLiteral("; "))));
+        }
+        QCOMPARE(w->minimumSize(), design);
+        QTest::keyClick(enfant<QLineEdit>(barre, "txtMotif"), Qt::Key_Escape);
+        QCOMPARE(grille(w)->geometry(), RectTwips(960, 1560, 8655, 5295));
     }
 
     void searchCountsReadLikeFrench() {

@@ -418,6 +418,26 @@ private slots:
         }
     }
 
+    // The lemma lexicon's licence asks for its sources to be named: a line, and the whole list on demand.
+    void aboutNamesTheLexiconSources() {
+        ServicesScriptes s;
+        frmAbout a(s);
+        a.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&a));
+        auto* ligne = a.findChild<QLabel*>(QStringLiteral("lblLexique"));
+        QVERIFY(ligne->text().contains(QStringLiteral("CC BY-SA 4.0")));
+        QVERIFY(ligne->heightForWidth(ligne->width()) <= ligne->height());
+        QVERIFY(a.rect().contains(ligne->geometry()));
+        auto* sources = a.findChild<QPushButton*>(QStringLiteral("cmdSourcesLexique"));
+        QVERIFY(a.rect().contains(sources->geometry()));
+        QTest::mouseClick(sources, Qt::LeftButton);
+        QCOMPARE(s.messages.size(), 1);
+        for (const char* nom : {"Ancient Greek Dependency Treebank 2.1", "Perseus Digital Library", "Gorman",
+                                "Pedalion", "Harrington", "Daphne", "GLAUx", "Keersmaekers", "CC BY-SA 3.0 US"})
+            QVERIFY2(s.messages[0].texte.contains(QString::fromUtf8(nom)), nom);
+        QVERIFY(a.isVisible());
+    }
+
     void aboutClosesOnEscapeAndOk() {
         ServicesScriptes s;
         frmAbout a(s);

@@ -263,7 +263,8 @@ private slots:
     }
 
     // At the design size every control is where it always was; larger, the grid takes the room
-    // and the bottom band follows the bottom edge; smaller, nothing moves.
+    // and the bottom band follows the bottom edge; the window gets no smaller than that size, where
+    // nothing would fit.
     void gridGrowsWithTheWindow() {
         Session s(QStringLiteral("α β"));
         frm_Base_donnees* w = s.ouvrir();
@@ -276,7 +277,7 @@ private slots:
         };
         for (const Cas c : {Cas{0, 0}, Cas{300, 200}, Cas{-100, -80}, Cas{0, 0}}) {
             w->resize(design + QSize(c.dx, c.dy));
-            QTRY_COMPARE(w->size(), design + QSize(c.dx, c.dy));
+            QTRY_COMPARE(w->size(), (design + QSize(c.dx, c.dy)).expandedTo(design));
             const int gx = std::max(0, fond->width() - Px(10785));
             const int gy = std::max(0, fond->height() - Px(8790));
             QCOMPARE(enfant(w, "grille01")->geometry(), RectTwips(960, 1560, 8655, 5295).adjusted(0, 0, gx, gy));

@@ -1,16 +1,19 @@
 #include "ui/commun/barre_recherche.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace pelvaro {
 namespace {
+
+constexpr int kEspacement = 6;
 
 QString enChiffres(std::uint64_t n) {
     QString chiffres = QString::number(n);
@@ -18,7 +21,25 @@ QString enChiffres(std::uint64_t n) {
     return chiffres;
 }
 
+// The vocabulary table's rows: a row keeps its numero whatever the order.
+class SourceVocabulaire : public SourceRecherche {
+public:
+    explicit SourceVocabulaire(std::function<const TableVocabulaire*()> table) : table_(std::move(table)) {}
+    bool prete() const override { return table_() != nullptr; }
+    std::size_t nbRangees() const override { return table_()->nbFormesDifferentes(); }
+    std::u16string_view texte(std::size_t rangee) const override { return table_()->forme(rangee + 1); }
+    std::uint64_t nbAttestations(std::size_t rangee) const override { return table_()->nbAttestations(rangee + 1); }
+    std::size_t cle(std::size_t rangee) const override { return table_()->numero(rangee + 1) - 1; }
+
+private:
+    std::function<const TableVocabulaire*()> table_;
+};
+
 }  // namespace
+
+QString SourceRecherche::texteCompte(std::size_t rangees, std::uint64_t attestations) const {
+    return TexteCompteRecherche(rangees, attestations);
+}
 
 QString TexteCompteRecherche(std::size_t formes, std::uint64_t attestations) {
     return QStringLiteral("%1 %2, %3 %4")
@@ -28,7 +49,10 @@ QString TexteCompteRecherche(std::size_t formes, std::uint64_t attestations) {
 }
 
 BarreRecherche::BarreRecherche(QTableView& grille, std::function<const TableVocabulaire*()> table)
-    : QFrame(grille.parentWidget()), grille_(grille), table_(std::move(table)) {
+    : BarreRecherche(grille, std::make_unique<SourceVocabulaire>(std::move(table))) {}
+
+BarreRecherche::BarreRecherche(QAbstractItemView& grille, std::unique_ptr<SourceRecherche> source)
+    : QFrame(grille.parentWidget()), grille_(grille), source_(std::move(source)) {
     setObjectName(QStringLiteral("barreRecherche"));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
@@ -56,15 +80,23 @@ BarreRecherche::BarreRecherche(QTableView& grille, std::function<const TableVoca
         b->setFocusPolicy(Qt::TabFocus);
     }
 
-    auto* ligne = new QHBoxLayout(this);
-    ligne->setContentsMargins(4, 2, 4, 2);
-    ligne->setSpacing(6);
-    ligne->addWidget(champ_, 2);
-    ligne->addWidget(exacte_);
-    ligne->addWidget(precedente_);
-    ligne->addWidget(suivante_);
-    ligne->addWidget(compte_, 3);
-    ligne->addWidget(concordance_);
+    // The first row holds the pattern and its moves; the count and the concordance go on the
+    // second row when the window is too narrow for one.
+    auto* lignes = new QVBoxLayout(this);
+    lignes->setContentsMargins(4, 2, 4, 2);
+    lignes->setSpacing(2);
+    ligne1_ = new QHBoxLayout;
+    ligne2_ = new QHBoxLayout;
+    for (QHBoxLayout* l : {ligne1_, ligne2_}) {
+        l->setSpacing(kEspacement);
+        lignes->addLayout(l);
+    }
+    ligne1_->addWidget(champ_, 2);
+    ligne1_->addWidget(exacte_);
+    ligne1_->addWidget(precedente_);
+    ligne1_->addWidget(suivante_);
+    ligne2_->addWidget(compte_, 3);
+    ligne2_->addWidget(concordance_);
 
     connect(champ_, &QLineEdit::textChanged, this, &BarreRecherche::motifChange);
     connect(champ_, &QLineEdit::returnPressed, this, &BarreRecherche::suivante);
@@ -78,7 +110,6 @@ BarreRecherche::BarreRecherche(QTableView& grille, std::function<const TableVoca
     new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this, this, &BarreRecherche::precedente);
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &BarreRecherche::fermer);
 
-    grille_.installEventFilter(this);
     motifChange();
     hide();
 }
@@ -91,8 +122,8 @@ bool BarreRecherche::exacte() const {
 }
 
 void BarreRecherche::ouvrir() {
-    placer();
     show();
+    emit affichageChange();
     raise();
     champ_->setFocus(Qt::ShortcutFocusReason);
     champ_->selectAll();
@@ -101,21 +132,36 @@ void BarreRecherche::ouvrir() {
 
 void BarreRecherche::fermer() {
     hide();
+    emit affichageChange();
     grille_.setFocus(Qt::OtherFocusReason);
 }
 
-bool BarreRecherche::eventFilter(QObject* objet, QEvent* evenement) {
-    if (objet == &grille_ && (evenement->type() == QEvent::Move || evenement->type() == QEvent::Resize)) placer();
-    return QFrame::eventFilter(objet, evenement);
+int BarreRecherche::largeurUneLigne() const {
+    const QMargins marges = layout()->contentsMargins();
+    int largeur = marges.left() + marges.right() + 2 * frameWidth() + 5 * kEspacement;
+    largeur += std::max(champ_->minimumWidth(), champ_->minimumSizeHint().width());
+    for (const QWidget* w : {static_cast<QWidget*>(exacte_), static_cast<QWidget*>(precedente_),
+                             static_cast<QWidget*>(suivante_), static_cast<QWidget*>(concordance_)})
+        largeur += w->sizeHint().width();
+    // Room for the count of a large text, so that the rows do not change as the user types.
+    largeur += compte_->fontMetrics().horizontalAdvance(TexteCompteRecherche(999999, 99999999));
+    return largeur;
 }
 
-// Just above the grid, over the counters' band if need be, never over the grid itself.
-void BarreRecherche::placer() {
-    const QRect g = grille_.geometry();
-    const int hauteur = sizeHint().height();
-    constexpr int kMarge = 8;  // the bar is wider than the grid: its controls need the room
-    const int largeur = parentWidget() ? parentWidget()->width() - 2 * kMarge : g.width();
-    setGeometry(kMarge, std::max(0, g.y() - hauteur), std::max(largeur, g.width()), hauteur);
+int BarreRecherche::disposerPour(int largeur) {
+    const bool uneLigne = largeur >= largeurUneLigne();
+    if (uneLigne != surUneLigne_) {
+        surUneLigne_ = uneLigne;
+        QHBoxLayout* cible = uneLigne ? ligne1_ : ligne2_;
+        for (QWidget* w : {static_cast<QWidget*>(compte_), static_cast<QWidget*>(concordance_)}) {
+            ligne1_->removeWidget(w);
+            ligne2_->removeWidget(w);
+        }
+        cible->addWidget(compte_, 3);
+        cible->addWidget(concordance_);
+    }
+    layout()->activate();
+    return std::max(sizeHint().height(), minimumSizeHint().height());
 }
 
 void BarreRecherche::actualiser() {
@@ -127,21 +173,21 @@ void BarreRecherche::motifChange() {
     nbFormes_ = 0;
     nbAttestations_ = 0;
     correspond_.clear();
-    const TableVocabulaire* table = table_();
-    const bool actif = table && !motif_.estVide();
+    const bool actif = source_->prete() && !motif_.estVide();
     for (QPushButton* b : {precedente_, suivante_, concordance_}) b->setEnabled(actif);
     if (!actif) {
         compte_->clear();
         return;
     }
-    correspond_.assign(table->nbFormesDifferentes(), false);
-    for (std::size_t ligne = 1; ligne < table->nbLignes(); ++ligne) {
-        if (!motif_.correspond(table->forme(ligne))) continue;
-        correspond_[table->numero(ligne) - 1] = true;
+    const std::size_t n = source_->nbRangees();
+    correspond_.assign(n, false);
+    for (std::size_t rangee = 0; rangee < n; ++rangee) {
+        if (!motif_.correspond(source_->texte(rangee))) continue;
+        correspond_[source_->cle(rangee)] = true;
         ++nbFormes_;
-        nbAttestations_ += table->nbAttestations(ligne);
+        nbAttestations_ += source_->nbAttestations(rangee);
     }
-    compte_->setText(TexteCompteRecherche(nbFormes_, nbAttestations_));
+    compte_->setText(source_->texteCompte(nbFormes_, nbAttestations_));
     if (nbFormes_ > 0) aller(+1, true);
 }
 
@@ -153,14 +199,16 @@ void BarreRecherche::precedente() {
 }
 
 void BarreRecherche::aller(int pas, bool depuisCourante) {
-    const TableVocabulaire* table = table_();
-    if (!table || nbFormes_ == 0 || correspond_.size() != table->nbFormesDifferentes()) return;
-    const auto n = static_cast<long long>(table->nbFormesDifferentes());
-    const int courante = grille_.currentIndex().isValid() ? grille_.currentIndex().row() : -1;
-    long long rangee = courante < 0 ? (pas > 0 ? 0 : n - 1) : courante + (depuisCourante ? 0 : pas);
+    if (!source_->prete() || nbFormes_ == 0 || correspond_.size() != source_->nbRangees()) return;
+    const auto n = static_cast<long long>(source_->nbRangees());
+    // The row under the current one's parent in a tree: the bar walks the top-level rows.
+    QModelIndex courante = grille_.currentIndex();
+    while (courante.isValid() && courante.parent().isValid()) courante = courante.parent();
+    const int rang = courante.isValid() ? courante.row() : -1;
+    long long rangee = rang < 0 ? (pas > 0 ? 0 : n - 1) : rang + (depuisCourante ? 0 : pas);
     for (long long essai = 0; essai < n; ++essai, rangee += pas) {
         rangee = (rangee % n + n) % n;
-        if (!correspond_[table->numero(static_cast<std::size_t>(rangee) + 1) - 1]) continue;
+        if (!correspond_[source_->cle(static_cast<std::size_t>(rangee))]) continue;
         const QModelIndex cible = grille_.model()->index(static_cast<int>(rangee), 0);
         grille_.setCurrentIndex(cible);
         grille_.scrollTo(cible, QAbstractItemView::PositionAtCenter);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -28,6 +29,9 @@ public:
     virtual Reponse demanderOuiNon(QWidget* parent, const QString& texte, const QString& titre) = 0;
     // OK alone, no icon.
     virtual void afficherMessage(QWidget* parent, const QString& texte, const QString& titre = QString()) = 0;
+    // One line typed by the user, `valeur` proposed; nothing when the user cancels.
+    virtual std::optional<QString> demanderTexte(QWidget* parent, const QString& question, const QString& titre,
+                                                 const QString& valeur) = 0;
 
     // Hourglass (true) or default pointer over the window.
     virtual void sablier(QWidget* fenetre, bool actif) = 0;

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace pelvaro {
@@ -73,6 +75,14 @@ Reponse ServicesQt::demanderOuiNon(QWidget* parent, const QString& texte, const 
 void ServicesQt::afficherMessage(QWidget* parent, const QString& texte, const QString& titre) {
     QMessageBox boite(QMessageBox::NoIcon, titreOuProgramme(titre), pourAffichage(texte), QMessageBox::Ok, parent);
     boite.exec();
+}
+
+std::optional<QString> ServicesQt::demanderTexte(QWidget* parent, const QString& question, const QString& titre,
+                                                 const QString& valeur) {
+    bool ok = false;
+    const QString texte = QInputDialog::getText(parent, titreOuProgramme(titre), question, QLineEdit::Normal, valeur, &ok);
+    if (!ok) return std::nullopt;
+    return texte;
 }
 
 void ServicesQt::sablier(QWidget* fenetre, bool actif) {

@@ -9,6 +9,8 @@ class ServicesQt : public ServicesFenetres {
 public:
     Reponse demanderOuiNon(QWidget* parent, const QString& texte, const QString& titre) override;
     void afficherMessage(QWidget* parent, const QString& texte, const QString& titre) override;
+    std::optional<QString> demanderTexte(QWidget* parent, const QString& question, const QString& titre,
+                                         const QString& valeur) override;
     void sablier(QWidget* fenetre, bool actif) override;
     void ceder() override;
 

@@ -46,13 +46,19 @@ QString compteLignes(std::size_t n) {
 
 frmConcordance::frmConcordance(ServicesFenetres& services, std::shared_ptr<const TexteConcordance> texte,
                                const Motif& motif, const QString& titre, QWidget* parent)
+    : frmConcordance(services, std::move(texte), [&motif](std::u16string_view f) { return !motif.estVide() && motif.correspond(f); },
+                     titre, parent) {}
+
+frmConcordance::frmConcordance(ServicesFenetres& services, std::shared_ptr<const TexteConcordance> texte,
+                               const std::function<bool(std::u16string_view)>& correspond, const QString& titre,
+                               QWidget* parent)
     : QMainWindow(parent, Qt::Window), services_(services) {
     setObjectName(QStringLiteral("frmConcordance"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Concordance — ") + titre);
     setWindowIcon(IconeProgramme());
 
-    std::vector<PassageConcordance> passages = TrouverPassages(texte->texte(), motif);
+    std::vector<PassageConcordance> passages = TrouverPassages(texte->texte(), correspond);
     const std::size_t nombre = passages.size();
     modele_ = new ModeleConcordance(std::move(texte), std::move(passages), this);
 

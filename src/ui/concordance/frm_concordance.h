@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
+#include <string_view>
 
 #include "analysis/motifs.h"
 #include "ui/concordance/modele_concordance.h"
@@ -26,6 +28,10 @@ public:
     // `titre` is the form or the pattern as the user sees it; the passages are found at once.
     frmConcordance(ServicesFenetres& services, std::shared_ptr<const TexteConcordance> texte, const Motif& motif,
                    const QString& titre, QWidget* parent);
+    // The passages of the forms `correspond` accepts (the forms of one headword).
+    frmConcordance(ServicesFenetres& services, std::shared_ptr<const TexteConcordance> texte,
+                   const std::function<bool(std::u16string_view)>& correspond, const QString& titre,
+                   QWidget* parent);
 
     ModeleConcordance* modele() const { return modele_; }
 

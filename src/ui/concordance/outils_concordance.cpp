@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <set>
 
 #include "analysis/composition.h"
 #include "analysis/motifs.h"
@@ -52,13 +53,19 @@ void OutilsConcordance::concordanceDeLaForme() {
     if (!courante.isValid()) return;
     const QString forme = grille_.model()->index(courante.row(), 0).data().toString();
     if (forme.isEmpty()) return;
-    ouvrir(CompilerMotif(forme.toStdU16String(), true), forme);  // the form itself, letter for letter
+    concordanceDesFormes({forme.toStdU16String()}, forme);  // the form itself, letter for letter
 }
 
 void OutilsConcordance::concordanceDuMotif(const QString& motif, bool exacte) {
     const Motif m = CompilerMotif(motif.toStdU16String(), exacte);
     if (m.estVide()) return;
-    ouvrir(m, motif);
+    ouvrir([&m](std::u16string_view forme) { return m.correspond(forme); }, motif);
+}
+
+void OutilsConcordance::concordanceDesFormes(const std::vector<std::u16string>& formes, const QString& titre) {
+    if (formes.empty()) return;
+    const std::set<std::u16string, std::less<>> ensemble(formes.begin(), formes.end());
+    ouvrir([&ensemble](std::u16string_view forme) { return ensemble.contains(forme); }, titre);
 }
 
 std::shared_ptr<const TexteConcordance> OutilsConcordance::texte() {
@@ -82,10 +89,10 @@ std::shared_ptr<const TexteConcordance> OutilsConcordance::texte() {
     return texte_;
 }
 
-void OutilsConcordance::ouvrir(const Motif& motif, const QString& titre) {
+void OutilsConcordance::ouvrir(const std::function<bool(std::u16string_view)>& correspond, const QString& titre) {
     services_.sablier(&fenetre_, true);
     std::shared_ptr<const TexteConcordance> t = texte();
-    frmConcordance* fenetre = t ? new frmConcordance(services_, std::move(t), motif, titre, &fenetre_) : nullptr;
+    frmConcordance* fenetre = t ? new frmConcordance(services_, std::move(t), correspond, titre, &fenetre_) : nullptr;
     services_.sablier(&fenetre_, false);
     if (!fenetre) return;
     fenetre->show();

@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "analysis/table_vocabulaire.h"
 #include "ui/concordance/modele_concordance.h"
@@ -43,10 +46,12 @@ public slots:
     // Of the form in the grid's current row.
     void concordanceDeLaForme();
     void concordanceDuMotif(const QString& motif, bool exacte);
+    // Every passage of these forms (as the list spells them), in one window.
+    void concordanceDesFormes(const std::vector<std::u16string>& formes, const QString& titre);
 
 private:
     std::shared_ptr<const TexteConcordance> texte();
-    void ouvrir(const Motif& motif, const QString& titre);
+    void ouvrir(const std::function<bool(std::u16string_view)>& correspond, const QString& titre);
 
     QMainWindow& fenetre_;
     QTableView& grille_;

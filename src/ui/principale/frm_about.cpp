@@ -20,6 +20,7 @@ const QColor kFondCredits(0xFF, 0xE0, 0xC0);
 const QColor kBande(0x80, 0x80, 0xFF);
 const QColor kGris(0x80, 0x80, 0x80);
 const QColor kRouge(0xFF, 0x00, 0x00);
+constexpr int kBandeLexique = 660;  // twips added under the buttons for the lexicon's licence
 
 }  // namespace
 
@@ -30,7 +31,7 @@ frmAbout::frmAbout(ServicesFenetres& services, QWidget* parent) : QDialog(parent
     setWindowTitle(QStringLiteral("Projet Pelvaro - A propos de"));
     setWindowIcon(IconeProgramme());
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(Px(7740), Px(4365));
+    setFixedSize(Px(7740), Px(4365 + kBandeLexique));
     move(Px(480), Px(1275));
     DonnerFond(this, kFond);
 
@@ -64,6 +65,18 @@ frmAbout::frmAbout(ServicesFenetres& services, QWidget* parent) : QDialog(parent
     infos->setFont(PoliceSansSerif(8));
     infos->setAutoDefault(false);
     connect(infos, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
+
+    QLabel* licence = CreerEtiquette(this, QStringLiteral("lblLexique"), credits::LexiqueCourt(),
+                                     RectTwips(240, 4410, 5520, 540), {Qt::black, Qt::transparent, PoliceSansSerif(8)});
+    licence->setWordWrap(true);
+    auto* sources = new QPushButton(QStringLiteral("&Sources..."), this);
+    sources->setObjectName(QStringLiteral("cmdSourcesLexique"));
+    sources->setGeometry(RectTwips(5880, 4500, 1620, 345));
+    sources->setFont(PoliceSansSerif(8));
+    sources->setAutoDefault(false);
+    connect(sources, &QPushButton::clicked, this, [this] {
+        services_.afficherMessage(this, credits::LexiqueSources(), QStringLiteral("Sources du lexique"));
+    });
 }
 
 void frmAbout::creerCredits() {

@@ -19,6 +19,7 @@
 #include "analysis/statistiques.h"
 #include "export/listes.h"
 #include "ui/commun/apparence.h"
+#include "ui/commun/barre_recherche.h"
 #include "ui/vocabulaire/construction_liste.h"
 #include "ui/commun/enregistrement.h"
 #include "ui/principale/form1.h"
@@ -27,6 +28,7 @@
 #include "ui/commun/images.h"
 #include "ui/vocabulaire/modele_vocabulaire.h"
 #include "ui/concordance/outils_concordance.h"
+#include "ui/lemmes/frm_lemmes.h"
 #include "ui/commun/services.h"
 
 namespace pelvaro {
@@ -53,6 +55,8 @@ frm_Base_donnees::frm_Base_donnees(ServicesFenetres& services, Form1& principale
     creerControles();
     creerMenus();
     resize(Px(10785), Px(9045) + menuBar()->sizeHint().height());
+    // Below the design size the controls, which keep their places, would be cut off.
+    setMinimumSize(size());
 
     // Step 1: the progress area, no reference box yet.
     ProgressBar1_->show();
@@ -167,12 +171,22 @@ void frm_Base_donnees::creerControles() {
 }
 
 // Above the design size the grid grows right and down and the bottom band follows the
-// bottom edge; at or below it every control keeps its design place.
+// bottom edge; at the design size every control keeps its design place. The search bar, when
+// open, takes the window's width under the order button, and the grid's top moves down for it.
 void frm_Base_donnees::placerControles() {
     const QWidget* fond = centralWidget();
     const int dx = std::max(0, fond->width() - Px(kLargeurFond));
     const int dy = std::max(0, fond->height() - Px(kHauteurFond));
-    grille01_->setGeometry(RectTwips(960, 1560, 8655, 5295).adjusted(0, 0, dx, dy));
+    QRect grille = RectTwips(960, 1560, 8655, 5295).adjusted(0, 0, dx, dy);
+    if (barre_ && !barre_->isHidden()) {
+        constexpr int kMarge = 8;
+        const int largeur = fond->width() - 2 * kMarge;
+        const int hauteur = barre_->disposerPour(largeur);
+        const int haut = Command1_->geometry().bottom() + 1 + kMarge / 2;
+        barre_->setGeometry(kMarge, haut, largeur, hauteur);
+        grille.setTop(std::max(grille.top(), haut + hauteur + kMarge / 2));
+    }
+    grille01_->setGeometry(grille);
     Frame1_->move(Px(240), Px(7320) + dy);
     Label5_->move(Px(240), Px(7680) + dy);
     ProgressBar1_->move(Px(120), Px(8160) + dy);
@@ -213,8 +227,13 @@ void frm_Base_donnees::creerMenus() {
     action(fichier, "fermer", QStringLiteral("&Fermer"), &QWidget::close);
     QMenu* outils = menuBar()->addMenu(QStringLiteral("&Outils"));
     outils->setObjectName(QStringLiteral("outils"));
-    auto* concordance = new OutilsConcordance(*this, *grille01_, services_, [this] { return table(); }, principale_);
-    commandes_ << concordance->ajouterCommandes(outils);
+    concordance_ = new OutilsConcordance(*this, *grille01_, services_, [this] { return table(); }, principale_);
+    commandes_ << concordance_->ajouterCommandes(outils);
+    barre_ = concordance_->barre();
+    connect(barre_, &BarreRecherche::affichageChange, this, &frm_Base_donnees::placerControles);
+    QAction* lemmes = action(outils, "lemmes", QStringLiteral("Liste des &lemmes"), &frm_Base_donnees::listeLemmes);
+    lemmes->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    commandes_ << lemmes;
     outils->addSeparator();
     commandes_ << action(outils, "ordreATergo", QStringLiteral("Ordre a &tergo"), &frm_Base_donnees::ordreATergo);
     commandes_ << action(outils, "statistiques", QStringLiteral("&Statistiques..."), &frm_Base_donnees::statistiques);
@@ -309,6 +328,19 @@ void frm_Base_donnees::statistiques() {
         return;
     }
     (new frmStatistiques(services_, CalculerStatistiques(*table_), this))->show();
+}
+
+void frm_Base_donnees::listeLemmes() {
+    if (!table_) return;
+    if (lemmes_ && lemmes_->isVisible()) {  // a closed one waits to be deleted
+        lemmes_->raise();
+        lemmes_->activateWindow();
+        return;
+    }
+    // A copy the worker reads while this window's table may be reordered.
+    auto formes = std::make_shared<const TableVocabulaire>(*table_);
+    lemmes_ = new frmLemmes(services_, std::move(formes), cheminTexte_, [this] { return reference(); }, concordance_, this);
+    lemmes_->show();
 }
 
 void frm_Base_donnees::aPropos() {

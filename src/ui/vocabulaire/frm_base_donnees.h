@@ -19,9 +19,12 @@ class QTimer;
 
 namespace pelvaro {
 
+class BarreRecherche;
 class ConstructionListe;
 class Form1;
+class frmLemmes;
 class ModeleVocabulaire;
+class OutilsConcordance;
 class ServicesFenetres;
 
 class frm_Base_donnees : public QMainWindow {
@@ -45,6 +48,7 @@ public slots:
     void basculerOrdre();
     void ordreATergo();
     void statistiques();
+    void listeLemmes();
     void aPropos();
 
 signals:
@@ -76,6 +80,9 @@ private:
     QLabel* Label4_;
     QLabel* Label5_;
     QPushButton* Command1_;
+    BarreRecherche* barre_ = nullptr;
+    OutilsConcordance* concordance_ = nullptr;
+    QPointer<frmLemmes> lemmes_;
     QTableView* grille01_;
     QGroupBox* Frame1_;
     QPlainTextEdit* Text1_;

@@ -1,0 +1,127 @@
+// The shipped form → headword lexicon: loaded once from a compact file, looked up form by form.
+//
+// The file (share/pelvaro/lexique.bin beside the program, see CheminLexiqueParDefaut) is one
+// self-contained block generated at build time from the tab-separated sources in data/
+// (tools/generer_lexique.cpp): forms, headwords and the accent-key index in packed columns that
+// loading unpacks in one pass; no text is parsed at load. It is installed uncompressed (the
+// package is compressed as a whole, and unpacking it at each start would cost more than the
+// rest of the load); the same file compressed with zstd is read too (for a download).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelvaro {
+
+// Which step of the lookup found a form's entry.
+enum class EtapeRecherche : std::uint8_t {
+    Aucune,      // not found
+    Exacte,      // (a) the form itself
+    Minuscule,   // (b) its first letter lower-cased
+    Accents,     // (c) its accent key
+    Elision,     // (d) an elided vowel put back
+    Personnelle  // the user's own lexicon
+};
+
+// One headword of an entry, with its weight (20 × hand-annotated tokens + automatic tokens).
+struct Candidat {
+    std::u16string_view lemme;
+    std::uint32_t poids = 0;
+    bool operator==(const Candidat&) const = default;
+};
+
+// What the lexicon says of a form: its candidates, heaviest first (ties in code point order of
+// the headword), so that the first is the answer. Empty when the form is unknown.
+struct EntreeLexique {
+    EtapeRecherche etape = EtapeRecherche::Aucune;
+    std::vector<Candidat> candidats;
+    std::uint64_t poidsTotal() const;
+    bool trouvee() const { return !candidats.empty(); }
+};
+
+// The answer alone (the lemma table's fast path): the heaviest headword, its weight and the
+// entry's total weight. An empty headword when the form is unknown.
+struct ReponseLexique {
+    std::u16string_view lemme;
+    EtapeRecherche etape = EtapeRecherche::Aucune;
+    std::uint32_t poids = 0;
+    std::uint64_t poidsTotal = 0;
+};
+
+// One row of the sources: form, headword, hand-annotated and automatic token counts.
+struct LigneSource {
+    std::u16string forme;
+    std::u16string lemme;
+    std::uint32_t manuel = 0;
+    std::uint32_t automatique = 0;
+};
+
+class Lexique;
+std::string SerialiserLexique(const Lexique& lexique, int niveau);
+
+class Lexique {
+public:
+    Lexique();
+    ~Lexique();
+    Lexique(Lexique&&) noexcept;
+    Lexique& operator=(Lexique&&) noexcept;
+
+    // Reads the file written by EnregistrerLexique. Throws ErreurFichier (French message naming
+    // the file) when it is missing, unreadable, truncated or not a lexicon.
+    static Lexique Charger(const std::string& chemin);
+    // The same from the file's bytes (a browser build fetches them); `nom` names it in messages.
+    static Lexique DepuisOctets(std::string_view octets, const std::string& nom);
+    // Builds the lexicon from rows (any order; forms and headwords are put in NFC). Tests build
+    // small ones this way; the generator builds the shipped one.
+    static Lexique Construire(const std::vector<LigneSource>& lignes);
+
+    // The lookup, steps (a) to (d) in that order, of a form as the program spells it (put in NFC
+    // first). The views in the entry point into the lexicon.
+    EntreeLexique chercher(std::u16string_view forme) const;
+    // The same without the list of candidates, for a form already in NFC.
+    ReponseLexique repondre(std::u16string_view formeNfc) const;
+
+    std::size_t nbFormes() const;
+    std::size_t nbLemmes() const;
+    // Headwords by decreasing number of tokens (hand + automatic), ties in code point order:
+    // rang 0 is the commonest. rang < nbLemmes().
+    std::u16string_view lemmeDeRang(std::size_t rang) const;
+    std::uint64_t occurrencesDeRang(std::size_t rang) const;
+
+private:
+    friend std::string SerialiserLexique(const Lexique&, int);
+    struct Plage {
+        EtapeRecherche etape = EtapeRecherche::Aucune;
+        std::uint32_t debut = 0, fin = 0;  // the entries found
+    };
+    Plage plage(std::u16string_view formeNfc) const;
+    static Lexique DepuisBloc(std::unique_ptr<char[]> bloc, std::size_t taille, const std::string& nom);
+    struct Donnees;
+    std::unique_ptr<Donnees> d_;
+};
+
+// The compact file's bytes, zstd-compressed at `niveau` when it is above 0.
+std::string SerialiserLexique(const Lexique& lexique, int niveau = 0);
+// Writes them safely (RemplacerFichier).
+void EnregistrerLexique(const Lexique& lexique, const std::string& chemin, int niveau = 0);
+
+// Reads formes-lemmes.tsv (header `forme lemme manuel automatique`, UTF-8, tabs); `nom`
+// names it in messages. Throws ErreurFichier naming the line of a malformed row.
+std::vector<LigneSource> LireSourceFormesLemmes(std::string_view contenu, const std::string& nom);
+
+// Where the shipped lexicon lies for a program in `dossierProgramme`: the build tree
+// (build/bin → build/share/pelvaro) and an installed tree (/usr/bin → /usr/share/pelvaro) have
+// the same layout. The PELVARO_LEXIQUE environment variable, when set, overrides it.
+std::string CheminLexiqueParDefaut(const std::string& dossierProgramme);
+// The folder of the running program (from /proc/self/exe; "." when unknown).
+std::string DossierProgrammeCourant();
+
+// The lexicon at `chemin`, loaded at the first call and shared afterwards (thread-safe: the
+// window loads it on a worker thread). Throws as Lexique::Charger, and again at the next call.
+std::shared_ptr<const Lexique> LexiquePartage(const std::string& chemin);
+
+}  // namespace pelvaro

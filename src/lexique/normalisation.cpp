@@ -1,0 +1,155 @@
+#include "lexique/normalisation.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf16.h>
+
+#include "analysis/chargement.h"
+
+namespace pelvaro {
+namespace {
+
+const icu::Normalizer2& nfc() {
+    UErrorCode e = U_ZERO_ERROR;
+    const icu::Normalizer2* n = icu::Normalizer2::getNFCInstance(e);
+    return *n;
+}
+
+const icu::Normalizer2& nfd() {
+    UErrorCode e = U_ZERO_ERROR;
+    const icu::Normalizer2* n = icu::Normalizer2::getNFDInstance(e);
+    return *n;
+}
+
+icu::UnicodeString versIcu(std::u16string_view s) {
+    return icu::UnicodeString(false, reinterpret_cast<const UChar*>(s.data()), static_cast<int32_t>(s.size()));
+}
+
+std::u16string depuisIcu(const icu::UnicodeString& s) {
+    return std::u16string(reinterpret_cast<const char16_t*>(s.getBuffer()), static_cast<std::size_t>(s.length()));
+}
+
+std::u16string normaliser(const icu::Normalizer2& n, std::u16string_view texte) {
+    UErrorCode e = U_ZERO_ERROR;
+    const icu::UnicodeString source = versIcu(texte);
+    if (n.isNormalized(source, e) && U_SUCCESS(e)) return std::u16string(texte);
+    e = U_ZERO_ERROR;
+    const icu::UnicodeString r = n.normalize(source, e);
+    return U_SUCCESS(e) ? depuisIcu(r) : std::u16string(texte);
+}
+
+void ajouterPoint(std::u16string& s, UChar32 c) {
+    if (c <= 0xFFFF) {
+        s.push_back(static_cast<char16_t>(c));
+    } else {
+        s.push_back(static_cast<char16_t>(U16_LEAD(c)));
+        s.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+    }
+}
+
+}  // namespace
+
+std::u16string NfcDe(std::u16string_view texte) {
+    // Most forms are plain precomposed letters below the first unit ICU could change.
+    bool simple = true;
+    for (char16_t u : texte) simple = simple && u < 0x0300;
+    return simple ? std::u16string(texte) : normaliser(nfc(), texte);
+}
+
+std::u16string PremiereMinuscule(std::u16string_view texte) {
+    std::u16string r;
+    if (texte.empty()) return r;
+    std::size_t i = 0;
+    UChar32 c;
+    U16_NEXT(texte.data(), i, texte.size(), c);
+    ajouterPoint(r, u_tolower(c));
+    r.append(texte.substr(i));
+    return r;
+}
+
+std::u16string CleAccents(std::u16string_view texte) {
+    std::u16string bas;
+    bas.reserve(texte.size());
+    for (std::size_t i = 0; i < texte.size();) {
+        const std::size_t debut = i;
+        UChar32 c;
+        U16_NEXT(texte.data(), i, texte.size(), c);
+        // Final sigma: a Σ that ends the word after another letter.
+        if (c == 0x03A3 && i == texte.size() && debut > 0) {
+            std::size_t j = debut;
+            UChar32 precedent;
+            U16_PREV(texte.data(), 0, j, precedent);
+            if (u_isalpha(precedent)) {
+                bas.push_back(u'ς');
+                continue;
+            }
+        }
+        ajouterPoint(bas, u_tolower(c));
+    }
+    std::u16string d = normaliser(nfd(), bas);
+    std::size_t nbAccents = 0, dernier = std::u16string::npos;
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        if (d[i] == 0x0300) d[i] = 0x0301;
+        if (d[i] == 0x0301 || d[i] == 0x0342) {
+            ++nbAccents;
+            dernier = i;
+        }
+    }
+    if (nbAccents >= 2 && d[dernier] == 0x0301) d.erase(dernier, 1);
+    return normaliser(nfc(), d);
+}
+
+bool PorteAccent(std::u16string_view texte) {
+    for (char16_t u : normaliser(nfd(), texte))
+        if (u == 0x0300 || u == 0x0301 || u == 0x0342) return true;
+    return false;
+}
+
+char16_t DerniereLettreNue(std::u16string_view texte) {
+    if (texte.empty()) return 0;
+    std::size_t i = texte.size();
+    UChar32 c;
+    U16_PREV(texte.data(), 0, i, c);
+    if (!u_isalpha(c)) return 0;
+    UErrorCode e = U_ZERO_ERROR;
+    icu::UnicodeString s(c);
+    const icu::UnicodeString d = nfd().normalize(s, e);
+    if (U_FAILURE(e) || d.isEmpty()) return 0;
+    const UChar32 base = u_tolower(d.char32At(0));
+    return base <= 0xFFFF ? static_cast<char16_t>(base) : 0;
+}
+
+std::u16string Utf16De(std::string_view utf8) {
+    std::u16string r;
+    DecoderUtf8(utf8, r, false);
+    return r;
+}
+
+std::string Utf8De(std::u16string_view utf16) {
+    std::string s;
+    s.reserve(utf16.size() * 2);
+    for (std::size_t i = 0; i < utf16.size();) {
+        UChar32 c;
+        U16_NEXT(utf16.data(), i, utf16.size(), c);
+        if (c < 0 || U_IS_SURROGATE(c)) c = 0xFFFD;
+        if (c < 0x80) {
+            s.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            s.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            s.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            s.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return s;
+}
+
+}  // namespace pelvaro

@@ -1,0 +1,32 @@
+// The spellings the lexicon is keyed by, in one place: the lexicon's generator, the lookup, the
+// personal lexicon and the known words all go through these functions.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pelvaro {
+
+// Unicode NFC of a string (a text written with oxia letters or decomposed letters gives the
+// lexicon's spelling). Returns the string unchanged when it is already NFC.
+std::u16string NfcDe(std::u16string_view texte);
+
+// The string with its first letter lower-cased by the Unicode mapping (only the first one).
+std::u16string PremiereMinuscule(std::u16string_view texte);
+
+// The accent key: lower case (a Σ ending the word after another letter becomes ς), grave
+// accents written as acute, and, when two or more accents remain and the last is an acute, that
+// last acute removed (the accent an enclitic throws back: ἄνθρωπός → ἄνθρωπος); in NFC.
+std::u16string CleAccents(std::u16string_view texte);
+
+// True when the string holds an acute, a grave or a circumflex accent (on any letter).
+bool PorteAccent(std::u16string_view texte);
+
+// The bare lower-case letter of the last unit (no diacritics), or 0 when it is not a letter.
+char16_t DerniereLettreNue(std::u16string_view texte);
+
+// The same strings from and to UTF-8 (the lexicon's sources and the command line's output).
+std::u16string Utf16De(std::string_view utf8);
+std::string Utf8De(std::u16string_view utf16);
+
+}  // namespace pelvaro

@@ -1,0 +1,492 @@
+#include "ui/lemmes/frm_lemmes.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "analysis/erreur_fichier.h"
+#include "analysis/motifs.h"
+#include "export/remplacement_fichier.h"
+#include "lexique/lexique.h"
+#include "ui/commun/apparence.h"
+#include "ui/commun/barre_recherche.h"
+#include "ui/commun/enregistrement.h"
+#include "ui/commun/images.h"
+#include "ui/commun/nombres_francais.h"
+#include "ui/commun/services.h"
+#include "ui/concordance/outils_concordance.h"
+#include "ui/lemmes/construction_lemmes.h"
+#include "ui/lemmes/modele_lemmes.h"
+
+namespace pelvaro {
+namespace {
+
+const QColor kFond(0xFF, 0xFF, 0xC0);
+const QColor kBleu(0x00, 0x00, 0xFF);
+constexpr int kEchelleProgression = 100;
+constexpr int kIntervalleSuivi = 40;
+
+const QString kClePersonnel = QStringLiteral("lemmes/lexiquePersonnel");
+const QString kCleFrequents = QStringLiteral("lemmes/frequentsMasques");
+const QString kCleConnus = QStringLiteral("lemmes/motsConnus");
+const QString kFiltreListes = QStringLiteral("Fichiers Excel (*.XLS)|*.XLS|Fichiers Texte (*.TXT)|*.TXT");
+const QString kFiltreTextes =
+    QStringLiteral("Fichiers Texte (*.TXT *.TSV)|*.TXT *.TSV|Tous les fichiers (*)|*");
+
+QString qs(std::u16string_view v) { return QString::fromUtf16(v.data(), static_cast<qsizetype>(v.size())); }
+
+// The headwords the search bar looks through: the rows shown, in their order.
+class SourceLemmes : public SourceRecherche {
+public:
+    explicit SourceLemmes(const ModeleLemmes& modele) : modele_(modele) {}
+    bool prete() const override { return modele_.table() != nullptr; }
+    std::size_t nbRangees() const override { return modele_.table()->nbLignes(); }
+    std::u16string_view texte(std::size_t rangee) const override { return modele_.table()->lemme(rangee); }
+    std::uint64_t nbAttestations(std::size_t rangee) const override {
+        return modele_.table()->nbAttestations(rangee);
+    }
+    QString texteCompte(std::size_t rangees, std::uint64_t attestations) const override {
+        return QStringLiteral("%1 %2, %3 %4")
+            .arg(EntierFrancais(rangees), rangees > 1 ? QStringLiteral("lemmes") : QStringLiteral("lemme"),
+                 EntierFrancais(attestations),
+                 attestations > 1 ? QStringLiteral("attestations") : QStringLiteral("attestation"));
+    }
+
+private:
+    const ModeleLemmes& modele_;
+};
+
+// "iliade.txt" gives "iliade-lemmes.xls".
+QString NomListeLemmes(const QString& cheminTexte) {
+    if (cheminTexte.isEmpty()) return QString();
+    return QFileInfo(cheminTexte).completeBaseName() + QStringLiteral("-lemmes.xls");
+}
+
+}  // namespace
+
+QString CheminLexiquePersonnel() {
+    const QString choisi = QSettings().value(kClePersonnel).toString();
+    if (!choisi.isEmpty()) return choisi;
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/lexique-personnel.tsv");
+}
+
+frmLemmes::frmLemmes(ServicesFenetres& services, std::shared_ptr<const TableVocabulaire> formes, QString cheminTexte,
+                     std::function<std::u16string()> reference, OutilsConcordance* concordance, QWidget* parent)
+    : QMainWindow(parent, Qt::Window),
+      services_(services),
+      formes_(std::move(formes)),
+      cheminTexte_(std::move(cheminTexte)),
+      reference_(std::move(reference)),
+      concordance_(concordance) {
+    setObjectName(QStringLiteral("frmLemmes"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Liste des lemmes"));
+    setWindowIcon(IconeProgramme());
+    creerControles();
+    creerMenus();
+    resize(Px(12000), Px(9000));
+
+    suivi_ = new QTimer(this);
+    connect(suivi_, &QTimer::timeout, this, &frmLemmes::suivreConstruction);
+    lirePersonnel(CheminLexiquePersonnel());
+    reconstruire(true);
+}
+
+frmLemmes::~frmLemmes() = default;
+
+bool frmLemmes::estPret() const { return !construction_ && modele_->table() != nullptr; }
+const TableLemmes* frmLemmes::table() const { return modele_->table(); }
+
+void frmLemmes::creerControles() {
+    auto* fond = new QWidget(this);
+    DonnerFond(fond, kFond);
+    setCentralWidget(fond);
+    auto* colonne = new QVBoxLayout(fond);
+
+    const QFont police = PoliceSansSerif(10);
+    comptes_ = CreerEtiquette(fond, QStringLiteral("lblComptes"), QString(), {}, {kBleu, kFond, police});
+    comptes_->setWordWrap(true);
+    colonne->addWidget(comptes_);
+
+    auto* reglages = new QHBoxLayout;
+    auto* etiquetteOrdre = new QLabel(QStringLiteral("&Ordre :"), fond);
+    ordre_ = new QComboBox(fond);
+    ordre_->setObjectName(QStringLiteral("cboOrdre"));
+    ordre_->addItems({QStringLiteral("alphabétique"), QStringLiteral("fréquences"), QStringLiteral("a tergo")});
+    etiquetteOrdre->setBuddy(ordre_);
+    connect(ordre_, &QComboBox::currentIndexChanged, this, [this] { reconstruire(false); });
+    auto* masquer = new QLabel(QStringLiteral("&Masquer les"), fond);
+    frequents_ = new QSpinBox(fond);
+    frequents_->setObjectName(QStringLiteral("spnFrequents"));
+    frequents_->setRange(0, 100000);
+    frequents_->setToolTip(QStringLiteral("0 : aucun"));
+    frequents_->setValue(QSettings().value(kCleFrequents, 0).toInt());
+    masquer->setBuddy(frequents_);
+    auto* suite = new QLabel(QStringLiteral("lemmes les plus fréquents"), fond);
+    connect(frequents_, &QSpinBox::valueChanged, this, [this](int n) {
+        QSettings().setValue(kCleFrequents, n);
+        reconstruire(false);
+    });
+    auto* boutonConnus = new QPushButton(QStringLiteral("Mots connus…"), fond);
+    boutonConnus->setObjectName(QStringLiteral("cmdMotsConnus"));
+    boutonConnus->setAutoDefault(false);
+    connect(boutonConnus, &QPushButton::clicked, this, &frmLemmes::motsConnus);
+    connus_ = new QLabel(fond);
+    connus_->setObjectName(QStringLiteral("lblMotsConnus"));
+    connus_->setText(QFileInfo(QSettings().value(kCleConnus).toString()).fileName());
+    for (QWidget* w : {static_cast<QWidget*>(etiquetteOrdre), static_cast<QWidget*>(ordre_)}) reglages->addWidget(w);
+    reglages->addSpacing(12);
+    for (QWidget* w : {static_cast<QWidget*>(masquer), static_cast<QWidget*>(frequents_), static_cast<QWidget*>(suite)})
+        reglages->addWidget(w);
+    reglages->addSpacing(12);
+    reglages->addWidget(boutonConnus);
+    reglages->addWidget(connus_, 1);
+    colonne->addLayout(reglages);
+
+    modele_ = new ModeleLemmes(this);
+    arbre_ = new QTreeView(fond);
+    arbre_->setObjectName(QStringLiteral("arbreLemmes"));
+    arbre_->setModel(modele_);
+    arbre_->setFont(PoliceGrecque(9.75));
+    arbre_->setUniformRowHeights(true);
+    arbre_->setMinimumHeight(Px(2700));  // a dozen rows however small the window
+    arbre_->setAlternatingRowColors(false);
+    arbre_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    arbre_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    arbre_->setContextMenuPolicy(Qt::CustomContextMenu);
+    arbre_->setExpandsOnDoubleClick(false);  // a double-click opens the concordance
+    arbre_->header()->setStretchLastSection(false);
+    arbre_->header()->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: #FFFF80; color: #C00000;"
+                                                   " border: 1px solid #A0A0A0; padding: 0 3px; font-weight: bold; }"));
+    // Each header readable whole; the list of forms takes the rest.
+    const int largeurs[] = {Px(2400), Px(1200), Px(1000), Px(4500), Px(1200)};
+    for (int c = 0; c < ModeleLemmes::NbColonnes; ++c)
+        arbre_->setColumnWidth(c, std::max(largeurs[c], arbre_->header()->sectionSizeHint(c) + 8));
+    arbre_->header()->setSectionResizeMode(ModeleLemmes::ColFormes, QHeaderView::Stretch);
+    connect(arbre_, &QAbstractItemView::doubleClicked, this, &frmLemmes::concordanceDuLemme);
+    connect(arbre_, &QWidget::customContextMenuRequested, this, [this](const QPoint& ou) {
+        if (!arbre_->indexAt(ou).isValid()) return;
+        QMenu menu(this);
+        menu.addAction(findChild<QAction*>(QStringLiteral("changerLemme")));
+        menu.addAction(findChild<QAction*>(QStringLiteral("concordanceLemme")));
+        menu.exec(arbre_->viewport()->mapToGlobal(ou));
+    });
+
+    barre_ = new BarreRecherche(*arbre_, std::make_unique<SourceLemmes>(*modele_));
+    connect(barre_, &BarreRecherche::affichageChange, this, [this] { barre_->disposerPour(centralWidget()->width()); });
+    connect(barre_, &BarreRecherche::concordanceDemandee, this, [this](const QString& texte, bool exacte) {
+        // Every form of every headword the pattern matches.
+        const TableLemmes* t = modele_->table();
+        if (!t || !concordance_) return;
+        const Motif motif = CompilerMotif(texte.toStdU16String(), exacte);
+        std::vector<std::u16string> formes;
+        for (std::size_t r = 0; r < t->nbLignes(); ++r)
+            if (motif.correspond(t->lemme(r)))
+                for (std::u16string& f : formesDeLaRangee(static_cast<int>(r))) formes.push_back(std::move(f));
+        concordance_->concordanceDesFormes(formes, texte);
+    });
+    colonne->addWidget(barre_);
+    colonne->addWidget(arbre_, 1);
+
+    progression_ = CreerEtiquette(fond, QStringLiteral("lblProgression"), QString(), {}, {kBleu, kFond, police});
+    colonne->addWidget(progression_);
+    barreProgression_ = new QProgressBar(fond);
+    barreProgression_->setObjectName(QStringLiteral("barreProgression"));
+    barreProgression_->setRange(0, 100 * kEchelleProgression);
+    barreProgression_->setTextVisible(false);
+    colonne->addWidget(barreProgression_);
+
+    auto* etat = new QStatusBar(this);
+    etat->setObjectName(QStringLiteral("StatusBar1"));
+    auto* panneau = new QLabel(QStringLiteral("Trait. Liste des lemmes"), etat);
+    etat->addWidget(panneau, 1);
+    setStatusBar(etat);
+    fond->installEventFilter(this);
+}
+
+void frmLemmes::creerMenus() {
+    auto action = [this](QMenu* menu, const char* nom, const QString& texte, auto slot) {
+        QAction* a = AjouterCommande(menu, nom, texte);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    QMenu* fichier = menuBar()->addMenu(QStringLiteral("&Fichier"));
+    fichier->setObjectName(QStringLiteral("fichier"));
+    commandes_ << action(fichier, "enregistrerLemmes", QStringLiteral("&Enregistrer la liste des lemmes…"),
+                         &frmLemmes::EnregistrerLemmes);
+    commandes_ << action(fichier, "lexiquePersonnel", QStringLiteral("&Lexique personnel…"), &frmLemmes::lexiquePersonnel);
+    fichier->addSeparator();
+    action(fichier, "fermer", QStringLiteral("&Fermer"), &QWidget::close);
+
+    QMenu* outils = menuBar()->addMenu(QStringLiteral("&Outils"));
+    outils->setObjectName(QStringLiteral("outils"));
+    QAction* rechercher = action(outils, "rechercher", QStringLiteral("&Rechercher un lemme..."), [this] { barre_->ouvrir(); });
+    rechercher->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    QAction* concordance =
+        action(outils, "concordanceLemme", QStringLiteral("&Concordance du lemme"), &frmLemmes::concordanceDuLemme);
+    concordance->setShortcuts({QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)});
+    concordance->setShortcutContext(Qt::WidgetWithChildrenShortcut);  // the tree's Enter only
+    arbre_->addAction(concordance);
+    QAction* changer = action(outils, "changerLemme", QStringLiteral("Changer le &lemme…"), &frmLemmes::changerLemme);
+    changer->setShortcut(QKeySequence(Qt::Key_F2));
+    changer->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    arbre_->addAction(changer);
+    outils->addSeparator();
+    commandes_ << rechercher << concordance << changer;
+    commandes_ << action(outils, "motsConnus", QStringLiteral("&Mots connus…"), &frmLemmes::motsConnus);
+    oublier_ = action(outils, "oublierMotsConnus", QStringLiteral("&Oublier les mots connus"), &frmLemmes::oublierMotsConnus);
+    commandes_ << oublier_;
+    for (QAction* a : commandes_) a->setEnabled(false);
+}
+
+bool frmLemmes::eventFilter(QObject* objet, QEvent* event) {
+    if (objet == centralWidget() && event->type() == QEvent::Resize && !barre_->isHidden())
+        barre_->disposerPour(centralWidget()->width());
+    return QMainWindow::eventFilter(objet, event);
+}
+
+void frmLemmes::lirePersonnel(const QString& chemin) {
+    cheminPersonnel_ = chemin;
+    personnel_ = LexiquePersonnel();
+    personnelLisible_ = true;
+    if (!QFileInfo::exists(chemin)) return;  // created at the first correction
+    try {
+        personnel_ = LexiquePersonnel::Lire(CheminLocal(chemin));
+    } catch (const ErreurFichier& e) {
+        personnelLisible_ = false;
+        services_.afficherMessage(this, QString::fromStdString(e.what()));
+    }
+}
+
+void frmLemmes::reconstruire(bool relire) {
+    construction_.reset();  // cancels a build under way
+    DemandeLemmes demande;
+    demande.formes = formes_;
+    demande.cheminLexique = CheminLexiqueParDefaut(DossierProgrammeCourant());
+    if (relire) {
+        lemmatiseur_.reset();
+        complete_.reset();
+    }
+    if (!lemmatiseur_) demande.personnel = personnel_;
+    demande.lemmatiseur = lemmatiseur_;
+    demande.complete = complete_;
+    demande.frequentsMasques = static_cast<std::size_t>(frequents_->value());
+    demande.cheminConnus = CheminLocal(QSettings().value(kCleConnus).toString());
+    switch (ordre_->currentIndex()) {
+    case 1: demande.ordre = OrdreTri::Frequences; break;
+    case 2: demande.ordre = OrdreTri::ATergo; break;
+    default: demande.ordre = OrdreTri::Alphabetique; break;
+    }
+    for (QAction* a : commandes_) a->setEnabled(false);
+    progression_->setText(lemmatiseur_ ? QStringLiteral("Veuillez patienter. Regroupement des formes par lemme...")
+                                       : QStringLiteral("Veuillez patienter. Chargement du lexique..."));
+    barreProgression_->setValue(0);
+    progression_->show();
+    barreProgression_->show();
+    construction_ = std::make_unique<ConstructionLemmes>(std::move(demande));
+    suivi_->start(kIntervalleSuivi);
+}
+
+void frmLemmes::suivreConstruction() {
+    switch (construction_->phase()) {
+    case ConstructionLemmes::Phase::Lexique: return;
+    case ConstructionLemmes::Phase::Lemmes:
+        progression_->setText(QStringLiteral("Veuillez patienter. Regroupement des formes par lemme..."));
+        barreProgression_->setValue(qRound(construction_->pourcentage() * kEchelleProgression));
+        return;
+    default: terminerConstruction();
+    }
+}
+
+void frmLemmes::terminerConstruction() {
+    suivi_->stop();
+    std::unique_ptr<ConstructionLemmes> fini = std::move(construction_);
+    progression_->hide();
+    barreProgression_->hide();
+    if (fini->phase() != ConstructionLemmes::Phase::Pret) {
+        services_.afficherMessage(this, QStringLiteral("La mémoire est insuffisante pour construire la liste des "
+                                                       "lemmes de ce texte."));
+        close();
+        return;
+    }
+    const ResultatLemmes& r = fini->resultat();
+    lemmatiseur_ = r.lemmatiseur;
+    complete_ = r.complete;
+    modele_->montrer(r.table, r.lemmatiseur);
+    montrerComptes();
+    for (QAction* a : commandes_) a->setEnabled(true);
+    oublier_->setEnabled(!QSettings().value(kCleConnus).toString().isEmpty());
+    if (aSelectionner_ != 0) selectionnerForme(std::exchange(aSelectionner_, 0));
+    if (!barre_->isHidden()) barre_->actualiser();
+    if (!r.avertissement.empty()) services_.afficherMessage(this, QString::fromStdString(r.avertissement));
+    emit pret();
+}
+
+void frmLemmes::montrerComptes() {
+    if (const TableLemmes* t = modele_->table()) comptes_->setText(TexteComptesLemmes(*t));
+}
+
+// Unfolds the headword of the form `numero` of the vocabulary list and makes the form current.
+void frmLemmes::selectionnerForme(std::uint32_t numero) {
+    const TableLemmes* t = modele_->table();
+    for (std::size_t r = 0; t && r < t->nbLignes(); ++r)
+        for (std::size_t i = 0; i < t->nbFormes(r); ++i) {
+            if (t->forme(r, i).numero != numero) continue;
+            const QModelIndex parent = modele_->index(static_cast<int>(r), 0);
+            arbre_->expand(parent);
+            const QModelIndex cible = modele_->index(static_cast<int>(i), 0, parent);
+            arbre_->setCurrentIndex(cible);
+            arbre_->scrollTo(cible);
+            return;
+        }
+}
+
+std::vector<std::u16string> frmLemmes::formesDeLaRangee(int rangee) const {
+    std::vector<std::u16string> formes;
+    const TableLemmes* t = modele_->table();
+    if (!t || rangee < 0 || static_cast<std::size_t>(rangee) >= t->nbLignes()) return formes;
+    for (std::size_t i = 0; i < t->nbFormes(static_cast<std::size_t>(rangee)); ++i)
+        formes.emplace_back(t->forme(static_cast<std::size_t>(rangee), i).forme);
+    return formes;
+}
+
+void frmLemmes::concordanceDuLemme() {
+    const QModelIndex courant = arbre_->currentIndex();
+    const TableLemmes* t = modele_->table();
+    if (!courant.isValid() || !t || !concordance_) return;
+    const int rangee = ModeleLemmes::rangee(courant);
+    const int forme = ModeleLemmes::formeDe(courant);
+    if (forme >= 0) {
+        const std::u16string_view f = t->forme(static_cast<std::size_t>(rangee), static_cast<std::size_t>(forme)).forme;
+        concordance_->concordanceDesFormes({std::u16string(f)}, qs(f));
+        return;
+    }
+    concordance_->concordanceDesFormes(formesDeLaRangee(rangee), qs(t->lemme(static_cast<std::size_t>(rangee))));
+}
+
+void frmLemmes::changerLemme() {
+    const QModelIndex courant = arbre_->currentIndex();
+    const TableLemmes* t = modele_->table();
+    if (!courant.isValid() || !t || construction_) return;
+    if (!personnelLisible_) {
+        services_.afficherMessage(this, QStringLiteral("Le lexique personnel « %1 » n'a pas pu être lu : corrigez-le "
+                                                       "ou ouvrez-en un autre (Fichier > Lexique personnel…).")
+                                            .arg(cheminPersonnel_));
+        return;
+    }
+    const auto rangee = static_cast<std::size_t>(ModeleLemmes::rangee(courant));
+    const int forme = ModeleLemmes::formeDe(courant);
+    std::vector<std::u16string> formes;
+    std::uint32_t numero = 0;
+    if (forme >= 0) {
+        const TableLemmes::FormeDuLemme f = t->forme(rangee, static_cast<std::size_t>(forme));
+        formes.emplace_back(f.forme);
+        numero = f.numero;
+    } else {
+        formes = formesDeLaRangee(static_cast<int>(rangee));
+        numero = t->forme(rangee, 0).numero;
+    }
+    const QString lemme = forme >= 0 ? qs(t->lemmeDeForme(numero)) : qs(t->lemme(rangee));
+    const QString question =
+        formes.size() == 1
+            ? QStringLiteral("Lemme de la forme « %1 » (vide : celui du lexique) :").arg(qs(formes[0]))
+            : QStringLiteral("Lemme des %1 formes de « %2 » (vide : celui du lexique) :").arg(formes.size()).arg(lemme);
+    const std::optional<QString> reponse =
+        services_.demanderTexte(this, question, QStringLiteral("Changer le lemme"), lemme.isEmpty() ? qs(formes[0]) : lemme);
+    if (!reponse) return;
+    const QString nouveau = reponse->trimmed();
+
+    // Applied to a copy, saved, and only then kept: a failure leaves the lexicon and the file as they were.
+    LexiquePersonnel copie = personnel_;
+    try {
+        for (const std::u16string& f : formes) {
+            if (nouveau.isEmpty())
+                copie.retirer(f);
+            else
+                copie.definir(f, nouveau.toStdU16String());
+        }
+        QDir().mkpath(QFileInfo(cheminPersonnel_).absolutePath());
+        copie.enregistrer(CheminLocal(cheminPersonnel_));
+    } catch (const std::invalid_argument& e) {
+        services_.afficherMessage(this, QString::fromStdString(e.what()));
+        return;
+    } catch (const ErreurFichier& e) {
+        services_.afficherMessage(this, QString::fromStdString(e.what()));
+        return;
+    }
+    personnel_ = std::move(copie);
+    aSelectionner_ = numero;
+    reconstruire(true);
+}
+
+void frmLemmes::lexiquePersonnel() {
+    const QString texte = QStringLiteral("Votre lexique personnel (%1) est le fichier :\n%2\n\nOuvrir un autre lexique "
+                                         "personnel ?")
+                              .arg(personnel_.taille() > 1 ? QStringLiteral("%1 entrées").arg(personnel_.taille())
+                                                           : QStringLiteral("%1 entrée").arg(personnel_.taille()),
+                                   QDir::toNativeSeparators(cheminPersonnel_));
+    if (services_.demanderOuiNon(this, texte, QStringLiteral("Lexique personnel")) == Reponse::Non) return;
+    const QString chemin = services_.choisirFichierOuvrir(this, kFiltreTextes);
+    if (chemin.isEmpty()) return;
+    try {
+        LexiquePersonnel lu = LexiquePersonnel::Lire(CheminLocal(chemin));
+        personnel_ = std::move(lu);
+    } catch (const ErreurFichier& e) {
+        services_.afficherMessage(this, QString::fromStdString(e.what()));
+        return;
+    }
+    cheminPersonnel_ = chemin;
+    personnelLisible_ = true;
+    QSettings().setValue(kClePersonnel, chemin);
+    reconstruire(true);
+}
+
+void frmLemmes::motsConnus() {
+    const QString chemin = services_.choisirFichierOuvrir(this, kFiltreTextes);
+    if (chemin.isEmpty()) return;
+    QSettings().setValue(kCleConnus, chemin);
+    connus_->setText(QFileInfo(chemin).fileName());
+    reconstruire(false);
+}
+
+void frmLemmes::oublierMotsConnus() {
+    QSettings().remove(kCleConnus);
+    connus_->clear();
+    reconstruire(false);
+}
+
+void frmLemmes::EnregistrerLemmes() {
+    const TableLemmes* t = modele_->table();
+    if (!t || construction_) return;
+    const QString chemin = ChoisirFichierSortie(services_, this, kFiltreListes, NomListeLemmes(cheminTexte_));
+    if (chemin.isEmpty()) return;
+    const std::u16string reference = reference_ ? reference_() : std::u16string();
+    EnregistrerSous(services_, this, chemin,
+                    [&](const std::string& local) { EnregistrerListeLemmes(*t, reference, local); });
+}
+
+void frmLemmes::closeEvent(QCloseEvent* event) {
+    suivi_->stop();
+    construction_.reset();
+    event->accept();
+}
+
+}  // namespace pelvaro

@@ -1,0 +1,163 @@
+#include "ui/lemmes/modele_lemmes.h"
+
+#include <QBrush>
+#include <QColor>
+
+#include "ui/commun/nombres_francais.h"
+
+namespace pelvaro {
+namespace {
+
+// A child's internal id is its headword row + 1; a headword row's is 0.
+constexpr quintptr kRacine = 0;
+constexpr std::size_t kFormesDansLaBulle = 12;
+
+const QColor kFondAmbigu(0xFF, 0xE0, 0xA0);
+const QColor kFondInconnu(0xFF, 0xC8, 0xC8);
+const QColor kFondPersonnel(0xD0, 0xF0, 0xD0);
+
+QString qs(std::u16string_view v) { return QString::fromUtf16(v.data(), static_cast<qsizetype>(v.size())); }
+
+QString pluriel(std::uint64_t n, const char* singulier, const char* pluriel) {
+    return EntierFrancais(n) + QLatin1Char(' ') + QString::fromUtf8(n > 1 ? pluriel : singulier);
+}
+
+}  // namespace
+
+QString TexteComptesLemmes(const TableLemmes& t) {
+    QString texte = QStringLiteral("%1, %2, %3, %4")
+                        .arg(pluriel(t.nbLemmes(), "lemme", "lemmes"),
+                             pluriel(t.nbFormesDifferentes(), "forme", "formes"),
+                             pluriel(t.nbOccurrences(), "attestation", "attestations"),
+                             pluriel(t.nbInconnus(), "inconnu", "inconnus"));
+    if (t.nbLignesMasquees() > 0)
+        texte += QStringLiteral(" ; %1, les autres couvrent %2 des attestations")
+                     .arg(pluriel(t.nbLignesMasquees(), "lemme masqué", "lemmes masqués"),
+                          PourcentageFrancais(100.0 * t.couverture()));
+    return texte;
+}
+
+void ModeleLemmes::montrer(std::shared_ptr<const TableLemmes> table, std::shared_ptr<const Lemmatiseur> lemmatiseur) {
+    beginResetModel();
+    table_ = std::move(table);
+    lemmatiseur_ = std::move(lemmatiseur);
+    endResetModel();
+}
+
+int ModeleLemmes::rangee(const QModelIndex& index) {
+    if (!index.isValid()) return -1;
+    return index.internalId() == kRacine ? index.row() : static_cast<int>(index.internalId() - 1);
+}
+
+int ModeleLemmes::formeDe(const QModelIndex& index) {
+    return index.isValid() && index.internalId() != kRacine ? index.row() : -1;
+}
+
+QModelIndex ModeleLemmes::index(int ligne, int colonne, const QModelIndex& parent) const {
+    if (!hasIndex(ligne, colonne, parent)) return {};
+    if (!parent.isValid()) return createIndex(ligne, colonne, kRacine);
+    return createIndex(ligne, colonne, static_cast<quintptr>(parent.row()) + 1);
+}
+
+QModelIndex ModeleLemmes::parent(const QModelIndex& index) const {
+    if (!index.isValid() || index.internalId() == kRacine) return {};
+    return createIndex(static_cast<int>(index.internalId() - 1), 0, kRacine);
+}
+
+int ModeleLemmes::rowCount(const QModelIndex& parent) const {
+    if (!table_) return 0;
+    if (!parent.isValid()) return static_cast<int>(table_->nbLignes());
+    if (parent.internalId() != kRacine || parent.column() != 0) return 0;
+    return static_cast<int>(table_->nbFormes(static_cast<std::size_t>(parent.row())));
+}
+
+int ModeleLemmes::columnCount(const QModelIndex&) const { return NbColonnes; }
+
+QVariant ModeleLemmes::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    switch (section) {
+    case ColLemme: return QStringLiteral("Lemme");
+    case ColNbAttestations: return QStringLiteral("Nbre d'attestations");
+    case ColNbFormes: return QStringLiteral("Nbre de formes");
+    case ColFormes: return QStringLiteral("Formes");
+    case ColStatut: return QStringLiteral("Statut");
+    default: return {};
+    }
+}
+
+QVariant ModeleLemmes::data(const QModelIndex& index, int role) const {
+    if (!table_ || !index.isValid()) return {};
+    const auto ligne = static_cast<std::size_t>(rangee(index));
+    const int forme = formeDe(index);
+    if (ligne >= table_->nbLignes()) return {};
+    const StatutLemme statut =
+        forme < 0 ? table_->statut(ligne) : table_->forme(ligne, static_cast<std::size_t>(forme)).statut;
+    switch (role) {
+    case Qt::DisplayRole:
+        if (forme >= 0) {
+            const TableLemmes::FormeDuLemme f = table_->forme(ligne, static_cast<std::size_t>(forme));
+            switch (index.column()) {
+            case ColLemme: return qs(f.forme);
+            case ColNbAttestations: return QString::number(f.nbAttestations);
+            case ColStatut: return qs(TexteStatut(f.statut));
+            default: return {};
+            }
+        }
+        switch (index.column()) {
+        case ColLemme: return qs(table_->lemme(ligne));
+        case ColNbAttestations: return QString::number(table_->nbAttestations(ligne));
+        case ColNbFormes: return QString::number(table_->nbFormes(ligne));
+        case ColFormes: return QString::fromStdU16String(table_->listeFormes(ligne));
+        case ColStatut: return qs(TexteStatut(statut));
+        default: return {};
+        }
+    case Qt::BackgroundRole:
+        switch (statut) {
+        case StatutLemme::Ambigu: return QBrush(kFondAmbigu);
+        case StatutLemme::Inconnu: return QBrush(kFondInconnu);
+        case StatutLemme::Personnel: return QBrush(kFondPersonnel);
+        default: return {};
+        }
+    case Qt::ToolTipRole: return bulle(index);
+    case Qt::TextAlignmentRole:
+        if (index.column() == ColNbAttestations || index.column() == ColNbFormes)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    default: return {};
+    }
+}
+
+// "λέγω (1 234), λέγη (12)": the lexicon's candidates with their weights.
+QString ModeleLemmes::candidats(std::u16string_view forme) const {
+    if (!lemmatiseur_) return {};
+    const Lemmatisation l = lemmatiseur_->lemmatiser(forme);
+    QStringList liste;
+    for (const Candidat& c : l.candidats) liste << QStringLiteral("%1 (%2)").arg(qs(c.lemme), EntierFrancais(c.poids));
+    if (liste.isEmpty()) return QStringLiteral("inconnue du lexique");
+    return liste.join(QStringLiteral(", "));
+}
+
+QString ModeleLemmes::bulle(const QModelIndex& index) const {
+    const auto ligne = static_cast<std::size_t>(rangee(index));
+    const int forme = formeDe(index);
+    if (forme >= 0) {
+        const TableLemmes::FormeDuLemme f = table_->forme(ligne, static_cast<std::size_t>(forme));
+        return qs(f.forme) + QStringLiteral(" : ") + candidats(f.forme);
+    }
+    if (table_->statut(ligne) == StatutLemme::Sur) return {};
+    // The forms that make the row doubtful, each with the headwords the lexicon offers.
+    QStringList lignes;
+    std::size_t montrees = 0;
+    for (std::size_t i = 0; i < table_->nbFormes(ligne); ++i) {
+        const TableLemmes::FormeDuLemme f = table_->forme(ligne, i);
+        if (f.statut == StatutLemme::Sur) continue;
+        if (++montrees > kFormesDansLaBulle) {
+            lignes << QStringLiteral("…");
+            break;
+        }
+        lignes << qs(f.forme) + QStringLiteral(" : ") + candidats(f.forme);
+    }
+    return lignes.join(QLatin1Char('\n'));
+}
+
+}  // namespace pelvaro

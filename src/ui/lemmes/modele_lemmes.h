@@ -1,0 +1,48 @@
+// The lemma window's tree: one top-level row per headword (Lemme, Nbre d'attestations, Nbre de
+// formes, Formes, Statut), its forms as child rows. Rows are read when painted from the table the
+// model shares; a tooltip spells out the lexicon's candidates of an ambiguous or unknown row.
+#pragma once
+
+#include <QAbstractItemModel>
+#include <memory>
+
+#include "lexique/lemmatiseur.h"
+#include "lexique/table_lemmes.h"
+
+namespace pelvaro {
+
+class ModeleLemmes : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    enum Colonne { ColLemme, ColNbAttestations, ColNbFormes, ColFormes, ColStatut, NbColonnes };
+
+    using QAbstractItemModel::QAbstractItemModel;
+
+    // A new table (after a build, an order or known words): the tree is laid out anew.
+    void montrer(std::shared_ptr<const TableLemmes> table, std::shared_ptr<const Lemmatiseur> lemmatiseur);
+    const TableLemmes* table() const { return table_.get(); }
+
+    // The row (0-based, top level) and the form (-1 for the headword row itself) of an index.
+    static int rangee(const QModelIndex& index);
+    static int formeDe(const QModelIndex& index);
+
+    QModelIndex index(int ligne, int colonne, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& index) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QString bulle(const QModelIndex& index) const;
+    QString candidats(std::u16string_view forme) const;
+
+    std::shared_ptr<const TableLemmes> table_;
+    std::shared_ptr<const Lemmatiseur> lemmatiseur_;
+};
+
+// "1 234 lemmes, 5 678 formes, 40 000 attestations, 312 inconnus" and, when some are hidden,
+// " ; 15 lemmes masqués, les autres couvrent 48,2 % des attestations".
+QString TexteComptesLemmes(const TableLemmes& table);
+
+}  // namespace pelvaro

@@ -1,0 +1,480 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/erreur_fichier.h"
+#include "analysis/occurrences.h"
+#include "analysis/table_vocabulaire.h"
+#include "export/sortie_octets.h"
+#include "fichier_temporaire.h"
+#include "lexique/lemmatiseur.h"
+#include "lexique/lexique.h"
+#include "lexique/normalisation.h"
+#include "lexique/table_lemmes.h"
+
+using namespace pelvaro;
+
+namespace {
+
+// A small lexicon that shows each step of the lookup. Weights are 20 × manuel + automatique.
+const std::vector<LigneSource> kSource = {
+    {u"λέγει", u"λέγω", 10, 0},
+    {u"ἔλεγε", u"λέγω", 4, 0},
+    {u"εἶπε", u"εἶπον", 5, 0},  // 100 against 60: ambiguous
+    {u"εἶπε", u"λέγω", 3, 0},
+    {u"λόγους", u"λόγος", 1, 0},
+    {u"λόγος", u"λόγος", 2, 0},
+    {u"καί", u"καί", 100, 0},
+    {u"ἄνθρωπος", u"ἄνθρωπος", 3, 0},
+    {u"ἀλλά", u"ἀλλά", 2, 0},
+    {u"ὑπό", u"ὑπό", 2, 0},
+    {u"δ", u"δέ", 5, 0},
+    {u"τις", u"τις", 1, 0},  // a tie: the headword first in code point order answers
+    {u"τις", u"τίς", 1, 0},
+    {u"ἦν", u"εἰμί", 9, 0},  // 180 of 200: exactly 90 %, sure
+    {u"ἦν", u"ἐάν", 0, 20},
+    {u"ὅτι", u"ὅτι", 1, 0},  // 20 manual against 21 automatic
+    {u"ὅτι", u"ὅστις", 0, 21},
+};
+
+// The fixture written to its compact form and read back: every test goes through the file format.
+std::shared_ptr<const Lexique> lexiqueFixture() {
+    static const std::shared_ptr<const Lexique> lex = std::make_shared<const Lexique>(
+        Lexique::DepuisOctets(SerialiserLexique(Lexique::Construire(kSource), 3), "fixture"));
+    return lex;
+}
+
+TableVocabulaire tableDe(std::u16string_view texte) { return ConstruireTable(ExtraireOccurrences(texte)); }
+
+std::u16string u16(std::string_view s) { return Utf16De(s); }
+
+// "lemme count forms status" per row shown.
+std::vector<std::u16string> lignes(const TableLemmes& t) {
+    std::vector<std::u16string> r;
+    for (std::size_t i = 0; i < t.nbLignes(); ++i)
+        r.push_back(std::u16string(t.lemme(i)) + u" " + u16(std::to_string(t.nbAttestations(i))) + u" " +
+                    t.listeFormes(i) + u" " + std::u16string(TexteStatut(t.statut(i))));
+    return r;
+}
+
+}  // namespace
+
+TEST(Lexique, EachStepOfTheLookup) {
+    struct Cas {
+        std::u16string forme;
+        std::u16string lemme;  // empty: unknown
+        EtapeRecherche etape;
+    };
+    const Cas cas[] = {
+        {u"λέγει", u"λέγω", EtapeRecherche::Exacte},
+        {u"Καί", u"καί", EtapeRecherche::Minuscule},        // first letter lower-cased
+        {u"καὶ", u"καί", EtapeRecherche::Accents},          // grave read as acute
+        {u"ΛΈΓΕΙ", u"λέγω", EtapeRecherche::Accents},       // every letter lower-cased
+        {u"ΛΌΓΟΣ", u"λόγος", EtapeRecherche::Accents},      // a final Σ is ς
+        {u"ἄνθρωπός", u"ἄνθρωπος", EtapeRecherche::Accents},  // the accent an enclitic throws back
+        {u"ἀλλ", u"ἀλλά", EtapeRecherche::Elision},         // α then ά, after ε and έ
+        {u"ὑφ", u"ὑπό", EtapeRecherche::Elision},           // φ for π before a rough breathing
+        {u"δ", u"δέ", EtapeRecherche::Exacte},              // elided forms in the table as they are
+        {u"ἀλλ\u1F71", u"ἀλλά", EtapeRecherche::Exacte},    // oxia letter: NFC first
+        {u"λε\u0301γει", u"λέγω", EtapeRecherche::Exacte},  // decomposed letter: NFC first
+        {u"ξυζ", u"", EtapeRecherche::Aucune},              // ends in a consonant, no vowel helps
+        {u"λέγο", u"", EtapeRecherche::Aucune},             // ends in a vowel: no elision
+        {u"ἄλλ", u"", EtapeRecherche::Aucune},              // accented stem: only unaccented vowels
+    };
+    const Lemmatiseur lem(lexiqueFixture());
+    for (const Cas& c : cas) {
+        const Lemmatisation l = lem.lemmatiser(c.forme);
+        EXPECT_EQ(l.lemme, c.lemme) << Utf8De(c.forme);
+        EXPECT_EQ(l.etape, c.etape) << Utf8De(c.forme);
+        EXPECT_EQ(l.statut == StatutLemme::Inconnu, c.lemme.empty()) << Utf8De(c.forme);
+    }
+}
+
+TEST(Lexique, StatusAndCandidatesFollowTheWeights) {
+    struct Cas {
+        std::u16string forme;
+        std::u16string lemme;
+        StatutLemme statut;
+        std::vector<Candidat> candidats;
+    };
+    const Cas cas[] = {
+        {u"λέγει", u"λέγω", StatutLemme::Sur, {{u"λέγω", 200}}},
+        {u"εἶπε", u"εἶπον", StatutLemme::Ambigu, {{u"εἶπον", 100}, {u"λέγω", 60}}},
+        {u"τις", u"τίς", StatutLemme::Ambigu, {{u"τίς", 20}, {u"τις", 20}}},
+        {u"ἦν", u"εἰμί", StatutLemme::Sur, {{u"εἰμί", 180}, {u"ἐάν", 20}}},
+        {u"ὅτι", u"ὅστις", StatutLemme::Ambigu, {{u"ὅστις", 21}, {u"ὅτι", 20}}},
+        // The accent index sums the weights of every form with the same key.
+        {u"λογους", u"", StatutLemme::Inconnu, {}},
+    };
+    const Lemmatiseur lem(lexiqueFixture());
+    for (const Cas& c : cas) {
+        const Lemmatisation l = lem.lemmatiser(c.forme);
+        EXPECT_EQ(l.lemme, c.lemme) << Utf8De(c.forme);
+        EXPECT_EQ(l.statut, c.statut) << Utf8De(c.forme);
+        EXPECT_EQ(l.candidats, c.candidats) << Utf8De(c.forme);
+    }
+    const EntreeLexique e = lexiqueFixture()->chercher(u"ΕἾΠΕ");
+    ASSERT_EQ(e.etape, EtapeRecherche::Accents);
+    EXPECT_EQ(e.poidsTotal(), 160u);
+}
+
+TEST(Lexique, AccentIndexSumsFormsWithOneKey) {
+    const Lexique lex = Lexique::Construire({
+        {u"ὃν", u"ὅς", 1, 0},
+        {u"ὅν", u"ὅς", 1, 0},
+        {u"ὅν", u"ὁ", 0, 30},
+    });
+    // ὋΝ is found by its key only, ὅν, which ὃν and ὅν share: ὅς 20 + 20, ὁ 30.
+    const EntreeLexique e = lex.chercher(u"ὋΝ");
+    ASSERT_EQ(e.etape, EtapeRecherche::Accents);
+    EXPECT_EQ(e.candidats, (std::vector<Candidat>{{u"ὅς", 40}, {u"ὁ", 30}}));
+    // The exact form keeps its own rows.
+    EXPECT_EQ(lex.chercher(u"ὅν").candidats, (std::vector<Candidat>{{u"ὁ", 30}, {u"ὅς", 20}}));
+}
+
+TEST(Lexique, RanksAndFileErrors) {
+    const std::shared_ptr<const Lexique> lex = lexiqueFixture();
+    ASSERT_GE(lex->nbLemmes(), 3u);
+    EXPECT_EQ(lex->lemmeDeRang(0), u"καί");  // 100 tokens
+    EXPECT_EQ(lex->occurrencesDeRang(0), 100u);
+    EXPECT_EQ(lex->lemmeDeRang(1), u"ὅστις");  // 21 automatic tokens: plain counts, no weighting
+    EXPECT_EQ(lex->lemmeDeRang(2), u"ἐάν");
+    EXPECT_EQ(lex->lemmeDeRang(3), u"λέγω");  // 17
+
+    DossierTemporaire d;
+    const std::string bon = SerialiserLexique(Lexique::Construire(kSource), 3);
+    struct Cas {
+        std::string octets;
+        const char* quoi;
+    };
+    std::string abime = bon;
+    abime[abime.size() / 2] ^= 0x5A;
+    const Cas cas[] = {
+        {"", "vide"},
+        {"forme\tlemme\n", "texte"},
+        {bon.substr(0, bon.size() - 5), "tronqué"},
+        {abime, "un octet changé"},
+    };
+    for (const Cas& c : cas) {
+        const std::string chemin = d.ecrire("lexique.bin", c.octets);
+        try {
+            Lexique::Charger(chemin);
+            ADD_FAILURE() << c.quoi;
+        } catch (const ErreurFichier& e) {
+            EXPECT_NE(std::string(e.what()).find(chemin), std::string::npos) << c.quoi;
+        }
+    }
+    EXPECT_THROW(Lexique::Charger(d / "absent.bin"), ErreurFichier);
+    EXPECT_EQ(Lexique::Charger(d.ecrire("lexique.bin", bon)).nbFormes(), Lexique::Construire(kSource).nbFormes());
+}
+
+// Every byte of an uncompressed file changed in turn: refused, or loaded and searchable, never
+// a read outside the data (run under the sanitizers in the sanitizer build).
+TEST(Lexique, DamagedBytesNeverCrash) {
+    const std::string bon = SerialiserLexique(Lexique::Construire(kSource), 0);
+    std::size_t refuses = 0;
+    for (std::size_t i = 0; i < bon.size(); ++i) {
+        for (unsigned char masque : {0x01, 0x80, 0xFF}) {
+            std::string abime = bon;
+            abime[i] = static_cast<char>(abime[i] ^ masque);
+            try {
+                const Lexique lex = Lexique::DepuisOctets(abime, "abîmé");
+                for (const LigneSource& l : kSource) lex.chercher(l.forme);
+                for (std::size_t r = 0; r < lex.nbLemmes(); ++r) (void)lex.lemmeDeRang(r);
+            } catch (const ErreurFichier&) {
+                ++refuses;
+            }
+        }
+    }
+    EXPECT_GT(refuses, bon.size());  // most changes are seen
+}
+
+TEST(Lexique, SourceRowsAreChecked) {
+    const std::vector<LigneSource> l =
+        LireSourceFormesLemmes("forme\tlemme\tmanuel\tautomatique\nλέγει\tλέγω\t3\t4\n", "f.tsv");
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0].lemme, u"λέγω");
+    EXPECT_EQ(l[0].automatique, 4u);
+    for (const char* mauvais : {"a\tb\t1\n", "a\tb\t1\tx\n", "a\t\t1\t2\n", "a\tb\t1\t2\t3\n"}) {
+        try {
+            LireSourceFormesLemmes(std::string("forme\tlemme\tmanuel\tautomatique\n") + mauvais, "f.tsv");
+            ADD_FAILURE() << mauvais;
+        } catch (const ErreurFichier& e) {
+            EXPECT_NE(std::string(e.what()).find("ligne 2"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(LexiquePersonnel, WinsOverTheShippedLexicon) {
+    DossierTemporaire d;
+    // UTF-16 with its mark, a header, a comment, spaces around the fields, an elided form.
+    const std::string chemin = d.ecrire(
+        "perso.tsv", FichierUtf16(u"Forme\tLemme\r\n# mes corrections\r\n εἶπε \t λέγω \r\n\r\nδ’\tδή\r\n"));
+    const Lemmatiseur lem(lexiqueFixture(), LexiquePersonnel::Lire(chemin));
+    const Lemmatisation l = lem.lemmatiser(u"εἶπε");
+    EXPECT_EQ(l.lemme, u"λέγω");
+    EXPECT_EQ(l.statut, StatutLemme::Personnel);
+    EXPECT_EQ(l.candidats.size(), 2u);  // what the lexicon would say, for the tooltip
+    EXPECT_EQ(lem.lemmatiser(u"δ").lemme, u"δή");
+    EXPECT_EQ(lem.lemmatiser(u"ει\u0313\u0342πε").statut, StatutLemme::Personnel);  // NFC of the form
+    EXPECT_EQ(lem.lemmatiser(u"λέγει").statut, StatutLemme::Sur);
+    // Without the shipped lexicon, only the user's answers.
+    const Lemmatiseur seul(nullptr, LexiquePersonnel::Lire(chemin));
+    EXPECT_EQ(seul.lemmatiser(u"εἶπε").lemme, u"λέγω");
+    EXPECT_EQ(seul.lemmatiser(u"λέγει").statut, StatutLemme::Inconnu);
+}
+
+TEST(LexiquePersonnel, MalformedLinesNameTheFileAndLine) {
+    struct Cas {
+        std::string texte;
+        std::string ligne;
+    };
+    const Cas cas[] = {
+        {"εἶπε λέγω\n", "ligne 1"},                 // no tab
+        {"forme\tlemme\n\nεἶπε\tλέγω\tx\n", "ligne 3"},  // three fields
+        {"# c\nεἶπε\t\n", "ligne 2"},               // empty headword
+        {"δύο λέξεις\tλέξις\n", "ligne 1"},          // two words
+        {"123\tλέξις\n", "ligne 1"},                 // no Greek word
+        {"εἶπε\tλέγω\nforme\tlemme\nx", "ligne 2"},  // a header is only first
+    };
+    DossierTemporaire d;
+    for (const Cas& c : cas) {
+        const std::string chemin = d.ecrire("perso.tsv", c.texte);
+        LexiquePersonnel p;
+        p.definir(u"καί", u"καί");
+        try {
+            p = LexiquePersonnel::Lire(chemin);
+            ADD_FAILURE() << c.texte;
+        } catch (const ErreurFichier& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find(chemin), std::string::npos) << m;
+            EXPECT_NE(m.find(c.ligne), std::string::npos) << m;
+            EXPECT_EQ(m.rfind("Lexique personnel", 0), 0u) << m;
+        }
+        EXPECT_EQ(p.taille(), 1u);  // nothing half-applied
+    }
+    EXPECT_THROW(LexiquePersonnel::Lire(d / "absent.tsv"), ErreurFichier);
+}
+
+TEST(LexiquePersonnel, DefineReplaceAndSaveSafely) {
+    LexiquePersonnel p;
+    p.definir(u"εἶπε", u"εἶπον");
+    p.definir(u"εἶπε", u"λέγω");  // replaces
+    p.definir(u"ἀλλ’", u"ἀλλά");  // the program's form: ἀλλ
+    EXPECT_THROW(p.definir(u"δύο λέξεις", u"x"), std::invalid_argument);
+    EXPECT_THROW(p.definir(u"λέγω", u" "), std::invalid_argument);
+    EXPECT_EQ(p.taille(), 2u);
+    ASSERT_NE(p.chercher(u"ἀλλ"), nullptr);
+
+    DossierTemporaire d;
+    const std::string chemin = d / "perso.tsv";
+    p.enregistrer(chemin);
+    EXPECT_EQ(lireOctets(chemin), "forme\tlemme\nεἶπε\tλέγω\nἀλλ\tἀλλά\n");  // code point order
+    EXPECT_EQ(LexiquePersonnel::Lire(chemin).entrees(), p.entrees());
+    EXPECT_TRUE(p.retirer(u"ἀλλ"));
+    EXPECT_FALSE(p.retirer(u"ἀλλ"));
+    // A save that cannot be made leaves the file as it was.
+    std::filesystem::create_directory(d / "dossier.tsv");
+    EXPECT_THROW(p.enregistrer(d / "dossier.tsv"), ErreurFichier);
+    EXPECT_EQ(LexiquePersonnel::Lire(chemin).taille(), 2u);
+}
+
+TEST(TableLemmes, GroupsFormsKeepsUnknownsAndAddsUp) {
+    const TableVocabulaire formes = tableDe(u"λέγει λέγει ἔλεγε λόγους λόγος καὶ Καί ξυζ ξυζ ξυζ");
+    const TableLemmes t = ConstruireTableLemmes(formes, Lemmatiseur(lexiqueFixture()));
+    EXPECT_EQ(lignes(t), (std::vector<std::u16string>{u"καί 2 Καί, καὶ sûr", u"λέγω 3 λέγει, ἔλεγε sûr",
+                                                       u"λόγος 2 λόγος, λόγους sûr", u"ξυζ 3 ξυζ inconnu"}));
+    EXPECT_EQ(t.nbLemmes(), 3u);
+    EXPECT_EQ(t.nbInconnus(), 1u);
+    EXPECT_EQ(t.nbFormesDifferentes(), 7u);
+    EXPECT_EQ(t.nbOccurrences(), formes.nbOccurrences());
+    std::uint64_t somme = 0;
+    for (std::size_t i = 0; i < t.nbLignes(); ++i) somme += t.nbAttestations(i);
+    EXPECT_EQ(somme, 10u);
+    // By form of the vocabulary table.
+    for (std::size_t ligne = 1; ligne < formes.nbLignes(); ++ligne) {
+        const std::uint32_t n = formes.numero(ligne);
+        if (formes.forme(ligne) == u"ξυζ") {
+            EXPECT_EQ(t.lemmeDeForme(n), u"");
+            EXPECT_EQ(t.statutDeForme(n), StatutLemme::Inconnu);
+        } else if (formes.forme(ligne) == u"Καί") {
+            EXPECT_EQ(t.lemmeDeForme(n), u"καί");
+        }
+    }
+    const TableLemmes::FormeDuLemme f = t.forme(1, 0);
+    EXPECT_EQ(f.forme, u"λέγει");
+    EXPECT_EQ(f.nbAttestations, 2u);
+}
+
+TEST(TableLemmes, WeakestStatusOfItsForms) {
+    LexiquePersonnel p;
+    p.definir(u"λόγους", u"λόγος");
+    const TableLemmes t = ConstruireTableLemmes(tableDe(u"εἶπε λέγει λόγους λόγος λόγους"),
+                                                Lemmatiseur(lexiqueFixture(), p));
+    EXPECT_EQ(lignes(t), (std::vector<std::u16string>{u"εἶπον 1 εἶπε ambigu", u"λέγω 1 λέγει sûr",
+                                                       u"λόγος 3 λόγους, λόγος sûr"}));
+    const TableLemmes seul = ConstruireTableLemmes(tableDe(u"λόγους"), Lemmatiseur(lexiqueFixture(), p));
+    EXPECT_EQ(lignes(seul), std::vector<std::u16string>{u"λόγος 1 λόγους personnel"});
+}
+
+TEST(TableLemmes, ThreeOrders) {
+    TableLemmes t = ConstruireTableLemmes(tableDe(u"λέγει λέγει ἔλεγε λόγους λόγος καὶ Καί ξυζ ξυζ ξυζ"),
+                                          Lemmatiseur(lexiqueFixture()));
+    auto lemmes = [&] {
+        std::vector<std::u16string> r;
+        for (std::size_t i = 0; i < t.nbLignes(); ++i) r.emplace_back(t.lemme(i));
+        return r;
+    };
+    using V = std::vector<std::u16string>;
+    EXPECT_EQ(lemmes(), (V{u"καί", u"λέγω", u"λόγος", u"ξυζ"}));
+    t.trier(OrdreTri::Frequences);  // ties in alphabetical order
+    EXPECT_EQ(lemmes(), (V{u"λέγω", u"ξυζ", u"καί", u"λόγος"}));
+    t.trier(OrdreTri::ATergo);  // ζ, ι, ς, ω
+    EXPECT_EQ(lemmes(), (V{u"ξυζ", u"καί", u"λόγος", u"λέγω"}));
+    EXPECT_EQ(t.ordreTri(), OrdreTri::ATergo);
+    t.trier(OrdreTri::Alphabetique);
+    EXPECT_EQ(lemmes(), (V{u"καί", u"λέγω", u"λόγος", u"ξυζ"}));
+    // The program's order, not code points: bare letters first, then breathing and accent.
+    EXPECT_TRUE(LemmeAvant(u"αβ", u"ἄα") == false);
+    EXPECT_TRUE(LemmeAvant(u"ἀγαθός", u"ἄγω"));
+    EXPECT_TRUE(LemmeAvant(u"ἄγω", u"ἀγωγή"));
+    EXPECT_TRUE(LemmeAvantATergo(u"λόγος", u"λέγω"));
+}
+
+TEST(TableLemmes, KnownWordsAreHiddenAndCounted) {
+    const Lemmatiseur lem(lexiqueFixture());
+    TableLemmes t = ConstruireTableLemmes(tableDe(u"λέγει λέγει ἔλεγε λόγους λόγος καὶ Καί ξυζ ξυζ ξυζ"), lem);
+    MotsConnus connus;
+    // A headword, a form (counts as its headword), an unknown form, a comment.
+    connus.ajouterTexte(u"λέγω\n# c\nλόγους\t12\n", lem);
+    t.masquer(connus);
+    EXPECT_EQ(lignes(t), (std::vector<std::u16string>{u"καί 2 Καί, καὶ sûr", u"ξυζ 3 ξυζ inconnu"}));
+    EXPECT_EQ(t.nbLignesMasquees(), 2u);
+    EXPECT_EQ(t.attestationsMasquees(), 5u);
+    EXPECT_DOUBLE_EQ(t.couverture(), 0.5);
+    t.trier(OrdreTri::Frequences);  // hiding holds in every order
+    EXPECT_EQ(t.nbLignes(), 2u);
+    EXPECT_EQ(t.lemme(0), u"ξυζ");
+
+    MotsConnus frequents;
+    frequents.ajouterFrequents(*lexiqueFixture(), 1);  // καί
+    frequents.ajouter(u"ξυζ");
+    t.masquer(frequents);
+    EXPECT_EQ(lignes(t), (std::vector<std::u16string>{u"λέγω 3 λέγει, ἔλεγε sûr", u"λόγος 2 λόγος, λόγους sûr"}));
+    t.masquer(MotsConnus());
+    EXPECT_EQ(t.nbLignes(), 4u);
+    EXPECT_EQ(t.attestationsMasquees(), 0u);
+
+    DossierTemporaire d;
+    EXPECT_THROW(MotsConnus().lireFichier(d / "absent.txt", lem), ErreurFichier);
+}
+
+// From 8192 distinct forms, half the lookups run on a second thread: the same answers, and a
+// cancellation from the observer stops both threads.
+TEST(TableLemmes, LargeTableAndCancellation) {
+    const std::u16string_view lettres = u"αβγδεζηθικλμνξοπρστυφχψω";
+    std::u16string texte = u"λέγει εἶπε ";
+    for (char16_t a : lettres)
+        for (char16_t b : lettres)
+            for (char16_t c : lettres.substr(0, 16)) texte += std::u16string{a, b, c, u' '};
+    const TableVocabulaire formes = tableDe(texte);
+    ASSERT_GT(formes.nbFormesDifferentes(), 9000u);
+    const Lemmatiseur lem(lexiqueFixture());
+    const TableLemmes t = ConstruireTableLemmes(formes, lem);
+    std::uint64_t somme = 0;
+    for (std::size_t i = 0; i < t.nbLignes(); ++i) somme += t.nbAttestations(i);
+    EXPECT_EQ(somme, formes.nbOccurrences());
+    for (std::size_t ligne = 1; ligne < formes.nbLignes(); ligne += 97) {
+        const Lemmatisation l = lem.lemmatiser(formes.forme(ligne));
+        EXPECT_EQ(t.lemmeDeForme(formes.numero(ligne)), l.lemme);
+        EXPECT_EQ(t.statutDeForme(formes.numero(ligne)), l.statut);
+    }
+    EXPECT_EQ(t.lemmeDeForme(formes.numero(formes.nbLignes() - 1)), lem.lemmatiser(formes.forme(formes.nbLignes() - 1)).lemme);
+
+    struct Annulation {};
+    struct Observateur : ObservateurProgression {
+        int points = 0;
+        void pointAnnulation() override {
+            if (++points == 2) throw Annulation{};
+        }
+    } obs;
+    EXPECT_THROW(ConstruireTableLemmes(formes, lem, &obs), Annulation);
+}
+
+TEST(TableLemmes, ListFileLikeTheOtherLists) {
+    TableLemmes t = ConstruireTableLemmes(tableDe(u"λέγει λέγει ἔλεγε ξυζ"), Lemmatiseur(lexiqueFixture()));
+    MotsConnus connus;
+    connus.ajouter(u"ξυζ");
+    t.masquer(connus);
+    SortieMemoire m;
+    EcrireListeLemmes(t, u"Auteur, œuvre", m);
+    EXPECT_EQ(m.contenu, FichierUtf16(u"Auteur, œuvre\r\nLemme\tNbre d'attestations\tNbre de formes\tFormes\tStatut\r\n"
+                                      u"λέγω\t3\t2\tλέγει, ἔλεγε\tsûr\r\n"));
+    DossierTemporaire d;
+    const std::string chemin = d.ecrire("lemmes.xls", "ancien");
+    EnregistrerListeLemmes(t, u"R", chemin);
+    EXPECT_EQ(lireOctets(chemin).substr(0, 4), std::string("\xFF\xFE" "R\0", 4));
+}
+
+TEST(Normalisation, Keys) {
+    struct Cas {
+        std::u16string entree, cle;
+    };
+    const Cas cas[] = {
+        {u"Καὶ", u"καί"}, {u"ἄνθρωπός", u"ἄνθρωπος"}, {u"σῶμά", u"σῶμα"},  {u"ΛΌΓΟΣ", u"λόγος"},
+        {u"Σ", u"σ"},     {u"ὃ", u"ὅ"},                {u"τίς", u"τίς"}, {u"ἀλλ\u1F71", u"ἀλλά"},
+    };
+    for (const Cas& c : cas) EXPECT_EQ(CleAccents(c.entree), c.cle) << Utf8De(c.entree);
+    EXPECT_EQ(PremiereMinuscule(u"ἈΛΛΆ"), u"ἀΛΛΆ");
+    EXPECT_EQ(DerniereLettreNue(u"ὑφ"), u'φ');
+    EXPECT_EQ(DerniereLettreNue(u"ῥ"), u'ρ');
+    EXPECT_EQ(DerniereLettreNue(u"λόγοι"), u'ι');
+}
+
+// The lexicon the build generated from data/: part of the project, always there.
+TEST(LexiqueLivre, FoundBesideTheProgramAndAnswers) {
+    const std::string chemin = CheminLexiqueParDefaut(PELVARO_BIN_DIR);
+    ASSERT_TRUE(std::filesystem::exists(chemin)) << chemin;
+    const std::shared_ptr<const Lexique> lex = LexiquePartage(chemin);
+    EXPECT_EQ(LexiquePartage(chemin), lex);  // loaded once
+    EXPECT_EQ(lex->nbFormes(), 399490u);
+    EXPECT_EQ(lex->nbLemmes(), 83911u);
+    const std::u16string premiers[] = {u"ὁ", u"καί", u"δέ", u"εἰμί", u"αὐτός"};
+    for (std::size_t r = 0; r < 5; ++r) EXPECT_EQ(lex->lemmeDeRang(r), premiers[r]);
+    struct Cas {
+        std::u16string forme, lemme;
+    };
+    const Cas cas[] = {{u"λέγει", u"λέγω"}, {u"καὶ", u"καί"}, {u"Ἀλλὰ", u"ἀλλά"}, {u"δ", u"δέ"},
+                       {u"λόγους", u"λόγος"}, {u"ἀνθρώπων", u"ἄνθρωπος"}};
+    const Lemmatiseur lem(lex);
+    for (const Cas& c : cas) EXPECT_EQ(lem.lemmatiser(c.forme).lemme, c.lemme) << Utf8De(c.forme);
+}
+
+// Against the sources themselves, when they are beside the project: step (a) gives each form's
+// first row.
+TEST(LexiqueSource, FirstRowOfEachFormAnswers) {
+    const std::string source = std::string(PELVARO_LEXIQUE_SOURCE) + "/formes-lemmes.tsv";
+    if (!std::filesystem::exists(source)) GTEST_SKIP() << source << " absent (../shared/lexique)";
+    std::ifstream f(source);
+    std::string ligne, precedente;
+    std::getline(f, ligne);
+    const std::shared_ptr<const Lexique> lex = LexiquePartage(CheminLexiqueParDefaut(PELVARO_BIN_DIR));
+    std::size_t n = 0, verifiees = 0;
+    while (std::getline(f, ligne)) {
+        const std::string forme = ligne.substr(0, ligne.find('\t'));
+        if (forme == precedente) continue;
+        precedente = forme;
+        if (++n % 37 != 0) continue;
+        const std::size_t t = ligne.find('\t');
+        const std::string lemme = ligne.substr(t + 1, ligne.find('\t', t + 1) - t - 1);
+        const EntreeLexique e = lex->chercher(Utf16De(forme));
+        ASSERT_EQ(e.etape, EtapeRecherche::Exacte) << forme;
+        EXPECT_EQ(Utf8De(e.candidats.front().lemme), lemme) << forme;
+        ++verifiees;
+    }
+    EXPECT_GT(verifiees, 10000u);
+}

@@ -1,0 +1,164 @@
+#include "options_lemmes.h"
+
+#include <charconv>
+#include <memory>
+
+#include "analysis/erreur_fichier.h"
+#include "export/remplacement_fichier.h"
+#include "lexique/lemmatiseur.h"
+#include "lexique/lexique.h"
+#include "lexique/normalisation.h"
+#include "lexique/table_lemmes.h"
+
+using namespace pelvaro;
+
+namespace {
+
+// Lines gathered before each write.
+class Tampon {
+public:
+    explicit Tampon(SortieOctets& sortie) : sortie_(sortie) {}
+    ~Tampon() = default;
+    std::string& texte() { return texte_; }
+    void ligneFinie() {
+        texte_ += '\n';
+        if (texte_.size() >= (1 << 16)) vider();
+    }
+    void vider() {
+        sortie_.ecrire(texte_);
+        texte_.clear();
+    }
+
+private:
+    SortieOctets& sortie_;
+    std::string texte_;
+};
+
+void afficherFormesLemmes(const TableVocabulaire& table, const TableLemmes& lemmes, SortieOctets& sortie) {
+    Tampon t(sortie);
+    t.texte() = "forme\tnombre\tlemme\tstatut";
+    t.ligneFinie();
+    for (std::size_t ligne = 1; ligne < table.nbLignes(); ++ligne) {
+        const std::uint32_t numero = table.numero(ligne);
+        t.texte() += Utf8De(table.forme(ligne)) + '\t' + std::to_string(table.nbAttestations(ligne)) + '\t' +
+                     Utf8De(lemmes.lemmeDeForme(numero)) + '\t';
+        t.texte() += TexteStatutUtf8(lemmes.statutDeForme(numero));
+        t.ligneFinie();
+    }
+    t.vider();
+}
+
+void afficherLemmes(const TableLemmes& lemmes, SortieOctets& sortie) {
+    Tampon t(sortie);
+    t.texte() = "lemme\tnombre\tformes\tstatut\tliste";
+    t.ligneFinie();
+    for (std::size_t ligne = 0; ligne < lemmes.nbLignes(); ++ligne) {
+        t.texte() += Utf8De(lemmes.lemme(ligne)) + '\t' + std::to_string(lemmes.nbAttestations(ligne)) + '\t' +
+                     std::to_string(lemmes.nbFormes(ligne)) + '\t';
+        t.texte() += TexteStatutUtf8(lemmes.statut(ligne));
+        t.texte() += '\t' + Utf8De(lemmes.listeFormes(ligne));
+        t.ligneFinie();
+    }
+    t.vider();
+}
+
+// The lines added to --statistiques, as "label TAB value".
+void afficherChiffres(const TableLemmes& lemmes, bool masquage, SortieOctets& sortie) {
+    std::string texte = "Lemmes\t" + std::to_string(lemmes.nbLemmes()) + "\nFormes inconnues\t" +
+                        std::to_string(lemmes.nbInconnus()) + '\n';
+    if (masquage) {
+        char pourcent[32];
+        const auto fin = std::to_chars(pourcent, pourcent + sizeof pourcent, 100.0 * lemmes.couverture(),
+                                       std::chars_format::fixed, 2);
+        texte += "Lemmes masqués\t" + std::to_string(lemmes.nbLignesMasquees()) +
+                 "\nOccurrences couvertes par les lemmes restants\t" +
+                 std::to_string(lemmes.nbOccurrences() - lemmes.attestationsMasquees()) +
+                 "\nOccurrences couvertes par les lemmes restants (%)\t" + std::string(pourcent, fin.ptr) + '\n';
+    }
+    sortie.ecrire(texte);
+}
+
+}  // namespace
+
+bool OptionsLemmes::demandees(bool statistiques) const {
+    return remplacentLaListe() ||
+           (statistiques && (!lexique.empty() || !connus.empty() || masquerDonne));
+}
+
+void AjouterOptionsLemmes(CLI::App& app, OptionsLemmes& o) {
+    CLI::Option* concordance = app.get_option("--concordance");
+    CLI::Option* fl = app.add_flag("--formes-lemmes", o.formesLemmes,
+                                   "Écrit chaque forme avec son lemme et son statut (sûr, ambigu, inconnu, personnel) "
+                                   "sur la sortie standard, en UTF-8 avec tabulations")
+                          ->excludes(concordance);
+    app.add_flag("--lemmes", o.lemmes,
+                 "Écrit la liste des lemmes (mots du dictionnaire) : lemme, nombre d'attestations, nombre de "
+                 "formes, statut, formes")
+        ->excludes(concordance)
+        ->excludes(fl);
+    app.add_option("--enregistrer-lemmes", o.enregistrer,
+                   "Écrit la liste des lemmes (UTF-16, tabulations) dans ce fichier")
+        ->type_name("FICHIER")
+        ->excludes(concordance);
+    app.add_option("--lexique", o.lexique,
+                   "Lexique personnel (lignes « forme<TAB>lemme », UTF-8 ou UTF-16) qui l'emporte sur le lexique "
+                   "fourni")
+        ->type_name("FICHIER")
+        ->excludes(concordance);
+    app.add_option("--connus", o.connus, "Mots connus (un lemme ou une forme par ligne), laissés hors de la liste des lemmes")
+        ->type_name("FICHIER")
+        ->excludes(concordance);
+    app.add_option("--masquer-frequents", o.masquerFrequents,
+                   "Laisse hors de la liste des lemmes les N lemmes les plus fréquents du grec ancien")
+        ->type_name("N")
+        ->check(CLI::Range(std::size_t{0}, std::size_t{1000000}))
+        ->excludes(concordance)
+        ->each([&o](const std::string&) { o.masquerDonne = true; });
+}
+
+void PreparerLemmes(OptionsLemmes& o, bool ecraser, bool statistiques, const std::string& formes,
+                    const std::string& codes) {
+    if (!o.demandees(statistiques) && (!o.lexique.empty() || !o.connus.empty() || o.masquerDonne))
+        throw CLI::ParseError(
+                              "--lexique, --connus et --masquer-frequents accompagnent --lemmes, --formes-lemmes, "
+                              "--enregistrer-lemmes ou --statistiques.",
+                              CLI::ExitCodes::RequiresError);
+    if (!o.demandees(statistiques)) return;
+    if (!o.enregistrer.empty()) {
+        for (const std::string* autre : {&formes, &codes}) {
+            if (!autre->empty() && CibleEffective(*autre) == CibleEffective(o.enregistrer))
+                throw CLI::ParseError("--enregistrer-lemmes et une autre sortie désignent le même fichier (« " +
+                                          o.enregistrer + " »).",
+                                      CLI::ExitCodes::ValidationError);
+        }
+        if (FichierExiste(o.enregistrer) && !ecraser)
+            throw ErreurFichier(o.enregistrer, "le fichier « " + o.enregistrer +
+                                                   " » existe déjà ; ajoutez --ecraser pour le remplacer.");
+        VerifierCible(o.enregistrer);
+    }
+    if (!o.lexique.empty()) o.personnel = LexiquePersonnel::Lire(o.lexique);
+    o.livre = std::async(std::launch::async,
+                         [] { return LexiquePartage(CheminLexiqueParDefaut(DossierProgrammeCourant())); });
+}
+
+void ExecuterLemmes(const TableVocabulaire& table, OptionsLemmes& o, const std::u16string& reference,
+                    bool statistiques, SortieOctets& sortie) {
+    if (!o.demandees(statistiques)) return;
+    const Lemmatiseur lemmatiseur(o.livre.get(), std::move(o.personnel));
+    MotsConnus connus;
+    if (!o.connus.empty()) connus.lireFichier(o.connus, lemmatiseur);
+    if (o.masquerFrequents > 0) connus.ajouterFrequents(*lemmatiseur.lexique(), o.masquerFrequents);
+
+    TableLemmes lemmes = ConstruireTableLemmes(table, lemmatiseur);
+    lemmes.trier(table.ordreTri());
+    lemmes.masquer(connus);
+
+    if (!o.enregistrer.empty()) EnregistrerListeLemmes(lemmes, reference, o.enregistrer);
+    if (statistiques) {
+        afficherChiffres(lemmes, !o.connus.empty() || o.masquerDonne, sortie);
+    } else if (o.formesLemmes) {
+        afficherFormesLemmes(table, lemmes, sortie);
+    } else if (o.lemmes) {
+        afficherLemmes(lemmes, sortie);
+    }
+}
