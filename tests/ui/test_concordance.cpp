@@ -207,7 +207,8 @@ private slots:
             QVERIFY2(defauts.isEmpty(), qPrintable(QStringLiteral("%1x%2: ").arg(w->width()).arg(w->height()) +
                                                   defauts.join(QStringLiteral("; "))));
         }
-        QCOMPARE(w->minimumSize(), design);
+        // Smaller than designed, so that it fits a screen at 200 %.
+        QVERIFY(w->minimumSize().height() < design.height() && w->minimumSize().width() <= design.width());
         QTest::keyClick(enfant<QLineEdit>(barre, "txtMotif"), Qt::Key_Escape);
         QCOMPARE(grille(w)->geometry(), RectTwips(960, 1560, 8655, 5295));
     }

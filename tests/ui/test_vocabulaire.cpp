@@ -265,7 +265,9 @@ private slots:
     // At the design size every control is where it always was; larger, the grid takes the room
     // and the bottom band follows the bottom edge; the window gets no smaller than that size, where
     // nothing would fit.
-    void gridGrowsWithTheWindow() {
+    // The grid takes what the window gains or loses beside its design size; the bottom band
+    // follows the bottom edge and narrows with the window; the order button never moves.
+    void gridGrowsAndShrinksWithTheWindow() {
         Session s(QStringLiteral("α β"));
         frm_Base_donnees* w = s.ouvrir();
         w->show();
@@ -275,18 +277,21 @@ private slots:
         struct Cas {
             int dx, dy;
         };
-        for (const Cas c : {Cas{0, 0}, Cas{300, 200}, Cas{-100, -80}, Cas{0, 0}}) {
+        for (const Cas c : {Cas{0, 0}, Cas{300, 200}, Cas{-40, -150}, Cas{0, 0}}) {
             w->resize(design + QSize(c.dx, c.dy));
-            QTRY_COMPARE(w->size(), (design + QSize(c.dx, c.dy)).expandedTo(design));
-            const int gx = std::max(0, fond->width() - Px(10785));
-            const int gy = std::max(0, fond->height() - Px(8790));
+            QTRY_COMPARE(w->size(), design + QSize(c.dx, c.dy));
+            const int gx = fond->width() - Px(10785);
+            const int gy = fond->height() - Px(8790);
+            const int rx = std::min(0, gx);
             QCOMPARE(enfant(w, "grille01")->geometry(), RectTwips(960, 1560, 8655, 5295).adjusted(0, 0, gx, gy));
-            QCOMPARE(enfant(w, "Frame1")->geometry(), RectTwips(240, 7320, 9975, 1335).translated(0, gy));
+            QCOMPARE(enfant(w, "Frame1")->geometry(),
+                     RectTwips(240, 7320, 9975, 1335).translated(0, gy).adjusted(0, 0, rx, 0));
             QCOMPARE(enfant(w, "Label5")->geometry(), RectTwips(240, 7680, 6375, 375).translated(0, gy));
-            QCOMPARE(enfant(w, "ProgressBar1")->geometry(), RectTwips(120, 8160, 10575, 375).translated(0, gy));
+            QCOMPARE(enfant(w, "ProgressBar1")->geometry(),
+                     RectTwips(120, 8160, 10575, 375).translated(0, gy).adjusted(0, 0, rx, 0));
             QCOMPARE(enfant(w, "Command1")->geometry(), RectTwips(6360, 840, 3375, 495));
-            if (c.dx > 0) QCOMPARE(gx, c.dx);  // all the room goes to the grid
-            if (c.dy > 0) QVERIFY(gy > 0 && fond->height() - enfant(w, "Frame1")->geometry().bottom() < Px(300));
+            QCOMPARE(gx, c.dx);  // all the room goes to the grid
+            QCOMPARE(fond->height() - enfant(w, "Frame1")->geometry().bottom() - 1, Px(8790) - Px(7320) - Px(1335));
         }
     }
 

@@ -19,6 +19,7 @@
 #include "export/remplacement_fichier.h"
 #include "ui/commun/apparence.h"
 #include "ui/commun/enregistrement.h"
+#include "ui/commun/geometrie.h"
 #include "ui/commun/images.h"
 #include "ui/commun/services.h"
 
@@ -120,7 +121,7 @@ frmConcordance::frmConcordance(ServicesFenetres& services, std::shared_ptr<const
     setStatusBar(barre);
 
     creerMenus();
-    resize(900, 520);
+    AjusterAEcran(*this, QSize(900, 520));
 }
 
 void frmConcordance::creerMenus() {

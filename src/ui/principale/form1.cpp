@@ -24,6 +24,7 @@
 
 #include "ui/principale/lecture_fond.h"
 #include "ui/commun/apparence.h"
+#include "ui/commun/geometrie.h"
 #include "ui/principale/frm_about.h"
 #include "ui/vocabulaire/frm_base_donnees.h"
 #include "ui/commun/images.h"
@@ -62,6 +63,9 @@ Form1::Form1(ServicesFenetres& services, QWidget* parent) : QMainWindow(parent),
     panneau_ = new QLabel(texteAccueil(), barre);
     panneau_->setObjectName(QStringLiteral("StatusBar1_panneau1"));
     panneau_->setTextFormat(Qt::PlainText);
+    // A long path never widens the window; the window's minimum size keeps the bar whole.
+    panneau_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    panneau_->setMinimumWidth(0);
     barre->addWidget(panneau_, 1);
     setStatusBar(barre);
 
@@ -70,8 +74,10 @@ Form1::Form1(ServicesFenetres& services, QWidget* parent) : QMainWindow(parent),
     abandonChargement_ = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &Form1::abandonnerChargement);
     abandonChargement_->setEnabled(false);
 
-    resize(Px(9480), Px(6510) + menuBar()->sizeHint().height());
+    // The box and the status bar stay whole down to this size.
+    setMinimumSize(Px(4500), Px(3000));
     move(Px(120), Px(690));
+    AjusterAEcran(*this, QSize(Px(9480), Px(6510) + menuBar()->sizeHint().height()));
 }
 
 void Form1::creerMenus() {

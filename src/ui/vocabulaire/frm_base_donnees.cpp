@@ -22,6 +22,7 @@
 #include "ui/commun/barre_recherche.h"
 #include "ui/vocabulaire/construction_liste.h"
 #include "ui/commun/enregistrement.h"
+#include "ui/commun/geometrie.h"
 #include "ui/principale/form1.h"
 #include "ui/principale/frm_about.h"
 #include "ui/statistiques/frm_statistiques.h"
@@ -42,6 +43,9 @@ constexpr int kIntervalleSuivi = 40;      // ms between two repaints of the prog
 // The client area above the status bar at the design size, in twips.
 constexpr int kLargeurFond = 10785;
 constexpr int kHauteurFond = 8790;
+// The least room that keeps every control whole: the order button's right edge, and a few rows.
+constexpr int kLargeurMinimale = 6360 + 3375 + 120;
+constexpr int kHauteurGrilleMinimale = 1500;
 
 }  // namespace
 
@@ -54,9 +58,10 @@ frm_Base_donnees::frm_Base_donnees(ServicesFenetres& services, Form1& principale
     setWindowIcon(IconeProgramme());
     creerControles();
     creerMenus();
-    resize(Px(10785), Px(9045) + menuBar()->sizeHint().height());
-    // Below the design size the controls, which keep their places, would be cut off.
-    setMinimumSize(size());
+    // Smaller than designed, the grid gives up its room first (see placerControles); the
+    // window opens at its design size where the screen has room for it.
+    centralWidget()->setMinimumSize(Px(kLargeurMinimale), Px(kHauteurFond - 5295 + kHauteurGrilleMinimale));
+    AjusterAEcran(*this, QSize(Px(10785), Px(9045) + menuBar()->sizeHint().height()));
 
     // Step 1: the progress area, no reference box yet.
     ProgressBar1_->show();
@@ -170,13 +175,15 @@ void frm_Base_donnees::creerControles() {
     fond->installEventFilter(this);  // its size places the grid and the bottom band
 }
 
-// Above the design size the grid grows right and down and the bottom band follows the
-// bottom edge; at the design size every control keeps its design place. The search bar, when
+// The grid takes what the window gains or loses beside its design size, in width and height,
+// and the bottom band follows the bottom edge, narrowing with the window; at the design size
+// every control keeps its design place. The search bar, when
 // open, takes the window's width under the order button, and the grid's top moves down for it.
 void frm_Base_donnees::placerControles() {
     const QWidget* fond = centralWidget();
-    const int dx = std::max(0, fond->width() - Px(kLargeurFond));
-    const int dy = std::max(0, fond->height() - Px(kHauteurFond));
+    const int dx = fond->width() - Px(kLargeurFond);
+    const int dy = fond->height() - Px(kHauteurFond);
+    const int retrait = std::min(0, dx);
     QRect grille = RectTwips(960, 1560, 8655, 5295).adjusted(0, 0, dx, dy);
     if (barre_ && !barre_->isHidden()) {
         constexpr int kMarge = 8;
@@ -187,9 +194,10 @@ void frm_Base_donnees::placerControles() {
         grille.setTop(std::max(grille.top(), haut + hauteur + kMarge / 2));
     }
     grille01_->setGeometry(grille);
-    Frame1_->move(Px(240), Px(7320) + dy);
+    Frame1_->setGeometry(RectTwips(240, 7320, 9975, 1335).translated(0, dy).adjusted(0, 0, retrait, 0));
+    Text1_->setGeometry(RectTwips(120, 360, 9735, 855).adjusted(0, 0, retrait, 0));
     Label5_->move(Px(240), Px(7680) + dy);
-    ProgressBar1_->move(Px(120), Px(8160) + dy);
+    ProgressBar1_->setGeometry(RectTwips(120, 8160, 10575, 375).translated(0, dy).adjusted(0, 0, retrait, 0));
 }
 
 // Selected rows in the grid's order, as tab-separated lines for a spreadsheet or a document.
