@@ -2,6 +2,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QFileIconProvider>
 #include <QPointer>
 #include <QtTest>
@@ -144,6 +146,50 @@ private slots:
             QVERIFY(listes.contains(QStringLiteral("a.txt")));
             QCOMPARE(type, QStringLiteral("Fichier"));
         }
+    }
+
+    // French whatever the system's language (the test runs under LANG=C): the type of a folder,
+    // sizes with a decimal comma, French dates and column names, columns wide enough for them.
+    void dialogDetailsAreFrench() {
+        DossierTemporaire d;
+        d.ecrire("cinq.txt", std::string(5000, 'x'));
+        std::filesystem::create_directory(d.chemin() / "sous-dossier");
+        const QString dossier = QString::fromStdString(d.chemin().string());
+        RetenirDossierDialogues(QDir(dossier).filePath(QStringLiteral("cinq.txt")));
+        ServicesQt s;
+        QStringList entetes;
+        QString taille, typeDossier, date;
+        bool colonnesLarges = true;
+        PendantDialogue([&](QFileDialog& f) {
+            f.setViewMode(QFileDialog::Detail);
+            auto* arbre = f.findChild<QTreeView*>(QStringLiteral("treeView"));
+            QAbstractItemModel* m = arbre->model();
+            if (!QTest::qWaitFor([&] { return m->rowCount(arbre->rootIndex()) >= 2; }, 3000)) return f.reject();
+            QTest::qWait(200);  // the details come from the reading thread
+            for (int c = 0; c < 4; ++c) {
+                entetes << m->headerData(c, Qt::Horizontal).toString();
+                colonnesLarges = colonnesLarges && arbre->header()->sectionSize(c) >=
+                                                       arbre->header()->fontMetrics().horizontalAdvance(entetes.last());
+            }
+            for (int i = 0; i < m->rowCount(arbre->rootIndex()); ++i) {
+                const QString nom = m->index(i, 0, arbre->rootIndex()).data().toString();
+                if (nom == QStringLiteral("cinq.txt")) {
+                    taille = m->index(i, 1, arbre->rootIndex()).data().toString();
+                    date = m->index(i, 3, arbre->rootIndex()).data().toString();
+                }
+                if (nom == QStringLiteral("sous-dossier")) typeDossier = m->index(i, 2, arbre->rootIndex()).data().toString();
+            }
+            f.reject();
+        });
+        s.choisirFichierOuvrir(nullptr, QStringLiteral("Fichiers Texte (*.TXT)|*.TXT"));
+        QCOMPARE(entetes, QStringList({"Nom", "Taille", "Type", "Dernière modification"}));
+        QVERIFY(colonnesLarges);
+        QCOMPARE(taille, QStringLiteral("4,88 Kio"));
+        QCOMPARE(typeDossier, QStringLiteral("Dossier"));
+        QCOMPARE(date, QLocale(QLocale::French, QLocale::France).toString(QFileInfo(QDir(dossier).filePath(
+                                                                             QStringLiteral("cinq.txt")))
+                                                                             .lastModified(),
+                                                                         QLocale::ShortFormat));
     }
 
     // Only a text opened or a list saved makes its folder the one the next dialog opens in; a

@@ -4,7 +4,9 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -215,6 +217,95 @@ private slots:
         QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
         QVERIFY(s.messages.isEmpty());
         QVERIFY(!w.occurrencesChargees());
+    }
+
+    void shortcutsOfTheMainWindow() {
+        ServicesScriptes s;
+        Form1 w(s);
+        QCOMPARE(action(&w, "mnuItemOuvrir")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+        QCOMPARE(action(&w, "mnuItemfermer")->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
+        QCOMPARE(action(&w, "mnuItemQuitter")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        s.fichiers << QString();
+        QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(s.filtres, QStringList({"Fichiers Texte (*.TXT)|*.TXT"}));
+    }
+
+    // "Fichiers récents": the last eight texts opened, the latest first, each once; one that is
+    // gone is removed with a message; the menu opens texts only when Ouvrir could.
+    void recentFiles() {
+        ReglagesIsoles::effacer();
+        DossierTemporaire d;
+        QStringList chemins;
+        for (int i = 0; i < 10; ++i)
+            chemins << QString::fromStdString(d.ecrire("texte" + std::to_string(i) + ".txt", FichierUtf16(u"λόγος")));
+        ServicesScriptes s;
+        Form1 w(s);
+        auto* recents = w.findChild<QMenu*>(QStringLiteral("mnuRecents"));
+        QVERIFY(recents);
+        QCOMPARE(recents->title(), QStringLiteral("Fichiers &récents"));
+        for (const QString& c : chemins) {
+            w.ouvrirFichier(c);
+            QVERIFY(!recents->menuAction()->isEnabled());  // a text is loaded, as Ouvrir is disabled
+            w.fermerTexte();
+        }
+        w.ouvrirFichier(chemins[5]);
+        w.fermerTexte();
+        QVERIFY(recents->menuAction()->isEnabled());
+        QStringList vus;
+        for (QAction* a : recents->actions()) vus << a->text();
+        QCOMPARE(vus.size(), 8);
+        QCOMPARE(vus[0], QStringLiteral("&1 ") + chemins[5]);
+        QCOMPARE(vus[1], QStringLiteral("&2 ") + chemins[9]);
+        QCOMPARE(vus[7], QStringLiteral("&8 ") + chemins[2]);
+
+        recents->actions()[1]->trigger();
+        QCOMPARE(w.cheminTexte(), chemins[9]);
+        w.fermerTexte();
+        QFile::remove(chemins[4]);
+        ServicesScriptes suivant;  // the next run
+        Form1 autre(suivant);
+        auto* menu = autre.findChild<QMenu*>(QStringLiteral("mnuRecents"));
+        QCOMPARE(menu->actions()[0]->text(), QStringLiteral("&1 ") + chemins[9]);
+        QAction* absent = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text().endsWith(chemins[4])) absent = a;
+        QVERIFY(absent);
+        absent->trigger();
+        QCOMPARE(suivant.messages.size(), 1);
+        QCOMPARE(suivant.messages[0].texte, QStringLiteral("Le fichier « %1 » n'existe plus ; il est retiré des "
+                                                           "fichiers récents.").arg(chemins[4]));
+        QCOMPARE(menus(&autre), QStringLiteral("100"));
+        QCOMPARE(menu->actions().size(), 7);
+        for (QAction* a : menu->actions()) QVERIFY(!a->text().endsWith(chemins[4]));
+        ReglagesIsoles::effacer();
+    }
+
+    // Where the user left the main window, it opens again in the next run, when that place fits
+    // the screens; a place that no longer fits (a screen gone) is not taken back.
+    void windowPlaceRemembered() {
+        ReglagesIsoles::effacer();
+        const QRect ecran = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect place(ecran.x() + 60, ecran.y() + 70, 500, 360);
+        {
+            ServicesScriptes s;
+            auto* w = new Form1(s);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            w->setGeometry(place);
+            QTRY_COMPARE(w->geometry(), place);
+            w->close();
+            delete w;
+        }
+        ServicesScriptes s;
+        Form1 suivant(s);
+        QCOMPARE(suivant.geometry(), place);
+        QSettings().setValue(QStringLiteral("fenetres/principale"), QRect(ecran.right() + 500, 70, 500, 360));
+        Form1 ailleurs(s);
+        QVERIFY(ecran.contains(ailleurs.geometry()));
+        ReglagesIsoles::effacer();
     }
 
     void commandLine_data() {

@@ -78,8 +78,9 @@ private slots:
         auto* outils = enfant<QMenu>(w, "outils");
         QVERIFY(outils);
         const QList<QAction*> items = outils->actions();
-        QVERIFY(items.size() >= 3);
-        QVERIFY(items[items.size() - 3]->isSeparator());
+        QVERIFY(items.size() >= 4);
+        QVERIFY(items[items.size() - 4]->isSeparator());
+        QCOMPARE(items[items.size() - 3], enfant<QAction>(w, "basculerOrdre"));
         QCOMPARE(items[items.size() - 2]->text(), QStringLiteral("Ordre a &tergo"));
         QCOMPARE(items[items.size() - 1]->text(), QStringLiteral("&Statistiques..."));
         QCOMPARE(items[items.size() - 2], enfant<QAction>(w, "ordreATergo"));

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QGroupBox>
@@ -293,6 +294,47 @@ private slots:
             QCOMPARE(gx, c.dx);  // all the room goes to the grid
             QCOMPARE(fond->height() - enfant(w, "Frame1")->geometry().bottom() - 1, Px(8790) - Px(7320) - Px(1335));
         }
+    }
+
+    // Beside the captions of the menus: Ctrl+S, Ctrl+Maj+S, Ctrl+W, and the order button's command
+    // in the Outils menu with Ctrl+T.
+    void shortcutsAndTheOrderCommand() {
+        Session s(QStringLiteral("β α β"));
+        frm_Base_donnees* w = s.ouvrir();
+        QCOMPARE(enfant<QAction>(w, "enregistrer")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+        QCOMPARE(enfant<QAction>(w, "enregistrer02")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+        QCOMPARE(enfant<QAction>(w, "fermer")->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
+        QCOMPARE(enfant<QAction>(w, "enregistrer")->text(), QStringLiteral("&Enregistrer les formes sous..."));
+        QCOMPARE(enfant<QAction>(w, "enregistrer02")->text(), QStringLiteral("&Enregister les codes sous..."));
+        auto* ordre = enfant<QAction>(w, "basculerOrdre");
+        QVERIFY(ordre);
+        QCOMPARE(ordre->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
+        QVERIFY(enfant<QMenu>(w, "outils")->actions().contains(ordre));
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w, Qt::Key_T, Qt::ControlModifier);
+        QCOMPARE(colonne(w, 1), QStringList({"β", "α"}));
+        QCOMPARE(enfant<QPushButton>(w, "Command1")->text(), QStringLiteral("tri alphabétique"));
+        ordre->trigger();
+        QCOMPARE(colonne(w, 1), QStringList({"α", "β"}));
+        QCOMPARE(enfant<QPushButton>(w, "Command1")->text(), QStringLiteral("tri par fréquences décroissantes"));
+    }
+
+    // A long display code can be read whole: its column is as wide as it needs.
+    void codeColumnShowsLongCodesWhole() {
+        Session s(QStringLiteral("ἀνδροφόνοιο ἀρχεκάκους α"));
+        frm_Base_donnees* w = s.ouvrir();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto* grille = enfant<QTableView>(w, "grille01");
+        const int code = ColCodeAffichage - 1;
+        int voulu = 0;
+        for (int r = 0; r < grille->model()->rowCount(); ++r)
+            voulu = std::max(voulu, grille->fontMetrics().horizontalAdvance(
+                                        grille->model()->index(r, code).data().toString()));
+        QVERIFY2(grille->columnWidth(code) >= voulu, qPrintable(QStringLiteral("%1 < %2").arg(grille->columnWidth(code)).arg(voulu)));
+        QVERIFY(!grille->horizontalHeader()->stretchLastSection());  // the user may widen it further
     }
 
     void arrowsSkipTheKeyColumns() {

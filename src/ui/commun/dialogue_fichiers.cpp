@@ -1,9 +1,15 @@
 #include "ui/commun/dialogue_fichiers.h"
 
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMimeDatabase>
+#include <QTreeView>
 
 namespace pelvaro {
 namespace {
@@ -35,6 +41,32 @@ private:
     }
 };
 
+// Sizes, dates and column names in French whatever the system's language (Qt takes the system's
+// locale for them): "4,88 Kio", "Dernière modification".
+class ModeleFrancais : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        auto* fichiers = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !fichiers || (index.column() != 1 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QLocale francais(QLocale::French, QLocale::France);
+        if (index.column() == 1)
+            return fichiers->isDir(source) ? QString() : francais.formattedDataSize(fichiers->size(source));
+        const QDateTime date = fichiers->lastModified(source);
+        return date.isValid() ? francais.toString(date, QLocale::ShortFormat) : QString();
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        static const QStringList noms = {QStringLiteral("Nom"), QStringLiteral("Taille"), QStringLiteral("Type"),
+                                         QStringLiteral("Dernière modification")};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < noms.size())
+            return noms[section];
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+};
+
 }  // namespace
 
 void PreparerDialogueFichiers(QFileDialog& dialogue) {
@@ -42,6 +74,15 @@ void PreparerDialogueFichiers(QFileDialog& dialogue) {
     // being destroyed.
     static auto* const icones = new IconesParNom;
     dialogue.setIconProvider(icones);
+    dialogue.setProxyModel(new ModeleFrancais(&dialogue));
+    // The detailed view's columns wide enough for their French names.
+    if (auto* arbre = dialogue.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* entete = arbre->header();
+        for (int c = 0; c < entete->count(); ++c) {
+            const QString nom = entete->model()->headerData(c, Qt::Horizontal).toString();
+            entete->resizeSection(c, std::max(entete->sectionSize(c), entete->fontMetrics().horizontalAdvance(nom) + 24));
+        }
+    }
 }
 
 }  // namespace pelvaro

@@ -7,7 +7,7 @@ class QFileDialog;
 namespace pelvaro {
 
 // Icons and types from names only: a dialog never opens the files it lists, so that a folder of
-// special files (a FIFO, /proc/kmsg) never blocks it.
+// special files (a FIFO, /proc/kmsg) never blocks it. Sizes, dates and column names in French.
 void PreparerDialogueFichiers(QFileDialog& dialogue);
 
 }  // namespace pelvaro

@@ -45,6 +45,7 @@ protected:
 private:
     void creerMenus();
     void largeurChangee(int largeur);
+    int largeurFormes(const QFont& police, const QString& titre) const;
 
     ServicesFenetres& services_;
     ModeleConcordance* modele_;

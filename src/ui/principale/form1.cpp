@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -24,6 +25,7 @@
 
 #include "ui/principale/lecture_fond.h"
 #include "ui/commun/apparence.h"
+#include "ui/commun/fichiers_recents.h"
 #include "ui/commun/geometrie.h"
 #include "ui/principale/frm_about.h"
 #include "ui/vocabulaire/frm_base_donnees.h"
@@ -78,6 +80,7 @@ Form1::Form1(ServicesFenetres& services, QWidget* parent) : QMainWindow(parent),
     setMinimumSize(Px(4500), Px(3000));
     move(Px(120), Px(690));
     AjusterAEcran(*this, QSize(Px(9480), Px(6510) + menuBar()->sizeHint().height()));
+    RestaurerGeometrie(*this, QStringLiteral("principale"));
 }
 
 void Form1::creerMenus() {
@@ -91,10 +94,19 @@ void Form1::creerMenus() {
     QMenu* fichier = menuBar()->addMenu(QStringLiteral("&Fichier"));
     fichier->setObjectName(QStringLiteral("mnuFichier"));
     mnuItemOuvrir_ = action(fichier, "mnuItemOuvrir", QStringLiteral("&Ouvrir le fichier Unicode..."), &Form1::charger);
+    mnuItemOuvrir_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuRecents_ = fichier->addMenu(QStringLiteral("Fichiers &récents"));
+    mnuRecents_->setObjectName(QStringLiteral("mnuRecents"));
+    connect(mnuRecents_, &QMenu::aboutToShow, this, &Form1::remplirRecents);
+    // A recent text opens when a text may be opened, as with Ouvrir.
+    connect(mnuItemOuvrir_, &QAction::enabledChanged, mnuRecents_->menuAction(), &QAction::setEnabled);
+    remplirRecents();
     separateur(fichier, "barre0001");
     mnuItemfermer_ = action(fichier, "mnuItemfermer", QStringLiteral("&Fermer"), &Form1::fermerTexte);
+    mnuItemfermer_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     separateur(fichier, "barre01");
-    action(fichier, "mnuItemQuitter", QStringLiteral("&Quitter"), &Form1::quitter);
+    action(fichier, "mnuItemQuitter", QStringLiteral("&Quitter"), &Form1::quitter)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* application = menuBar()->addMenu(QStringLiteral("&Application"));
     application->setObjectName(QStringLiteral("application"));
@@ -103,6 +115,27 @@ void Form1::creerMenus() {
     QMenu* aide = menuBar()->addMenu(QStringLiteral("&Aide"));
     aide->setObjectName(QStringLiteral("aide"));
     action(aide, "propos", QStringLiteral("&A propos de..."), &Form1::aPropos);
+}
+
+void Form1::remplirRecents() {
+    mnuRecents_->clear();
+    const QStringList recents = FichiersRecents();
+    for (int i = 0; i < recents.size(); ++i) {
+        QAction* a = mnuRecents_->addAction(TexteEntreeRecente(i, recents[i]));
+        a->setObjectName(QStringLiteral("recent%1").arg(i + 1));
+        connect(a, &QAction::triggered, this, [this, chemin = recents[i]] { ouvrirRecent(chemin); });
+    }
+    if (recents.isEmpty()) mnuRecents_->addAction(QStringLiteral("(aucun)"))->setEnabled(false);
+}
+
+void Form1::ouvrirRecent(const QString& chemin) {
+    if (!QFileInfo(chemin).isFile()) {
+        RetirerFichierRecent(chemin);
+        remplirRecents();
+        services_.afficherMessage(this, MessageFichierRecentAbsent(chemin));
+        return;
+    }
+    ouvrirFichier(chemin);
 }
 
 void Form1::etatCharge(bool charge) {
@@ -196,6 +229,8 @@ void Form1::ouvrirFichier(const QString& chemin) {
     txtfichier_->moveCursor(QTextCursor::Start);
     occurrencesChargees_ = lecture.occurrences();
     RetenirDossierDialogues(chemin);  // the dialog's, the command line's or a drop's
+    AjouterFichierRecent(chemin);
+    remplirRecents();
     chemin_ = chemin;
     panneau_->setText(chemin);
     txtfichier_->setEnabled(true);
@@ -231,6 +266,7 @@ void Form1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    RetenirGeometrie(*this, QStringLiteral("principale"));
     QMainWindow::closeEvent(event);
 }
 

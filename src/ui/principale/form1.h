@@ -7,6 +7,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QMimeData;
 class QPlainTextEdit;
 class QShortcut;
@@ -54,6 +55,9 @@ protected:
 
 private:
     void creerMenus();
+    // "Fichiers récents": the last texts opened; a missing one goes, with a message.
+    void remplirRecents();
+    void ouvrirRecent(const QString& chemin);
     void etatCharge(bool charge);
     void oublierTexteCharge();
     void remplacerDocument(QTextDocument* document);
@@ -65,6 +69,7 @@ private:
     QPlainTextEdit* txtfichier_;
     QLabel* panneau_;
     QAction* mnuItemOuvrir_;
+    QMenu* mnuRecents_;
     QAction* mnuItemfermer_;
     QAction* Base_donnees_;
     QString chemin_;

@@ -62,6 +62,7 @@ frm_Base_donnees::frm_Base_donnees(ServicesFenetres& services, Form1& principale
     // window opens at its design size where the screen has room for it.
     centralWidget()->setMinimumSize(Px(kLargeurMinimale), Px(kHauteurFond - 5295 + kHauteurGrilleMinimale));
     AjusterAEcran(*this, QSize(Px(10785), Px(9045) + menuBar()->sizeHint().height()));
+    RestaurerGeometrie(*this, QStringLiteral("vocabulaire"));
 
     // Step 1: the progress area, no reference box yet.
     ProgressBar1_->show();
@@ -229,10 +230,12 @@ void frm_Base_donnees::creerMenus() {
     fichier->setObjectName(QStringLiteral("fichier"));
     commandes_ << action(fichier, "enregistrer", QStringLiteral("&Enregistrer les formes sous..."),
                          &frm_Base_donnees::EnregistrerFormes);
+    commandes_.last()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     commandes_ << action(fichier, "enregistrer02", QStringLiteral("&Enregister les codes sous..."),
                          &frm_Base_donnees::EnregistrerCodes);
+    commandes_.last()->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     fichier->addSeparator()->setObjectName(QStringLiteral("lien"));
-    action(fichier, "fermer", QStringLiteral("&Fermer"), &QWidget::close);
+    action(fichier, "fermer", QStringLiteral("&Fermer"), &QWidget::close)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     QMenu* outils = menuBar()->addMenu(QStringLiteral("&Outils"));
     outils->setObjectName(QStringLiteral("outils"));
     concordance_ = new OutilsConcordance(*this, *grille01_, services_, [this] { return table(); }, principale_);
@@ -243,6 +246,9 @@ void frm_Base_donnees::creerMenus() {
     lemmes->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     commandes_ << lemmes;
     outils->addSeparator();
+    // The order button's command, with a shortcut of its own.
+    commandes_ << action(outils, "basculerOrdre", QStringLiteral("Changer d'&ordre"), &frm_Base_donnees::basculerOrdre);
+    commandes_.last()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     commandes_ << action(outils, "ordreATergo", QStringLiteral("Ordre a &tergo"), &frm_Base_donnees::ordreATergo);
     commandes_ << action(outils, "statistiques", QStringLiteral("&Statistiques..."), &frm_Base_donnees::statistiques);
     QMenu* aide = menuBar()->addMenu(QStringLiteral("&Aide"));
@@ -294,6 +300,7 @@ void frm_Base_donnees::terminerConstruction() {
     table_ = construction_->prendreTable();
     construction_.reset();
     modele_->montrerTable(table_);
+    elargirCodes();
     ProgressBar1_->setValue(ProgressBar1_->maximum());
     if (table_->nbFormesDifferentes() > 0) {
         Label4_->setText(QString::number(table_->nbFormesDifferentes()));
@@ -307,10 +314,21 @@ void frm_Base_donnees::terminerConstruction() {
     emit pret();
 }
 
+// The display codes whole: the last column takes what the longest one needs (measured on the
+// rows the view samples), at least what is left of the grid's width; the user may widen it more.
+void frm_Base_donnees::elargirCodes() {
+    const int colonne = ColCodeAffichage - 1;
+    const int reste = grille01_->viewport()->width() - grille01_->horizontalHeader()->sectionPosition(colonne);
+    grille01_->horizontalHeader()->setStretchLastSection(false);
+    grille01_->resizeColumnToContents(colonne);
+    grille01_->setColumnWidth(colonne, std::max(grille01_->columnWidth(colonne), reste));
+}
+
 void frm_Base_donnees::closeEvent(QCloseEvent* event) {
     suivi_->stop();
     construction_.reset();  // cancels a build under way
     services_.sablier(this, false);
+    RetenirGeometrie(*this, QStringLiteral("vocabulaire"));
     event->accept();
     if (principale_) principale_->show();
 }
@@ -335,7 +353,9 @@ void frm_Base_donnees::statistiques() {
         ouverte->activateWindow();
         return;
     }
-    (new frmStatistiques(services_, CalculerStatistiques(*table_), this))->show();
+    auto* fenetre = new frmStatistiques(services_, CalculerStatistiques(*table_), this);
+    PlacerPres(*fenetre, *this);
+    fenetre->show();
 }
 
 void frm_Base_donnees::listeLemmes() {
