@@ -175,8 +175,8 @@ void Form1::ouvrirFichier(const QString& chemin) {
                                     Base_donnees_->isEnabled()};
     for (QAction* a : {mnuItemOuvrir_, mnuItemfermer_, Base_donnees_}) a->setEnabled(false);
 
+    // No layout while it fills: lines are laid out once, when the box shows the text.
     auto* document = new QTextDocument(txtfichier_);
-    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
     document->setDefaultFont(txtfichier_->document()->defaultFont());
     document->setUndoRedoEnabled(false);
     QTextCursor curseur(document);
@@ -225,6 +225,7 @@ void Form1::ouvrirFichier(const QString& chemin) {
     }
     document->setUndoRedoEnabled(txtfichier_->document()->isUndoRedoEnabled());
     document->setModified(false);
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
     remplacerDocument(document);
     txtfichier_->moveCursor(QTextCursor::Start);
     occurrencesChargees_ = lecture.occurrences();
