@@ -87,11 +87,23 @@ int main(int argc, char** argv) {
 
     QElapsedTimer chrono;
     services.fichiers << chemin;
+    // The load reads off the window thread: how long the window could not react meanwhile.
+    QElapsedTimer poulsChargement;
+    qint64 pireAttenteChargement = 0;
+    QTimer battementChargement;
+    battementChargement.setInterval(5);
+    QObject::connect(&battementChargement, &QTimer::timeout, [&] {
+        pireAttenteChargement = std::max(pireAttenteChargement, poulsChargement.restart());
+    });
     chrono.start();
     double c0 = cpu();
+    poulsChargement.start();
+    battementChargement.start();
     principale.charger();
+    battementChargement.stop();
     QApplication::processEvents();
     std::printf("load into the main window  %.3f s (cpu %.3f s)\n", chrono.nsecsElapsed() / 1e9, cpu() - c0);
+    std::printf("longest wait while loading %lld ms\n", static_cast<long long>(pireAttenteChargement));
     std::printf("peak memory after the load %lld bytes (resident %lld)\n", memoireMaximale(), memoire("VmRSS:"));
 
     // A ticking timer: the gap between two ticks is how long the window could not react.

@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <cstdlib>
 
+#include "reglages_isoles.h"
 #include "fichier_temporaire.h"
 #include "aides_fenetres.h"
 #include "services_scriptes.h"
@@ -34,6 +35,7 @@ std::string guillemets(const std::string& s) {
 
 class TestCompositionFenetre : public QObject {
     Q_OBJECT
+    ReglagesIsoles reglages_;  // settings stay out of the user's
 
 private slots:
     void decomposedTextGivesTheListOfTheCommandLineTool() {

@@ -11,8 +11,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QScreen>
 #include <QtTest>
 
+#include "reglages_isoles.h"
 #include "export/listes.h"
 #include "fichier_temporaire.h"
 #include "aides_fenetres.h"
@@ -98,6 +100,7 @@ void cliquerEntete(QTableView* vue, int section) {
 
 class TestConcordance : public QObject {
     Q_OBJECT
+    ReglagesIsoles reglages_;  // settings stay out of the user's
 
 private slots:
     void toolsMenuSitsBetweenFileAndHelpAndWaitsForTheList() {
@@ -191,7 +194,8 @@ private slots:
             QVERIFY2(defauts.isEmpty(), qPrintable(QStringLiteral("%1x%2: ").arg(w->width()).arg(w->height()) +
                                                   defauts.join(QStringLiteral("; "))));
         }
-        QCOMPARE(w->minimumSize(), design);
+        // Smaller than designed, so that it fits a screen at 200 %.
+        QVERIFY(w->minimumSize().height() < design.height() && w->minimumSize().width() <= design.width());
         QTest::keyClick(enfant<QLineEdit>(barre, "txtMotif"), Qt::Key_Escape);
         QCOMPARE(grille(w)->geometry(), RectTwips(960, 1560, 8655, 5295));
     }
@@ -271,6 +275,43 @@ private slots:
         QVERIFY(w->isVisible() && c);
         w->close();
         QTRY_VERIFY(c.isNull());
+    }
+
+    // The concordance opens beside the list or centred on it (not in the bottom-right corner);
+    // its Forme column shows the longest form whole; Échap closes it.
+    void concordanceBesideTheListShowsFormsWholeAndClosesOnEscape() {
+        Session s;
+        frm_Base_donnees* w = s.ouvrir();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->move(20, 20);
+        auto* barre = enfant<BarreRecherche>(w, "barreRecherche");
+        enfant<QAction>(w, "rechercher")->trigger();
+        enfant<QLineEdit>(barre, "txtMotif")->setText(QStringLiteral("λ*"));
+        QTest::mouseClick(enfant<QPushButton>(barre, "cmdConcordanceMotif"), Qt::LeftButton);
+        QPointer<frmConcordance> c = w->findChildren<frmConcordance*>().value(0);
+        QVERIFY(c);
+        QVERIFY(QTest::qWaitForWindowExposed(c));
+        const QRect liste = w->geometry();
+        const QRect vue = c->geometry();
+        const bool aCote = vue.left() > liste.right();
+        // Centred as far as the screen allows: its centre over the list.
+        const bool centree = liste.contains(vue.center());
+        QVERIFY2(aCote || centree, qPrintable(QStringLiteral("%1,%2").arg(vue.x()).arg(vue.y())));
+        QVERIFY(c->screen()->availableGeometry().contains(c->frameGeometry()));
+
+        auto* grilleC = enfant<QTableView>(c, "grilleConcordance");
+        QFont gras = grilleC->font();
+        gras.setBold(true);
+        int voulu = 0;
+        for (const QString& f : colonne(c, 3)) voulu = std::max(voulu, QFontMetrics(gras).horizontalAdvance(f));
+        QVERIFY(grilleC->columnWidth(3) >= voulu);
+
+        c->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(c));
+        QTest::keyClick(grilleC, Qt::Key_Escape);
+        QTRY_VERIFY(c.isNull());
+        QVERIFY(w->isVisible());
     }
 
     void concordanceOfAPatternSortsCopiesAndSaves() {

@@ -4,7 +4,9 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -12,14 +14,24 @@
 #include <QTimer>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QtTest>
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "lecture/chargement.h"
 #include "analysis/composition.h"
 #include "analysis/occurrences.h"
 #include "aides_fenetres.h"
 #include "fichier_temporaire.h"
+#include "reglages_isoles.h"
 #include "services_scriptes.h"
+#include "ui/commun/apparence.h"
 #include "ui/principale/demarrage.h"
 #include "ui/principale/form1.h"
 #include "ui/principale/frm_about.h"
@@ -48,12 +60,10 @@ QString menus(QWidget* w) {
 class TestFenetres : public QObject {
     Q_OBJECT
 
+    ReglagesIsoles reglages_;  // settings stay out of the user's
+
 private slots:
-    void initTestCase() {
-        // The remembered folder goes to a scratch settings file, not the user's.
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings().clear();
-    }
+    void initTestCase() { ReglagesIsoles::effacer(); }
 
     void menusOfTheMainWindow() {
         ServicesScriptes s;
@@ -199,6 +209,168 @@ private slots:
         liste->close();
     }
 
+    // A large text is read off the window thread: the window keeps handling events and shows in
+    // its status bar how far the load is; the text arrives whole.
+    void largeLoadKeepsTheWindowResponsive() {
+        DossierTemporaire d;
+        std::u16string long_;
+        while (long_.size() < 64 * UnitesParTranche) long_ += u"μῆνιν ἄειδε θεὰ Πηληϊάδεω Ἀχιλῆος\r\n";
+        const QString chemin = QString::fromStdString(d.ecrire("long.txt", FichierUtf16(long_)));
+        ServicesScriptes s;
+        Form1 w(s);
+        w.show();
+        QStringList vus;
+        QTimer espion;
+        connect(&espion, &QTimer::timeout, &w, [&] {
+            if (vus.isEmpty() || vus.last() != panneau(&w)) vus << panneau(&w);
+        });
+        espion.start(5);
+        w.ouvrirFichier(chemin);
+        espion.stop();
+        const QRegularExpression progression(QStringLiteral("^Chargement de « %1 » : \\d+ % \\(Échap pour annuler\\)$")
+                                                 .arg(QRegularExpression::escape(chemin)));
+        QVERIFY2(!vus.filter(progression).isEmpty(), qPrintable(vus.join(QLatin1Char('|'))));
+        QCOMPARE(panneau(&w), chemin);
+        QCOMPARE(texte(&w)->document()->characterCount() - 1, texte(&w)->toPlainText().size());
+        QVERIFY(texte(&w)->toPlainText().startsWith(QStringLiteral("μῆνιν ἄειδε θεὰ")));
+        QCOMPARE(texte(&w)->document()->blockCount(), int(std::count(long_.begin(), long_.end(), u'\n')) + 1);
+        QCOMPARE(menus(&w), QStringLiteral("011"));
+        QCOMPARE(texte(&w)->font().family(), PoliceGrecque(15.75).family());
+    }
+
+    // Échap gives the load up at once, even while the file has more to come (a pipe that its
+    // writer keeps open): the box, the status text and the menus stay as they were.
+    void escapeGivesTheLoadUp() {
+        DossierTemporaire d;
+        const std::string fifo = d / "flot.txt";
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        std::atomic<bool> fin{false};
+        std::thread ecrivain([&] {
+            const int f = ::open(fifo.c_str(), O_WRONLY);
+            const std::string debut = FichierUtf16(std::u16string(4 * UnitesParTranche, u'α') + u" ");
+            [[maybe_unused]] auto n = ::write(f, debut.data(), debut.size());
+            // Ends the text anyway after a while: a window that cannot give up fails, never hangs.
+            for (int i = 0; i < 800 && !fin; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ::close(f);
+        });
+        ServicesScriptes s;
+        Form1 w(s);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        texte(&w)->setPlainText(QStringLiteral("tapé à la main"));
+        bool vuChargement = false;
+        QTimer::singleShot(0, &w, [&] {
+            vuChargement =
+                QTest::qWaitFor([&] { return panneau(&w).startsWith(QStringLiteral("Chargement de")); }, 5000);
+            QCOMPARE(menus(&w), QStringLiteral("000"));  // nothing else to do meanwhile
+            QTest::keyClick(&w, Qt::Key_Escape);
+        });
+        QElapsedTimer montre;
+        montre.start();
+        w.ouvrirFichier(QString::fromStdString(fifo));
+        const qint64 duree = montre.elapsed();
+        fin = true;
+        ecrivain.join();
+        QVERIFY(vuChargement);
+        QVERIFY2(duree < 5000, "the load went on to its end");
+        QCOMPARE(texte(&w)->toPlainText(), QStringLiteral("tapé à la main"));
+        QCOMPARE(panneau(&w), Form1::texteAccueil());
+        QCOMPARE(menus(&w), QStringLiteral("100"));
+        QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(s.messages.isEmpty());
+        QVERIFY(!w.occurrencesChargees());
+    }
+
+    void shortcutsOfTheMainWindow() {
+        ServicesScriptes s;
+        Form1 w(s);
+        QCOMPARE(action(&w, "mnuItemOuvrir")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+        QCOMPARE(action(&w, "mnuItemfermer")->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
+        QCOMPARE(action(&w, "mnuItemQuitter")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        s.fichiers << QString();
+        QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(s.filtres, QStringList({"Fichiers Texte (*.TXT)|*.TXT"}));
+    }
+
+    // "Fichiers récents": the last eight texts opened, the latest first, each once; one that is
+    // gone is removed with a message; the menu opens texts only when Ouvrir could.
+    void recentFiles() {
+        ReglagesIsoles::effacer();
+        DossierTemporaire d;
+        QStringList chemins;
+        for (int i = 0; i < 10; ++i)
+            chemins << QString::fromStdString(d.ecrire("texte" + std::to_string(i) + ".txt", FichierUtf16(u"λόγος")));
+        ServicesScriptes s;
+        Form1 w(s);
+        auto* recents = w.findChild<QMenu*>(QStringLiteral("mnuRecents"));
+        QVERIFY(recents);
+        QCOMPARE(recents->title(), QStringLiteral("Fichiers &récents"));
+        for (const QString& c : chemins) {
+            w.ouvrirFichier(c);
+            QVERIFY(!recents->menuAction()->isEnabled());  // a text is loaded, as Ouvrir is disabled
+            w.fermerTexte();
+        }
+        w.ouvrirFichier(chemins[5]);
+        w.fermerTexte();
+        QVERIFY(recents->menuAction()->isEnabled());
+        QStringList vus;
+        for (QAction* a : recents->actions()) vus << a->text();
+        QCOMPARE(vus.size(), 8);
+        QCOMPARE(vus[0], QStringLiteral("&1 ") + chemins[5]);
+        QCOMPARE(vus[1], QStringLiteral("&2 ") + chemins[9]);
+        QCOMPARE(vus[7], QStringLiteral("&8 ") + chemins[2]);
+
+        recents->actions()[1]->trigger();
+        QCOMPARE(w.cheminTexte(), chemins[9]);
+        w.fermerTexte();
+        QFile::remove(chemins[4]);
+        ServicesScriptes suivant;  // the next run
+        Form1 autre(suivant);
+        auto* menu = autre.findChild<QMenu*>(QStringLiteral("mnuRecents"));
+        QCOMPARE(menu->actions()[0]->text(), QStringLiteral("&1 ") + chemins[9]);
+        QAction* absent = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text().endsWith(chemins[4])) absent = a;
+        QVERIFY(absent);
+        absent->trigger();
+        QCOMPARE(suivant.messages.size(), 1);
+        QCOMPARE(suivant.messages[0].texte, QStringLiteral("Le fichier « %1 » n'existe plus ; il est retiré des "
+                                                           "fichiers récents.").arg(chemins[4]));
+        QCOMPARE(menus(&autre), QStringLiteral("100"));
+        QCOMPARE(menu->actions().size(), 7);
+        for (QAction* a : menu->actions()) QVERIFY(!a->text().endsWith(chemins[4]));
+        ReglagesIsoles::effacer();
+    }
+
+    // Where the user left the main window, it opens again in the next run, when that place fits
+    // the screens; a place that no longer fits (a screen gone) is not taken back.
+    void windowPlaceRemembered() {
+        ReglagesIsoles::effacer();
+        const QRect ecran = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect place(ecran.x() + 60, ecran.y() + 70, 500, 360);
+        {
+            ServicesScriptes s;
+            auto* w = new Form1(s);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            w->setGeometry(place);
+            QTRY_COMPARE(w->geometry(), place);
+            w->close();
+            delete w;
+        }
+        ServicesScriptes s;
+        Form1 suivant(s);
+        QCOMPARE(suivant.geometry(), place);
+        QSettings().setValue(QStringLiteral("fenetres/principale"), QRect(ecran.right() + 500, 70, 500, 360));
+        Form1 ailleurs(s);
+        QVERIFY(ecran.contains(ailleurs.geometry()));
+        ReglagesIsoles::effacer();
+    }
+
     void commandLine_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("action");
@@ -299,7 +471,7 @@ private slots:
 
     // First time the home folder; then the folder of the last file chosen, in this run and the next.
     void dialogsOpenInTheFolderLastUsed() {
-        QSettings().clear();
+        ReglagesIsoles::effacer();
         DossierTemporaire d;
         const QString chemin = QString::fromStdString(d.ecrire("texte.txt", FichierUtf16(u"α")));
         {
@@ -316,7 +488,7 @@ private slots:
         suivant.fichiers << QString();
         w.charger();
         QCOMPARE(suivant.departs, QStringList({QString::fromStdString(d.chemin().string())}));
-        QSettings().clear();
+        ReglagesIsoles::effacer();
     }
 
     void captionsCarryNoProgramName() {

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include "reglages_isoles.h"
 #include "export/listes.h"
 #include "fichier_temporaire.h"
 #include "services_scriptes.h"
@@ -64,6 +65,7 @@ int lancerListe(const QStringList& arguments) {
 
 class TestStatistiques : public QObject {
     Q_OBJECT
+    ReglagesIsoles reglages_;  // settings stay out of the user's
 
 private slots:
     void toolsMenuBetweenFileAndHelpInertUntilReady() {
@@ -76,8 +78,9 @@ private slots:
         auto* outils = enfant<QMenu>(w, "outils");
         QVERIFY(outils);
         const QList<QAction*> items = outils->actions();
-        QVERIFY(items.size() >= 3);
-        QVERIFY(items[items.size() - 3]->isSeparator());
+        QVERIFY(items.size() >= 4);
+        QVERIFY(items[items.size() - 4]->isSeparator());
+        QCOMPARE(items[items.size() - 3], enfant<QAction>(w, "basculerOrdre"));
         QCOMPARE(items[items.size() - 2]->text(), QStringLiteral("Ordre a &tergo"));
         QCOMPARE(items[items.size() - 1]->text(), QStringLiteral("&Statistiques..."));
         QCOMPARE(items[items.size() - 2], enfant<QAction>(w, "ordreATergo"));

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QGroupBox>
@@ -23,6 +24,7 @@
 #include "export/listes.h"
 #include "fichier_temporaire.h"
 #include "services_scriptes.h"
+#include "reglages_isoles.h"
 #include "session_vocabulaire.h"
 #include "ui/vocabulaire/construction_liste.h"
 #include "ui/principale/form1.h"
@@ -51,12 +53,10 @@ public:
 class TestVocabulaire : public QObject {
     Q_OBJECT
 
+    ReglagesIsoles reglages_;  // settings stay out of the user's
+
 private slots:
-    void initTestCase() {
-        // The remembered folder goes to a scratch settings file, not the user's.
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings().clear();
-    }
+    void initTestCase() { ReglagesIsoles::effacer(); }
 
     void startsInTheScanPhase() {
         Session s(QStringLiteral("λόγος λόγος λόγος"));
@@ -266,7 +266,9 @@ private slots:
     // At the design size every control is where it always was; larger, the grid takes the room
     // and the bottom band follows the bottom edge; the window gets no smaller than that size, where
     // nothing would fit.
-    void gridGrowsWithTheWindow() {
+    // The grid takes what the window gains or loses beside its design size; the bottom band
+    // follows the bottom edge and narrows with the window; the order button never moves.
+    void gridGrowsAndShrinksWithTheWindow() {
         Session s(QStringLiteral("α β"));
         frm_Base_donnees* w = s.ouvrir();
         w->show();
@@ -276,22 +278,66 @@ private slots:
         struct Cas {
             int dx, dy;
         };
-        for (const Cas c : {Cas{0, 0}, Cas{300, 200}, Cas{-100, -80}, Cas{0, 0}}) {
+        for (const Cas c : {Cas{0, 0}, Cas{300, 200}, Cas{-40, -150}, Cas{0, 0}}) {
             w->resize(design + QSize(c.dx, c.dy));
-            QTRY_COMPARE(w->size(), (design + QSize(c.dx, c.dy)).expandedTo(design));
-            const int gx = std::max(0, fond->width() - Px(10785));
-            const int gy = std::max(0, fond->height() - Px(8790));
+            QTRY_COMPARE(w->size(), design + QSize(c.dx, c.dy));
+            const int gx = fond->width() - Px(10785);
+            const int gy = fond->height() - Px(8790);
+            const int rx = std::min(0, gx);
             QCOMPARE(enfant(w, "grille01")->geometry(), RectTwips(960, 1560, 8655, 5295).adjusted(0, 0, gx, gy));
-            QCOMPARE(enfant(w, "Frame1")->geometry(), RectTwips(240, 7320, 9975, 1335).translated(0, gy));
+            QCOMPARE(enfant(w, "Frame1")->geometry(),
+                     RectTwips(240, 7320, 9975, 1335).translated(0, gy).adjusted(0, 0, rx, 0));
             QCOMPARE(enfant(w, "Label5")->geometry(), RectTwips(240, 7680, 6375, 375).translated(0, gy));
-            QCOMPARE(enfant(w, "ProgressBar1")->geometry(), RectTwips(120, 8160, 10575, 375).translated(0, gy));
+            QCOMPARE(enfant(w, "ProgressBar1")->geometry(),
+                     RectTwips(120, 8160, 10575, 375).translated(0, gy).adjusted(0, 0, rx, 0));
             QCOMPARE(enfant(w, "Command1")->geometry(), RectTwips(6360, 840, 3375, 495));
-            if (c.dx > 0) QCOMPARE(gx, c.dx);  // all the room goes to the grid
-            if (c.dy > 0) QVERIFY(gy > 0 && fond->height() - enfant(w, "Frame1")->geometry().bottom() < Px(300));
+            QCOMPARE(gx, c.dx);  // all the room goes to the grid
+            QCOMPARE(fond->height() - enfant(w, "Frame1")->geometry().bottom() - 1, Px(8790) - Px(7320) - Px(1335));
         }
     }
 
-    void tabAndArrowsSkipTheKeyColumns() {
+    // Beside the captions of the menus: Ctrl+S, Ctrl+Maj+S, Ctrl+W, and the order button's command
+    // in the Outils menu with Ctrl+T.
+    void shortcutsAndTheOrderCommand() {
+        Session s(QStringLiteral("β α β"));
+        frm_Base_donnees* w = s.ouvrir();
+        QCOMPARE(enfant<QAction>(w, "enregistrer")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+        QCOMPARE(enfant<QAction>(w, "enregistrer02")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+        QCOMPARE(enfant<QAction>(w, "fermer")->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
+        QCOMPARE(enfant<QAction>(w, "enregistrer")->text(), QStringLiteral("&Enregistrer les formes sous..."));
+        QCOMPARE(enfant<QAction>(w, "enregistrer02")->text(), QStringLiteral("&Enregister les codes sous..."));
+        auto* ordre = enfant<QAction>(w, "basculerOrdre");
+        QVERIFY(ordre);
+        QCOMPARE(ordre->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
+        QVERIFY(enfant<QMenu>(w, "outils")->actions().contains(ordre));
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w, Qt::Key_T, Qt::ControlModifier);
+        QCOMPARE(colonne(w, 1), QStringList({"β", "α"}));
+        QCOMPARE(enfant<QPushButton>(w, "Command1")->text(), QStringLiteral("tri alphabétique"));
+        ordre->trigger();
+        QCOMPARE(colonne(w, 1), QStringList({"α", "β"}));
+        QCOMPARE(enfant<QPushButton>(w, "Command1")->text(), QStringLiteral("tri par fréquences décroissantes"));
+    }
+
+    // A long display code can be read whole: its column is as wide as it needs.
+    void codeColumnShowsLongCodesWhole() {
+        Session s(QStringLiteral("ἀνδροφόνοιο ἀρχεκάκους α"));
+        frm_Base_donnees* w = s.ouvrir();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto* grille = enfant<QTableView>(w, "grille01");
+        const int code = ColCodeAffichage - 1;
+        int voulu = 0;
+        for (int r = 0; r < grille->model()->rowCount(); ++r)
+            voulu = std::max(voulu, grille->fontMetrics().horizontalAdvance(
+                                        grille->model()->index(r, code).data().toString()));
+        QVERIFY2(grille->columnWidth(code) >= voulu, qPrintable(QStringLiteral("%1 < %2").arg(grille->columnWidth(code)).arg(voulu)));
+        QVERIFY(!grille->horizontalHeader()->stretchLastSection());  // the user may widen it further
+    }
+
+    void arrowsSkipTheKeyColumns() {
         Session s(QStringLiteral("α β"));
         frm_Base_donnees* w = s.ouvrir();
         w->show();
@@ -300,20 +346,37 @@ private slots:
         grille->setFocus();
         grille->setCurrentIndex(grille->model()->index(0, 0));
         QList<int> colonnes;
-        for (int i = 0; i < 3; ++i) {
-            QTest::keyClick(grille, Qt::Key_Tab);
-            colonnes << grille->currentIndex().column();
-        }
-        QCOMPARE(colonnes, QList<int>({1, 4, 0}));  // Formes, Nbre, Code affichage, next row
-        QCOMPARE(grille->currentIndex().row(), 1);
-        colonnes.clear();
         for (Qt::Key touche : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left}) {
             QTest::keyClick(grille, touche);
             colonnes << grille->currentIndex().column();
         }
-        QCOMPARE(colonnes, QList<int>({1, 4, 4, 1, 0}));
-        QTest::keyClick(grille, Qt::Key_Backtab);
-        QVERIFY(grille->currentIndex().column() != 2 && grille->currentIndex().column() != 3);
+        QCOMPARE(colonnes, QList<int>({1, 4, 4, 1, 0}));  // Formes, Nbre, Code affichage
+    }
+
+    // Tab and Shift+Tab go from control to control, out of the reference box and out of the grid;
+    // Entrée still starts a new line of the reference.
+    void tabLeavesTheReferenceBoxAndTheGrid() {
+        Session s(QStringLiteral("α β"));
+        frm_Base_donnees* w = s.ouvrir();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* texte = enfant<QPlainTextEdit>(w, "Text1");
+        auto* grille = enfant<QTableView>(w, "grille01");
+        for (QWidget* depart : {static_cast<QWidget*>(texte), static_cast<QWidget*>(grille)}) {
+            for (Qt::Key touche : {Qt::Key_Tab, Qt::Key_Backtab}) {
+                depart->setFocus();
+                QTRY_COMPARE(QApplication::focusWidget(), depart);
+                QTest::keyClick(QApplication::focusWidget(), touche,
+                                touche == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                QVERIFY2(QApplication::focusWidget() != depart, qPrintable(depart->objectName()));
+            }
+        }
+        texte->setFocus();
+        QTest::keyClicks(texte, QStringLiteral("Homerus"));
+        QTest::keyClick(texte, Qt::Key_Return);
+        QTest::keyClicks(texte, QStringLiteral("Iliade"));
+        QCOMPARE(texte->toPlainText(), QStringLiteral("Homerus\nIliade"));
     }
 
     void ctrlCCopiesTheSelectedRowsAsTabSeparatedText() {
@@ -348,25 +411,28 @@ private slots:
         QCOMPARE(grille->horizontalHeader()->x(), grille->verticalHeader()->width() + grille->frameWidth());
     }
 
-    // The save dialogs open where the user last chose a file and propose names from the text's.
+    // The save dialogs open in the folder of the last text opened or list saved (a text opened
+    // without the dialog counts) and propose names from the text's.
     void saveDialogsProposeNamesFromTheText() {
-        QSettings().clear();
+        ReglagesIsoles::effacer();
         DossierTemporaire d;
+        DossierTemporaire autre;
         const QString texte = QString::fromStdString(d.ecrire("iliade.txt", FichierUtf16(u"μῆνιν ἄειδε")));
         Session s{QString()};
         s.principale.ouvrirFichier(texte);
         frm_Base_donnees* w = s.ouvrir();
         w->EnregistrerFormes();  // cancelled
         w->EnregistrerCodes();
-        QCOMPARE(s.services.departs,
-                 QStringList({QDir::home().filePath("iliade.xls"), QDir::home().filePath("iliade-codes.txt")}));
         const QString dossier = QString::fromStdString(d.chemin().string());
-        s.services.fichiers << dossier + QStringLiteral("/liste.xls");
+        QCOMPARE(s.services.departs,
+                 QStringList({dossier + QStringLiteral("/iliade.xls"), dossier + QStringLiteral("/iliade-codes.txt")}));
+        const QString ailleurs = QString::fromStdString(autre.chemin().string());
+        s.services.fichiers << ailleurs + QStringLiteral("/liste.xls");
         w->EnregistrerFormes();
         w->EnregistrerCodes();
-        QCOMPARE(s.services.departs.mid(2), QStringList({QDir::home().filePath("iliade.xls"),
-                                                         dossier + QStringLiteral("/iliade-codes.txt")}));
-        QSettings().clear();
+        QCOMPARE(s.services.departs.mid(2), QStringList({dossier + QStringLiteral("/iliade.xls"),
+                                                         ailleurs + QStringLiteral("/iliade-codes.txt")}));
+        ReglagesIsoles::effacer();
     }
 
     void reopeningBuildsTheEditedText() {

@@ -33,6 +33,7 @@ void EnregistrerSous(ServicesFenetres& services, QWidget* fenetre, const QString
         services.afficherMessage(fenetre, QString::fromStdString(e.what()));
         return;
     }
+    RetenirDossierDialogues(chemin);
     services.ceder();
     services.sablier(fenetre, false);
     services.afficherMessage(fenetre, QStringLiteral("L'enregistrement est terminé."));

@@ -36,18 +36,14 @@ QString NomListeCodes(const QString& cheminTexte) {
 }
 
 QString ServicesFenetres::choisirFichierOuvrir(QWidget* parent, const QString& filtre) {
-    const QString chemin = dialogueOuvrir(parent, filtre, DossierDialogues());
-    if (!chemin.isEmpty()) RetenirDossierDialogues(chemin);
-    return chemin;
+    return dialogueOuvrir(parent, filtre, DossierDialogues());
 }
 
 QString ServicesFenetres::choisirFichierEnregistrer(QWidget* parent, const QString& filtre,
                                                     const QString& nomPropose) {
     QString depart = DossierDialogues();
     if (!nomPropose.isEmpty()) depart = QDir(depart).filePath(nomPropose);
-    const QString chemin = dialogueEnregistrer(parent, filtre, depart);
-    if (!chemin.isEmpty()) RetenirDossierDialogues(chemin);
-    return chemin;
+    return dialogueEnregistrer(parent, filtre, depart);
 }
 
 }  // namespace pelvaro

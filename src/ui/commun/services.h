@@ -18,7 +18,8 @@ public:
 
     // `filtre`: description and pattern pairs, all joined by "|" (e.g. "Fichiers Texte (*.TXT)|*.TXT").
     // The full path chosen, or an empty text when the user cancels. Both dialogs open in the
-    // folder last used by either, remembered between runs (the home folder the first time).
+    // folder of the last text opened or file saved, remembered between runs (the home folder
+    // the first time); choosing a path remembers nothing, since the open or save may fail.
     QString choisirFichierOuvrir(QWidget* parent, const QString& filtre);
     // Proposes `nomPropose` (a file name) when given; adds no extension and asks nothing
     // about an existing file.
@@ -44,7 +45,8 @@ protected:
     virtual QString dialogueEnregistrer(QWidget* parent, const QString& filtre, const QString& depart) = 0;
 };
 
-// The folder the file dialogs open in, and the memory of the last one used (user settings).
+// The folder the file dialogs open in, and the memory of the last one that served: called once a
+// text is opened or a file saved (user settings).
 QString DossierDialogues();
 void RetenirDossierDialogues(const QString& cheminChoisi);
 
@@ -59,8 +61,5 @@ struct EntreeFiltre {
     QString motif;
 };
 QList<EntreeFiltre> DecouperFiltre(const QString& filtre);
-
-// A pattern that matches names in any case: "*.TXT" gives "*.[tT][xX][tT]".
-QString MotifSansCasse(const QString& motif);
 
 }  // namespace pelvaro

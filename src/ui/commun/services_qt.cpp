@@ -1,5 +1,7 @@
 #include "ui/commun/services_qt.h"
 
+#include "ui/commun/dialogue_fichiers.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,38 +18,31 @@ QList<EntreeFiltre> DecouperFiltre(const QString& filtre) {
     return entrees;
 }
 
-QString MotifSansCasse(const QString& motif) {
-    QString r;
-    for (QChar c : motif) {
-        if (c.isLetter() && c.toLower() != c.toUpper())
-            r += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
-        else
-            r += c;
-    }
-    return r;
-}
-
 namespace {
 
 // Qt's own dialog (not the desktop's), so that it follows the French translation, matches
 // names in any case, adds no extension and asks no question of its own.
 QString choisirFichier(QWidget* parent, const QString& filtre, const QString& depart, QFileDialog::AcceptMode mode) {
     QFileDialog dialogue(parent);
+    PreparerDialogueFichiers(dialogue);
+    dialogue.setAcceptMode(mode);
+    dialogue.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialogue.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite |
+                        QFileDialog::HideNameFilterDetails);
+    // The dialog matches patterns in any case; it also puts the pattern's extension on the
+    // proposed name when the filter changes, so the pattern is the plain lower-case one.
+    QStringList filtres;
+    for (const EntreeFiltre& e : DecouperFiltre(filtre))
+        filtres << e.description + QStringLiteral(" (") + e.motif.toLower() + QLatin1Char(')');
+    dialogue.setNameFilters(filtres);
+    if (!filtres.isEmpty()) dialogue.selectNameFilter(filtres.first());
+    // The name last: choosing a filter rewrites the extension of the name already there.
     if (const QFileInfo place(depart); place.isDir()) {
         dialogue.setDirectory(depart);
     } else {
         dialogue.setDirectory(place.absolutePath());
         dialogue.selectFile(place.fileName());
     }
-    dialogue.setAcceptMode(mode);
-    dialogue.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialogue.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite |
-                        QFileDialog::HideNameFilterDetails);
-    QStringList filtres;
-    for (const EntreeFiltre& e : DecouperFiltre(filtre))
-        filtres << e.description + QStringLiteral(" (") + MotifSansCasse(e.motif) + QLatin1Char(')');
-    dialogue.setNameFilters(filtres);
-    if (!filtres.isEmpty()) dialogue.selectNameFilter(filtres.first());
     if (dialogue.exec() != QDialog::Accepted || dialogue.selectedFiles().isEmpty()) return QString();
     return dialogue.selectedFiles().first();
 }

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QSet>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -21,6 +23,7 @@
 #include "ui/commun/apparence.h"
 #include "ui/commun/classeur_fenetre.h"
 #include "ui/commun/enregistrement.h"
+#include "ui/commun/geometrie.h"
 #include "ui/commun/images.h"
 #include "ui/commun/services.h"
 
@@ -106,7 +109,7 @@ frmConcordance::frmConcordance(ServicesFenetres& services, std::shared_ptr<const
     const QFontMetrics mesures(police);
     grille_->setColumnWidth(ModeleConcordance::ColNumero, mesures.horizontalAdvance(QString::number(nombre)) + 24);
     grille_->setColumnWidth(ModeleConcordance::ColLigne, mesures.horizontalAdvance(QStringLiteral("Ligne")) + 24);
-    grille_->setColumnWidth(ModeleConcordance::ColForme, QFontMetrics(gras).horizontalAdvance(titre) + 24);
+    grille_->setColumnWidth(ModeleConcordance::ColForme, largeurFormes(gras, titre) + 24);
     entete->setStretchLastSection(true);
     grille_->installEventFilter(this);
     colonne->addWidget(grille_, 1);
@@ -122,7 +125,25 @@ frmConcordance::frmConcordance(ServicesFenetres& services, std::shared_ptr<const
     setStatusBar(barre);
 
     creerMenus();
-    resize(900, 520);
+    // Échap closes it, as it closes the statistics window.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
+    AjusterAEcran(*this, QSize(900, 520));
+}
+
+// The widest of the title and the forms found (each distinct form measured once), so that the
+// column shows every form whole.
+int frmConcordance::largeurFormes(const QFont& police, const QString& titre) const {
+    const QFontMetrics mesures(police);
+    int largeur = mesures.horizontalAdvance(titre);
+    QSet<QString> vues;
+    for (int r = 0, n = modele_->rowCount(); r < n; ++r) {
+        const QString forme = modele_->index(r, ModeleConcordance::ColForme).data().toString();
+        if (!vues.contains(forme)) {
+            vues.insert(forme);
+            largeur = std::max(largeur, mesures.horizontalAdvance(forme));
+        }
+    }
+    return largeur;
 }
 
 void frmConcordance::creerMenus() {

@@ -50,6 +50,7 @@ protected:
 private:
     void creerMenus();
     void largeurChangee(int largeur);
+    int largeurFormes(const QFont& police, const QString& titre) const;
 
     ServicesFenetres& services_;
     std::shared_ptr<const TexteConcordance> texte_;

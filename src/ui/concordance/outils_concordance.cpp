@@ -11,6 +11,7 @@
 #include "analysis/motifs.h"
 #include "ui/commun/apparence.h"
 #include "ui/commun/barre_recherche.h"
+#include "ui/commun/geometrie.h"
 #include "ui/principale/form1.h"
 #include "ui/concordance/frm_concordance.h"
 #include "ui/commun/services.h"
@@ -96,6 +97,7 @@ void OutilsConcordance::ouvrir(const std::function<bool(std::u16string_view)>& c
     services_.sablier(&fenetre_, false);
     if (!fenetre) return;
     fenetre->donnerReference(reference_);
+    PlacerPres(*fenetre, fenetre_);  // beside the list, or centred on it: never over its corner
     fenetre->show();
 }
 

@@ -1,11 +1,19 @@
 #include "ui/principale/form1.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QPlainTextDocumentLayout>
+#include <QPointer>
+#include <QShortcut>
+#include <QTimer>
+#include <QtMath>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -21,13 +29,21 @@
 #include "lecture/betacode.h"
 #include "lecture/chargement.h"
 #include "analysis/erreur_fichier.h"
+#include "ui/principale/lecture_fond.h"
 #include "ui/commun/apparence.h"
+#include "ui/commun/fichiers_recents.h"
+#include "ui/commun/geometrie.h"
 #include "ui/principale/frm_about.h"
 #include "ui/vocabulaire/frm_base_donnees.h"
 #include "ui/commun/images.h"
 #include "ui/commun/services.h"
 
 namespace pelvaro {
+namespace {
+
+constexpr int kIntervalleChargement = 30;  // ms between two takes of the slices read
+
+}  // namespace
 
 QString Form1::texteAccueil() { return QStringLiteral("Chargez le fichier texte avec la commande Ouvrir"); }
 
@@ -43,10 +59,7 @@ Form1::Form1(ServicesFenetres& services, QWidget* parent) : QMainWindow(parent),
     txtfichier_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtfichier_->setFont(PoliceGrecque(15.75));
     setCentralWidget(txtfichier_);  // fills the client area above the status bar at every size
-    // Any change but the load itself makes the loaded units stale: free them at once.
-    connect(txtfichier_->document(), &QTextDocument::contentsChanged, this, [this] {
-        if (!enChargement_) oublierTexteCharge();
-    });
+    suivreDocument();
     // A file dropped anywhere on the window opens it; the box takes the drags first.
     setAcceptDrops(true);
     txtfichier_->viewport()->installEventFilter(this);
@@ -58,14 +71,22 @@ Form1::Form1(ServicesFenetres& services, QWidget* parent) : QMainWindow(parent),
     panneau_ = new QLabel(texteAccueil(), barre);
     panneau_->setObjectName(QStringLiteral("StatusBar1_panneau1"));
     panneau_->setTextFormat(Qt::PlainText);
+    // A long path never widens the window; the window's minimum size keeps the bar whole.
+    panneau_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    panneau_->setMinimumWidth(0);
     barre->addWidget(panneau_, 1);
     setStatusBar(barre);
 
     creerMenus();
     etatCharge(false);
+    abandonChargement_ = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &Form1::abandonnerChargement);
+    abandonChargement_->setEnabled(false);
 
-    resize(Px(9480), Px(6510) + menuBar()->sizeHint().height());
+    // The box and the status bar stay whole down to this size.
+    setMinimumSize(Px(4500), Px(3000));
     move(Px(120), Px(690));
+    AjusterAEcran(*this, QSize(Px(9480), Px(6510) + menuBar()->sizeHint().height()));
+    RestaurerGeometrie(*this, QStringLiteral("principale"));
 }
 
 void Form1::creerMenus() {
@@ -79,10 +100,19 @@ void Form1::creerMenus() {
     QMenu* fichier = menuBar()->addMenu(QStringLiteral("&Fichier"));
     fichier->setObjectName(QStringLiteral("mnuFichier"));
     mnuItemOuvrir_ = action(fichier, "mnuItemOuvrir", QStringLiteral("&Ouvrir le fichier Unicode..."), &Form1::charger);
+    mnuItemOuvrir_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuRecents_ = fichier->addMenu(QStringLiteral("Fichiers &récents"));
+    mnuRecents_->setObjectName(QStringLiteral("mnuRecents"));
+    connect(mnuRecents_, &QMenu::aboutToShow, this, &Form1::remplirRecents);
+    // A recent text opens when a text may be opened, as with Ouvrir.
+    connect(mnuItemOuvrir_, &QAction::enabledChanged, mnuRecents_->menuAction(), &QAction::setEnabled);
+    remplirRecents();
     separateur(fichier, "barre0001");
     mnuItemfermer_ = action(fichier, "mnuItemfermer", QStringLiteral("&Fermer"), &Form1::fermerTexte);
+    mnuItemfermer_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     separateur(fichier, "barre01");
-    action(fichier, "mnuItemQuitter", QStringLiteral("&Quitter"), &Form1::quitter);
+    action(fichier, "mnuItemQuitter", QStringLiteral("&Quitter"), &Form1::quitter)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* application = menuBar()->addMenu(QStringLiteral("&Application"));
     application->setObjectName(QStringLiteral("application"));
@@ -91,6 +121,27 @@ void Form1::creerMenus() {
     QMenu* aide = menuBar()->addMenu(QStringLiteral("&Aide"));
     aide->setObjectName(QStringLiteral("aide"));
     action(aide, "propos", QStringLiteral("&A propos de..."), &Form1::aPropos);
+}
+
+void Form1::remplirRecents() {
+    mnuRecents_->clear();
+    const QStringList recents = FichiersRecents();
+    for (int i = 0; i < recents.size(); ++i) {
+        QAction* a = mnuRecents_->addAction(TexteEntreeRecente(i, recents[i]));
+        a->setObjectName(QStringLiteral("recent%1").arg(i + 1));
+        connect(a, &QAction::triggered, this, [this, chemin = recents[i]] { ouvrirRecent(chemin); });
+    }
+    if (recents.isEmpty()) mnuRecents_->addAction(QStringLiteral("(aucun)"))->setEnabled(false);
+}
+
+void Form1::ouvrirRecent(const QString& chemin) {
+    if (!QFileInfo(chemin).isFile()) {
+        RetirerFichierRecent(chemin);
+        remplirRecents();
+        services_.afficherMessage(this, MessageFichierRecentAbsent(chemin));
+        return;
+    }
+    ouvrirFichier(chemin);
 }
 
 void Form1::etatCharge(bool charge) {
@@ -117,78 +168,123 @@ void Form1::charger() {
     ouvrirFichier(chemin);
 }
 
-// The file goes into the box a slice at a time, and each slice is scanned as it goes by (its
-// forms added on a second thread): the whole text never lies in memory beside the box's own
-// copy, and the list is ready before it is asked for.
+// The file is read and scanned off the window thread, a slice at a time; the window puts the
+// slices into a document of its own as they come, showing how far it is, and the box takes that
+// document only once the whole text is there. So the window never freezes, Échap gives up at any
+// moment, and a failed or abandoned load leaves the box as it was. The forms found on the way
+// serve the list while the box is unchanged.
 void Form1::ouvrirFichier(const QString& chemin) {
+    if (lecture_) return;  // one load at a time
     services_.sablier(this, true);
-    const std::string nom = QFile::encodeName(chemin).toStdString();
-    auto liste = std::make_shared<ListeOccurrences>();
-    QTextDocument* document = txtfichier_->document();
-    const bool annulation = document->isUndoRedoEnabled();
-    QTextCursor curseur;
-    QString avant;  // what the box held, put back if the load fails half-way
-    bool commence = false;
-    // The box is emptied only when the first units come: a file that cannot be opened leaves it as it was.
-    const auto commencer = [&] {
-        commence = true;
-        if (!document->isEmpty()) avant = txtfichier_->toPlainText();
-        enChargement_ = true;
-        txtfichier_->setPlainText(QString());  // the box as setPlainText leaves it: cursor, formats
-        document->setUndoRedoEnabled(false);
-        curseur = QTextCursor(document);
-        curseur.beginEditBlock();  // one layout for the whole text, as setPlainText does
+    const QString statutAvant = panneau_->text();
+    const QList<bool> menusAvant = {mnuItemOuvrir_->isEnabled(), mnuItemfermer_->isEnabled(),
+                                    Base_donnees_->isEnabled()};
+    for (QAction* a : {mnuItemOuvrir_, mnuItemfermer_, Base_donnees_}) a->setEnabled(false);
+
+    // No layout while it fills: lines are laid out once, when the box shows the text.
+    auto* document = new QTextDocument(txtfichier_);
+    document->setDefaultFont(txtfichier_->document()->defaultFont());
+    document->setUndoRedoEnabled(false);
+    QTextCursor curseur(document);
+    curseur.beginEditBlock();  // one layout for the whole text, as setPlainText does
+
+    LectureFond lecture(QFile::encodeName(chemin).toStdString());
+    lecture_ = &lecture;
+    abandonChargement_->setEnabled(true);
+    QEventLoop boucle;
+    QTimer suivi;
+    QString tranches;
+    LectureFond::Etat etat = LectureFond::Etat::EnCours;
+    const auto avancer = [&] {
+        if (abandonDemande_) return boucle.quit();
+        tranches.clear();
+        bool reprise = false;
+        etat = lecture.prendre(tranches, &reprise);
+        if (reprise) {  // the text starts over (it was not UTF-8 after all): so does the document
+            curseur.select(QTextCursor::Document);
+            curseur.removeSelectedText();
+        }
+        curseur.insertText(tranches);
+        if (etat != LectureFond::Etat::EnCours) return boucle.quit();
+        const double part = lecture.avancement();
+        panneau_->setText(part < 0 ? QStringLiteral("Chargement de « %1 »… (Échap pour annuler)").arg(chemin)
+                                   : QStringLiteral("Chargement de « %1 » : %2 % (Échap pour annuler)")
+                                         .arg(chemin)
+                                         .arg(qFloor(part * 100)));
     };
-    QString echec;
-    std::vector<std::string> raisons;
-    try {
-        AnalyseTranches analyse(
-            *liste,
-            [&](std::u16string_view tranche) {
-                if (!commence) commencer();
-                // The box shows the text as read; only the scan sees composed letters.
-                curseur.insertText(QString::fromRawData(reinterpret_cast<const QChar*>(tranche.data()),
-                                                        static_cast<qsizetype>(tranche.size())));
-            },
-            [&] {  // the text starts over (it was not UTF-8 after all): so does the box
-                if (!commence) return;
-                curseur.select(QTextCursor::Document);
-                curseur.removeSelectedText();
-            });
-        LireParTranches(nom, analyse);
-        analyse.terminer();
-        raisons = analyse.finirTexte();
-        if (!commence) commencer();  // an empty text empties the box too
-    } catch (const ErreurFichier& e) {
-        echec = QString::fromStdString(e.what());
-    } catch (const std::bad_alloc&) {
-        echec = QString::fromStdString(MessageMemoireInsuffisante(nom));
-    }
-    if (commence) {
-        curseur.endEditBlock();
-        document->setUndoRedoEnabled(annulation);
-    }
-    if (!echec.isEmpty()) {
-        if (commence) txtfichier_->setPlainText(avant);  // never half a text
-        enChargement_ = false;
+    connect(&suivi, &QTimer::timeout, &boucle, avancer);
+    suivi.start(kIntervalleChargement);
+    QTimer::singleShot(0, &boucle, avancer);
+    boucle.exec();  // also left when the program quits
+    suivi.stop();
+    lecture_ = nullptr;
+    abandonChargement_->setEnabled(false);
+    curseur.endEditBlock();
+    const bool abandonne = abandonDemande_ || etat == LectureFond::Etat::EnCours;
+    abandonDemande_ = false;
+
+    if (abandonne || etat == LectureFond::Etat::Echec) {
+        delete document;  // the box never saw it
+        panneau_->setText(statutAvant);
+        mnuItemOuvrir_->setEnabled(menusAvant[0]);
+        mnuItemfermer_->setEnabled(menusAvant[1]);
+        Base_donnees_->setEnabled(menusAvant[2]);
         services_.sablier(this, false);
-        services_.afficherMessage(this, echec);
+        if (!abandonne) services_.afficherMessage(this, lecture.erreur());
+        if (fermerApres_) QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
+    document->setUndoRedoEnabled(txtfichier_->document()->isUndoRedoEnabled());
     document->setModified(false);
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    remplacerDocument(document);
     txtfichier_->moveCursor(QTextCursor::Start);
-    enChargement_ = false;
-    occurrencesChargees_ = std::move(liste);
+    occurrencesChargees_ = lecture.occurrences();
+    RetenirDossierDialogues(chemin);  // the dialog's, the command line's or a drop's
+    AjouterFichierRecent(chemin);
+    remplirRecents();
     avertissements_.clear();
-    services_.sablier(this, false);
-    proposerBetaCode(raisons);
-    for (const std::string& r : raisons)
-        avertissements_ << QString::fromStdString(MessageAvertissement(chemin.toStdString(), r));
+    std::vector<std::string> raisons = lecture.raisons();
     chemin_ = chemin;
     panneau_->setText(chemin);
     txtfichier_->setEnabled(true);
     etatCharge(true);
     services_.sablier(this, false);
+    proposerBetaCode(raisons);
+    for (const std::string& r : raisons)
+        avertissements_ << QString::fromStdString(MessageAvertissement(chemin.toStdString(), r));
+    if (fermerApres_) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void Form1::abandonnerChargement() {
+    if (!lecture_) return;
+    lecture_->abandonner();
+    abandonDemande_ = true;
+}
+
+// The box takes `document` in place of its own, which goes; its changes are followed from now on.
+void Form1::remplacerDocument(QTextDocument* document) {
+    QPointer<QTextDocument> ancien = txtfichier_->document();
+    txtfichier_->setDocument(document);
+    delete ancien.data();  // the box's first document goes with the change already
+    suivreDocument();
+}
+
+void Form1::suivreDocument() {
+    // Any change makes the forms found at load stale: free them at once.
+    connect(txtfichier_->document(), &QTextDocument::contentsChanged, this, &Form1::oublierTexteCharge);
+}
+
+// Closing while a text is read gives the load up first; the window closes once it has.
+void Form1::closeEvent(QCloseEvent* event) {
+    if (lecture_) {
+        fermerApres_ = true;
+        abandonnerChargement();
+        event->ignore();
+        return;
+    }
+    RetenirGeometrie(*this, QStringLiteral("principale"));
+    QMainWindow::closeEvent(event);
 }
 
 void Form1::proposerBetaCode(std::vector<std::string>& raisons) {
@@ -206,10 +302,9 @@ void Form1::proposerBetaCode(std::vector<std::string>& raisons) {
     const std::u16string grec = ConvertirBetaCode(brut, &rapport);
     auto liste = std::make_shared<ListeOccurrences>();
     ExtraireOccurrences(ComposerLettres(grec), *liste);
-    enChargement_ = true;  // the box now holds the converted text, as if it had been read so
+    // The box now holds the converted text, as if it had been read so; its forms are found already.
     txtfichier_->setPlainText(QString::fromStdU16String(grec));
     txtfichier_->document()->setModified(false);
-    enChargement_ = false;
     occurrencesChargees_ = std::move(liste);
     raisons.erase(std::find(raisons.begin(), raisons.end(), "aucune forme grecque"));
     if (!rapport.vide()) raisons.push_back(rapport.texte());

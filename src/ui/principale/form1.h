@@ -9,11 +9,15 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QMimeData;
 class QPlainTextEdit;
+class QShortcut;
+class QTextDocument;
 
 namespace pelvaro {
 
+class LectureFond;
 class ListeOccurrences;
 class ServicesFenetres;
 
@@ -42,6 +46,8 @@ public slots:
     // The load command once a path is chosen (the dialog, the command line, a drop).
     void ouvrirFichier(const QString& chemin);
     void fermerTexte();
+    // Échap while a text is read: the load stops and the box keeps what it held.
+    void abandonnerChargement();
     void quitter();
     void ouvrirListe();
     void aPropos();
@@ -50,13 +56,19 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* objet, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void creerMenus();
+    // "Fichiers récents": the last texts opened; a missing one goes, with a message.
+    void remplirRecents();
+    void ouvrirRecent(const QString& chemin);
     void etatCharge(bool charge);
     void oublierTexteCharge();
     // A text without a Greek letter that looks like Beta Code: offers to read it as such.
     void proposerBetaCode(std::vector<std::string>& raisons);
+    void remplacerDocument(QTextDocument* document);
+    void suivreDocument();
     // The one local file a drop carries, when a text may be opened now; empty otherwise.
     QString fichierDepose(const QMimeData* donnees) const;
 
@@ -64,12 +76,16 @@ private:
     QPlainTextEdit* txtfichier_;
     QLabel* panneau_;
     QAction* mnuItemOuvrir_;
+    QMenu* mnuRecents_;
     QAction* mnuItemfermer_;
     QAction* Base_donnees_;
     QString chemin_;
     std::shared_ptr<const ListeOccurrences> occurrencesChargees_;  // kept while the box is unmodified
-    bool enChargement_ = false;
     QStringList avertissements_;  // of the loaded text, until its list shows them
+    LectureFond* lecture_ = nullptr;  // while a text is read
+    QShortcut* abandonChargement_;
+    bool abandonDemande_ = false;
+    bool fermerApres_ = false;  // closing was asked while a text was read
 };
 
 }  // namespace pelvaro

@@ -17,6 +17,7 @@
 #include "ui/commun/apparence.h"
 #include "ui/commun/classeur_fenetre.h"
 #include "ui/commun/enregistrement.h"
+#include "ui/commun/geometrie.h"
 #include "ui/statistiques/graphique_zipf.h"
 #include "ui/commun/images.h"
 #include "ui/commun/nombres_francais.h"
@@ -149,7 +150,10 @@ frmStatistiques::frmStatistiques(ServicesFenetres& services, Statistiques statis
     tout->setMenuBar(menus);
     tout->addLayout(haut, 1);
     tout->addLayout(boutons);
-    resize(1040, 640);
+    const int toutes = formes_->horizontalHeader()->sizeHint().height() +
+                       formes_->verticalHeader()->defaultSectionSize() * static_cast<int>(kNbFormesFrequentes) +
+                       2 * formes_->frameWidth();
+    AjusterAEcran(*this, QSize(1040, std::max(640, sizeHint().height() + toutes - formes_->minimumHeight())));
 }
 
 QTableWidget* frmStatistiques::creerChiffres() {
@@ -169,9 +173,9 @@ QTableWidget* frmStatistiques::creerFormesFrequentes() {
     for (int r = 0; r < t->rowCount(); ++r) t->item(r, 1)->setFont(PoliceGrecque(11));
     t->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     t->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    // All twenty in view, without scrolling.
-    t->setMinimumHeight(t->horizontalHeader()->sizeHint().height() +
-                        t->verticalHeader()->defaultSectionSize() * static_cast<int>(kNbFormesFrequentes) +
+    // A few in view however small the screen; the window opens tall enough for all twenty
+    // where there is room (see the constructor).
+    t->setMinimumHeight(t->horizontalHeader()->sizeHint().height() + t->verticalHeader()->defaultSectionSize() * 5 +
                         2 * t->frameWidth());
     return t;
 }

@@ -24,6 +24,7 @@
 #include "ui/commun/barre_recherche.h"
 #include "ui/vocabulaire/construction_liste.h"
 #include "ui/commun/enregistrement.h"
+#include "ui/commun/geometrie.h"
 #include "ui/principale/form1.h"
 #include "ui/principale/frm_about.h"
 #include "ui/statistiques/frm_statistiques.h"
@@ -44,6 +45,9 @@ constexpr int kIntervalleSuivi = 40;      // ms between two repaints of the prog
 // The client area above the status bar at the design size, in twips.
 constexpr int kLargeurFond = 10785;
 constexpr int kHauteurFond = 8790;
+// The least room that keeps every control whole: the order button's right edge, and a few rows.
+constexpr int kLargeurMinimale = 6360 + 3375 + 120;
+constexpr int kHauteurGrilleMinimale = 1500;
 
 }  // namespace
 
@@ -56,9 +60,11 @@ frm_Base_donnees::frm_Base_donnees(ServicesFenetres& services, Form1& principale
     setWindowIcon(IconeProgramme());
     creerControles();
     creerMenus();
-    resize(Px(10785), Px(9045) + menuBar()->sizeHint().height());
-    // Below the design size the controls, which keep their places, would be cut off.
-    setMinimumSize(size());
+    // Smaller than designed, the grid gives up its room first (see placerControles); the
+    // window opens at its design size where the screen has room for it.
+    centralWidget()->setMinimumSize(Px(kLargeurMinimale), Px(kHauteurFond - 5295 + kHauteurGrilleMinimale));
+    AjusterAEcran(*this, QSize(Px(10785), Px(9045) + menuBar()->sizeHint().height()));
+    RestaurerGeometrie(*this, QStringLiteral("vocabulaire"));
 
     // Step 1: the progress area, no reference box yet.
     ProgressBar1_->show();
@@ -124,9 +130,10 @@ void frm_Base_donnees::creerControles() {
     grille01_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grille01_->setWordWrap(false);
     grille01_->setCornerButtonEnabled(false);
+    grille01_->setTabKeyNavigation(false);  // Tab moves to the next control; the arrows walk the cells
     grille01_->installEventFilter(this);
     // The two keys are in the grid but take no room: they cannot be read on screen, and
-    // hidden sections are skipped by Tab and the arrow keys.
+    // hidden sections are skipped by the arrow keys.
     for (int c : {ColCleNeutre - 1, ColCleTri - 1}) grille01_->setColumnHidden(c, true);
     grille01_->horizontalHeader()->setMinimumSectionSize(0);
     // An empty list still shows the fixed column and the corner cell.
@@ -148,6 +155,8 @@ void frm_Base_donnees::creerControles() {
     Text1_ = new QPlainTextEdit(Frame1_);
     Text1_->setObjectName(QStringLiteral("Text1"));
     Text1_->setGeometry(RectTwips(120, 360, 9735, 855));
+    // A tab would split the reference line into cells of the list file; Entrée keeps new lines.
+    Text1_->setTabChangesFocus(true);
 
     Label5_ = CreerEtiquette(fond, QStringLiteral("Label5"),
                              QStringLiteral("Veuillez patienter. Chargement des formes de l'extrait..."),
@@ -169,13 +178,15 @@ void frm_Base_donnees::creerControles() {
     fond->installEventFilter(this);  // its size places the grid and the bottom band
 }
 
-// Above the design size the grid grows right and down and the bottom band follows the
-// bottom edge; at the design size every control keeps its design place. The search bar, when
+// The grid takes what the window gains or loses beside its design size, in width and height,
+// and the bottom band follows the bottom edge, narrowing with the window; at the design size
+// every control keeps its design place. The search bar, when
 // open, takes the window's width under the order button, and the grid's top moves down for it.
 void frm_Base_donnees::placerControles() {
     const QWidget* fond = centralWidget();
-    const int dx = std::max(0, fond->width() - Px(kLargeurFond));
-    const int dy = std::max(0, fond->height() - Px(kHauteurFond));
+    const int dx = fond->width() - Px(kLargeurFond);
+    const int dy = fond->height() - Px(kHauteurFond);
+    const int retrait = std::min(0, dx);
     QRect grille = RectTwips(960, 1560, 8655, 5295).adjusted(0, 0, dx, dy);
     if (barre_ && !barre_->isHidden()) {
         constexpr int kMarge = 8;
@@ -186,9 +197,10 @@ void frm_Base_donnees::placerControles() {
         grille.setTop(std::max(grille.top(), haut + hauteur + kMarge / 2));
     }
     grille01_->setGeometry(grille);
-    Frame1_->move(Px(240), Px(7320) + dy);
+    Frame1_->setGeometry(RectTwips(240, 7320, 9975, 1335).translated(0, dy).adjusted(0, 0, retrait, 0));
+    Text1_->setGeometry(RectTwips(120, 360, 9735, 855).adjusted(0, 0, retrait, 0));
     Label5_->move(Px(240), Px(7680) + dy);
-    ProgressBar1_->move(Px(120), Px(8160) + dy);
+    ProgressBar1_->setGeometry(RectTwips(120, 8160, 10575, 375).translated(0, dy).adjusted(0, 0, retrait, 0));
 }
 
 // Selected rows in the grid's order, as tab-separated lines for a spreadsheet or a document.
@@ -220,11 +232,13 @@ void frm_Base_donnees::creerMenus() {
     fichier->setObjectName(QStringLiteral("fichier"));
     commandes_ << action(fichier, "enregistrer", QStringLiteral("&Enregistrer les formes sous..."),
                          &frm_Base_donnees::EnregistrerFormes);
+    commandes_.last()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     commandes_ << action(fichier, "enregistrer02", QStringLiteral("&Enregister les codes sous..."),
                          &frm_Base_donnees::EnregistrerCodes);
+    commandes_.last()->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     commandes_ << action(fichier, kNomCommandeClasseur, kTexteCommandeClasseur, &frm_Base_donnees::enregistrerClasseur);
     fichier->addSeparator()->setObjectName(QStringLiteral("lien"));
-    action(fichier, "fermer", QStringLiteral("&Fermer"), &QWidget::close);
+    action(fichier, "fermer", QStringLiteral("&Fermer"), &QWidget::close)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     QMenu* outils = menuBar()->addMenu(QStringLiteral("&Outils"));
     outils->setObjectName(QStringLiteral("outils"));
     concordance_ = new OutilsConcordance(*this, *grille01_, services_, [this] { return table(); }, principale_);
@@ -236,6 +250,9 @@ void frm_Base_donnees::creerMenus() {
     lemmes->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     commandes_ << lemmes;
     outils->addSeparator();
+    // The order button's command, with a shortcut of its own.
+    commandes_ << action(outils, "basculerOrdre", QStringLiteral("Changer d'&ordre"), &frm_Base_donnees::basculerOrdre);
+    commandes_.last()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     commandes_ << action(outils, "ordreATergo", QStringLiteral("Ordre a &tergo"), &frm_Base_donnees::ordreATergo);
     commandes_ << action(outils, "statistiques", QStringLiteral("&Statistiques..."), &frm_Base_donnees::statistiques);
     QMenu* aide = menuBar()->addMenu(QStringLiteral("&Aide"));
@@ -287,6 +304,7 @@ void frm_Base_donnees::terminerConstruction() {
     table_ = construction_->prendreTable();
     construction_.reset();
     modele_->montrerTable(table_);
+    elargirCodes();
     ProgressBar1_->setValue(ProgressBar1_->maximum());
     if (table_->nbFormesDifferentes() > 0) {
         Label4_->setText(QString::number(table_->nbFormesDifferentes()));
@@ -305,10 +323,21 @@ void frm_Base_donnees::terminerConstruction() {
     emit pret();
 }
 
+// The display codes whole: the last column takes what the longest one needs (measured on the
+// rows the view samples), at least what is left of the grid's width; the user may widen it more.
+void frm_Base_donnees::elargirCodes() {
+    const int colonne = ColCodeAffichage - 1;
+    const int reste = grille01_->viewport()->width() - grille01_->horizontalHeader()->sectionPosition(colonne);
+    grille01_->horizontalHeader()->setStretchLastSection(false);
+    grille01_->resizeColumnToContents(colonne);
+    grille01_->setColumnWidth(colonne, std::max(grille01_->columnWidth(colonne), reste));
+}
+
 void frm_Base_donnees::closeEvent(QCloseEvent* event) {
     suivi_->stop();
     construction_.reset();  // cancels a build under way
     services_.sablier(this, false);
+    RetenirGeometrie(*this, QStringLiteral("vocabulaire"));
     event->accept();
     if (principale_) principale_->show();
 }
@@ -335,6 +364,7 @@ void frm_Base_donnees::statistiques() {
     }
     auto* fenetre = new frmStatistiques(services_, CalculerStatistiques(*table_), this);
     fenetre->donnerReference([this] { return reference(); }, NomClasseur(cheminTexte_, QStringLiteral("-statistiques")));
+    PlacerPres(*fenetre, *this);
     fenetre->show();
 }
 

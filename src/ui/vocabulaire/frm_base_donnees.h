@@ -67,6 +67,7 @@ private:
     void copierLignes();
     void suivreConstruction();
     void terminerConstruction();
+    void elargirCodes();
     std::u16string reference() const;
 
     ServicesFenetres& services_;

@@ -1,0 +1,244 @@
+// Our file dialogs as the user meets them: Qt's own dialog, driven offscreen.
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QFileIconProvider>
+#include <QPointer>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dialogues_qt.h"
+#include "fichier_temporaire.h"
+#include "reglages_isoles.h"
+#include "services_scriptes.h"
+#include "export/remplacement_fichier.h"
+#include "ui/commun/enregistrement.h"
+#include "ui/commun/services.h"
+#include "ui/commun/services_qt.h"
+#include "ui/principale/demarrage.h"
+#include "ui/principale/form1.h"
+
+using namespace pelvaro;
+
+namespace {
+
+// Opens the write end of `fifos` over and over until stopped, so that whatever is stuck reading
+// one of them gets its end of file: a fault makes the test fail, never hang.
+class Liberateur {
+public:
+    explicit Liberateur(std::vector<std::string> fifos)
+        : fil_([this, fifos = std::move(fifos)] {
+              while (!fin_) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5000));
+                  for (const std::string& f : fifos)
+                      if (const int d = ::open(f.c_str(), O_WRONLY | O_NONBLOCK); d >= 0) ::close(d);
+              }
+          }) {}
+    ~Liberateur() {
+        fin_ = true;
+        fil_.join();
+    }
+
+private:
+    std::atomic<bool> fin_{false};
+    std::thread fil_;
+};
+
+}  // namespace
+
+class TestDialogues : public QObject {
+    Q_OBJECT
+    ReglagesIsoles reglages_;  // settings stay out of the user's
+
+private slots:
+    // The proposed name keeps a plain extension, also after a change of filter; the filters list
+    // names in any case; a name typed without an extension is returned as typed.
+    void saveDialogProposesPlainNames() {
+        DossierTemporaire d;
+        for (const char* nom : {"a.XLS", "b.xls", "c.txt", "d.TXT"}) d.ecrire(nom, "x");
+        const QString dossier = QString::fromStdString(d.chemin().string());
+        RetenirDossierDialogues(QDir(dossier).filePath(QStringLiteral("a.XLS")));
+        const QString formes = QStringLiteral("Fichiers Excel (*.XLS)|*.XLS|Fichiers Texte (*.TXT)|*.TXT");
+        ServicesQt s;
+
+        QString propose, apresChangement;
+        QStringList listes;
+        PendantDialogue([&](QFileDialog& f) {
+            propose = ChampNom(f)->text();
+            listes = NomsListes(f);
+            auto* types = f.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            types->setFocus();
+            QTest::keyClick(types, Qt::Key_Down);  // the second entry, as a user picks it
+            apresChangement = ChampNom(f)->text();
+            f.reject();
+        });
+        QVERIFY(s.choisirFichierEnregistrer(nullptr, formes, QStringLiteral("sophocle16.xls")).isEmpty());
+        QCOMPARE(propose, QStringLiteral("sophocle16.xls"));
+        QCOMPARE(listes, QStringList({"a.XLS", "b.xls"}));
+        QCOMPARE(apresChangement, QStringLiteral("sophocle16.txt"));
+
+        PendantDialogue([&](QFileDialog& f) {
+            propose = ChampNom(f)->text();
+            static_cast<QDialog&>(f).accept();
+        });
+        QCOMPARE(s.choisirFichierEnregistrer(nullptr, QStringLiteral("Fichiers Texte (*.TXT)|*.TXT"),
+                                             QStringLiteral("sophocle16-codes.txt")),
+                 QDir(dossier).filePath(QStringLiteral("sophocle16-codes.txt")));
+        QCOMPARE(propose, QStringLiteral("sophocle16-codes.txt"));
+
+        PendantDialogue([&](QFileDialog& f) {
+            ChampNom(f)->setText(QStringLiteral("liste"));
+            static_cast<QDialog&>(f).accept();
+        });
+        QCOMPARE(s.choisirFichierEnregistrer(nullptr, formes, QStringLiteral("sophocle16.xls")),
+                 QDir(dossier).filePath(QStringLiteral("liste")));
+    }
+
+    // A folder of special files (a FIFO blocks whoever reads it, as /proc/kmsg does): the dialog
+    // types and lists files by their names, never by their content, and the window thread
+    // never waits on one.
+    void dialogNeverReadsTheFilesItLists() {
+        DossierTemporaire d;
+        d.ecrire("a.txt", "x");
+        d.ecrire("donnees", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));  // a PNG by its content only
+        std::vector<std::string> fifos;
+        for (const char* nom : {"kmsg", "b.txt", "c.xls"}) {
+            fifos.push_back(d / nom);
+            QCOMPARE(::mkfifo(fifos.back().c_str(), 0600), 0);
+        }
+        Liberateur liberateur(fifos);
+        const QString dossier = QString::fromStdString(d.chemin().string());
+        RetenirDossierDialogues(QDir(dossier).filePath(QStringLiteral("a.txt")));
+        ServicesQt s;
+        for (bool enregistrer : {false, true}) {
+            qint64 pirePause = 0;
+            QStringList listes;
+            QString type;
+            PendantDialogue([&](QFileDialog& f) {
+                QElapsedTimer montre;
+                montre.start();
+                qint64 avant = 0;
+                while (montre.elapsed() < 1500) {
+                    QTest::qWait(20);
+                    pirePause = std::max(pirePause, montre.elapsed() - avant);
+                    avant = montre.elapsed();
+                }
+                listes = NomsListes(f);
+                type = f.iconProvider()->type(QFileInfo(QDir(dossier).filePath(QStringLiteral("donnees"))));
+                f.reject();
+            });
+            const QString filtre = QStringLiteral("Fichiers Texte (*.TXT)|*.TXT");
+            QElapsedTimer total;
+            total.start();
+            if (enregistrer)
+                s.choisirFichierEnregistrer(nullptr, filtre, QStringLiteral("a.txt"));
+            else
+                s.choisirFichierOuvrir(nullptr, filtre);
+            QVERIFY2(total.elapsed() < 4000, "the dialog took until the FIFOs were released to close");
+            QVERIFY2(pirePause < 1000, qPrintable(QStringLiteral("window thread stopped for %1 ms").arg(pirePause)));
+            QVERIFY(listes.contains(QStringLiteral("a.txt")));
+            QCOMPARE(type, QStringLiteral("Fichier"));
+        }
+    }
+
+    // French whatever the system's language (the test runs under LANG=C): the type of a folder,
+    // sizes with a decimal comma, French dates and column names, columns wide enough for them.
+    void dialogDetailsAreFrench() {
+        DossierTemporaire d;
+        d.ecrire("cinq.txt", std::string(5000, 'x'));
+        std::filesystem::create_directory(d.chemin() / "sous-dossier");
+        const QString dossier = QString::fromStdString(d.chemin().string());
+        RetenirDossierDialogues(QDir(dossier).filePath(QStringLiteral("cinq.txt")));
+        ServicesQt s;
+        QStringList entetes;
+        QString taille, typeDossier, date;
+        bool colonnesLarges = true;
+        PendantDialogue([&](QFileDialog& f) {
+            f.setViewMode(QFileDialog::Detail);
+            auto* arbre = f.findChild<QTreeView*>(QStringLiteral("treeView"));
+            QAbstractItemModel* m = arbre->model();
+            if (!QTest::qWaitFor([&] { return m->rowCount(arbre->rootIndex()) >= 2; }, 3000)) return f.reject();
+            QTest::qWait(200);  // the details come from the reading thread
+            for (int c = 0; c < 4; ++c) {
+                entetes << m->headerData(c, Qt::Horizontal).toString();
+                colonnesLarges = colonnesLarges && arbre->header()->sectionSize(c) >=
+                                                       arbre->header()->fontMetrics().horizontalAdvance(entetes.last());
+            }
+            for (int i = 0; i < m->rowCount(arbre->rootIndex()); ++i) {
+                const QString nom = m->index(i, 0, arbre->rootIndex()).data().toString();
+                if (nom == QStringLiteral("cinq.txt")) {
+                    taille = m->index(i, 1, arbre->rootIndex()).data().toString();
+                    date = m->index(i, 3, arbre->rootIndex()).data().toString();
+                }
+                if (nom == QStringLiteral("sous-dossier")) typeDossier = m->index(i, 2, arbre->rootIndex()).data().toString();
+            }
+            f.reject();
+        });
+        s.choisirFichierOuvrir(nullptr, QStringLiteral("Fichiers Texte (*.TXT)|*.TXT"));
+        QCOMPARE(entetes, QStringList({"Nom", "Taille", "Type", "Dernière modification"}));
+        QVERIFY(colonnesLarges);
+        QCOMPARE(taille, QStringLiteral("4,88 Kio"));
+        QCOMPARE(typeDossier, QStringLiteral("Dossier"));
+        QCOMPARE(date, QLocale(QLocale::French, QLocale::France).toString(QFileInfo(QDir(dossier).filePath(
+                                                                             QStringLiteral("cinq.txt")))
+                                                                             .lastModified(),
+                                                                         QLocale::ShortFormat));
+    }
+
+    // Only a text opened or a list saved makes its folder the one the next dialog opens in; a
+    // text opened from the command line counts as one opened through the dialog.
+    void folderRememberedOnlyOnSuccess() {
+        DossierTemporaire d;
+        const QString bon = QString::fromStdString(d.ecrire("texte.txt", FichierUtf16(u"λόγος")));
+        const QString dossier = QString::fromStdString(d.chemin().string());
+        DossierTemporaire autre;
+        ReglagesIsoles::effacer();
+        {
+            ServicesScriptes s;
+            QPointer<Form1> w = OuvrirFenetrePrincipale(s, bon);
+            QTRY_COMPARE(w->cheminTexte(), bon);
+            w->fermerTexte();
+            s.fichiers << QString::fromStdString(autre / "absent.txt") << QString();
+            w->charger();  // fails: the folder stays
+            QCOMPARE(s.messages.size(), 1);
+            w->charger();
+            QCOMPARE(s.departs, QStringList({dossier, dossier}));
+            delete w;
+        }
+        {
+            ServicesScriptes s;
+            s.fichiers << QStringLiteral("/proc/pelvaro-codes.txt") << QString();
+            int ecrits = 0;
+            QWidget fenetre;
+            QCOMPARE(ChoisirFichierSortie(s, &fenetre, QStringLiteral("Fichiers Texte (*.TXT)|*.TXT")),
+                     QStringLiteral("/proc/pelvaro-codes.txt"));
+            EnregistrerSous(s, &fenetre, QStringLiteral("/proc/pelvaro-codes.txt"), [&](const std::string& local) {
+                ++ecrits;
+                RemplacerFichier(local, [](SortieOctets& o) { o.ecrire("x"); });
+            });
+            QCOMPARE(ecrits, 1);
+            QCOMPARE(s.messages.size(), 1);  // the failure, not the completion
+            QVERIFY(s.messages[0].texte != QStringLiteral("L'enregistrement est terminé."));
+            ChoisirFichierSortie(s, &fenetre, QStringLiteral("Fichiers Texte (*.TXT)|*.TXT"));
+            QCOMPARE(s.departs, QStringList({dossier, dossier}));
+
+            const QString sortie = QString::fromStdString(autre / "codes.txt");
+            EnregistrerSous(s, &fenetre, sortie, [&](const std::string& local) {
+                RemplacerFichier(local, [](SortieOctets& o) { o.ecrire("x"); });
+            });
+            QCOMPARE(s.messages.last().texte, QStringLiteral("L'enregistrement est terminé."));
+            ChoisirFichierSortie(s, &fenetre, QStringLiteral("Fichiers Texte (*.TXT)|*.TXT"));
+            QCOMPARE(s.departs.last(), QString::fromStdString(autre.chemin().string()));
+        }
+    }
+};
+
+QTEST_MAIN(TestDialogues)
+#include "test_dialogues.moc"
