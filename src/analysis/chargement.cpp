@@ -27,9 +27,7 @@ static_assert(std::endian::native == std::endian::little, "UTF-16 LE files are r
 const char* const kLecture = "Impossible de lire le fichier";
 const char* const kOuverture = "Impossible d'ouvrir le fichier";
 
-// Every encoding gives at least one unit per three bytes (UTF-8 at worst), so a content longer
-// than this can never fit, whatever its encoding.
-constexpr std::size_t kOctetsMaximum = 3 * UnitesMaximum + 3;
+constexpr std::size_t kOctetsMaximum = LimitesLecture<std::size_t>::octets;
 
 class Descripteur {
 public:
@@ -125,8 +123,8 @@ std::pair<char16_t*, std::size_t> lireUnites(int fd, DestinationTexte& destinati
         const std::size_t lus = lireOctets(fd, reinterpret_cast<char*>(unites) + octets, place, nom);
         octets += lus;
         if (lus < place) break;
-        if (capacite > UnitesMaximum) leverTropLong(nom);
-        capacite = capaciteSuivante(capacite, UnitesMaximum + 1);
+        if (capacite >= LimitesLecture<std::size_t>::unites) leverTropLong(nom);
+        capacite = capaciteSuivante(capacite, LimitesLecture<std::size_t>::unites);
         unites = destination.redimensionner(capacite);
     }
     return {destination.redimensionner(octets / 2), octets / 2};

@@ -241,6 +241,22 @@ TEST(Chargement, TextBeyondTheThirtyTwoBitLimitIsRefusedBeforeReading) {
     EXPECT_EQ(UnitesMaximum, 4294967295u);
 }
 
+// The limits must not wrap where size_t has 32 bits (WebAssembly): 3 * UnitesMaximum + 3 computed
+// in 32 bits is 0, and every non-empty text was refused as too long there.
+TEST(Chargement, SizeLimitsHoldForEveryWidthOfSizeT) {
+    using L32 = LimitesLecture<std::uint32_t>;
+    static_assert(L32::octets > 0 && L32::unites > 0);
+    static_assert(L32::octets + 1 > L32::octets && 2 * std::uint32_t{L32::unites} > L32::unites);
+    static_assert(L32::octets >= (std::uint32_t{1} << 29), "a 32-bit reader still takes texts of hundreds of MB");
+    using L64 = LimitesLecture<std::uint64_t>;
+    static_assert(L64::octets == 3 * std::uint64_t{0xFFFFFFFF} + 3 && L64::unites == std::uint64_t{1} << 32);
+    // On this machine's width too: a short text of each encoding loads.
+    for (const std::string& contenu : {std::string("\xFF\xFE\xB1\x03", 4), std::string("\xCE\xB1")}) {
+        DossierTemporaire d;
+        EXPECT_EQ(ChargerTexteUnicode(d.ecrire("court.txt", contenu)), u"\u03B1");
+    }
+}
+
 TEST(RaisonSysteme, CommonErrorsInFrench) {
     const std::pair<int, const char*> cas[] = {
         {ELOOP, "trop de niveaux de liens symboliques"},
