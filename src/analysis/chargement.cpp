@@ -250,9 +250,12 @@ Entree examiner(int fd, const std::string& nom) {
     Entree e;
     if (S_ISREG(st.st_mode)) {
         e.position = ::lseek(fd, 0, SEEK_CUR);
+        // Compared before the cast: where size_t has 32 bits, an 8 GiB file would pass for a small one.
+        if (st.st_size > e.position && e.position >= 0 &&
+            static_cast<std::uint64_t>(st.st_size - e.position) > kOctetsMaximum)
+            leverTropLong(nom);
         if (st.st_size > e.position && e.position >= 0) e.reste = static_cast<std::size_t>(st.st_size - e.position);
     }
-    if (e.reste > kOctetsMaximum) leverTropLong(nom);
     return e;
 }
 

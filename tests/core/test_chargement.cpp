@@ -227,8 +227,16 @@ TEST(Chargement, RunningOutOfMemoryNamesTheFile) {
 TEST(Chargement, TextBeyondTheThirtyTwoBitLimitIsRefusedBeforeReading) {
     DossierTemporaire d;
     const std::string chemin = d.ecrire("enorme.txt", "\xFF\xFE");
-    // A sparse file: 2^32 units after the mark, one more than the limit, and no disk used.
-    ASSERT_EQ(::truncate(chemin.c_str(), 2 + (off_t{1} << 33)), 0);
+    // A sparse file: 2^32 units after the mark, one more than the limit, and no disk used. Made
+    // by writing its last byte, which WebAssembly's file system also does beyond 4 GiB (its
+    // truncate does not); there a 32-bit size_t must not take the size for 2 bytes.
+    {
+        const int fd = ::open(chemin.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::lseek(fd, 1 + (off_t{1} << 33), SEEK_SET), 1 + (off_t{1} << 33));
+        ASSERT_EQ(::write(fd, "", 1), 1);
+        ::close(fd);
+    }
     TexteCharge tampon;
     try {
         ChargerTexteUnicode(chemin, tampon);
