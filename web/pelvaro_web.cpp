@@ -40,6 +40,10 @@ Session session;
 std::string resultat;  // bytes handed back by the last call
 std::string erreur;
 
+// Larger slices than the desktop's: each read of the page's File crosses into JavaScript
+// (FileReaderSync), which costs far more than the cache misses of a larger slice.
+constexpr std::size_t kUnitesParTranche = std::size_t{1} << 20;
+
 // Share of the work: the scan takes most of it, the grouping the rest.
 constexpr double kPartLecture = 0.8;
 
@@ -94,6 +98,7 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* pv_erreur() { return erreur.c_str(); }
 EMSCRIPTEN_KEEPALIVE std::uint32_t pv_taille() { return static_cast<std::uint32_t>(resultat.size()); }
+EMSCRIPTEN_KEEPALIVE const char* pv_resultat() { return resultat.data(); }
 
 // Reads the text at `chemin`, builds its list in the alphabetical order.
 EMSCRIPTEN_KEEPALIVE int pv_analyser(const char* chemin) {
@@ -105,7 +110,7 @@ EMSCRIPTEN_KEEPALIVE int pv_analyser(const char* chemin) {
         {
             AnalyseTranches analyse(occurrences);
             Avancement avancement(analyse);
-            LireParTranches(chemin, avancement);
+            LireParTranches(chemin, avancement, kUnitesParTranche);
             analyse.terminer();
             session.table = std::make_unique<TableVocabulaire>(ConstruireTable(occurrences, &avancement));
         }
@@ -131,23 +136,28 @@ EMSCRIPTEN_KEEPALIVE int pv_trier(int ordre) {
     });
 }
 
-// The rows in the current order: for each, numero and count (two 32-bit words), then all the
-// forms' units end to end, each form preceded by its length as one unit.
+// The rows in the current order, laid out for the page to read without a loop: numero of each
+// row, count of each row, start of each row's form in the units (one more for the end), all as
+// 32-bit words, then the forms' units end to end.
 EMSCRIPTEN_KEEPALIVE const char* pv_lignes() {
     resultat.clear();
     if (!session.table) return resultat.data();
     const TableVocabulaire& t = *session.table;
     const std::size_t n = t.nbFormesDifferentes();
-    resultat.reserve(8 * n + 2 * n * 10);
+    resultat.resize(4 * (3 * n + 1));
+    auto* mots = reinterpret_cast<std::uint32_t*>(resultat.data());
+    std::uint32_t debut = 0;
     for (std::size_t l = 1; l <= n; ++l) {
-        ajouter32(resultat, t.numero(l));
-        ajouter32(resultat, t.nbAttestations(l));
+        mots[l - 1] = t.numero(l);
+        mots[n + l - 1] = t.nbAttestations(l);
+        mots[2 * n + l - 1] = debut;
+        debut += static_cast<std::uint32_t>(t.forme(l).size());
     }
+    mots[3 * n] = debut;
+    resultat.reserve(resultat.size() + 2 * std::size_t{debut});
     for (std::size_t l = 1; l <= n; ++l) {
         const std::u16string_view f = t.forme(l);
-        const char16_t longueur = static_cast<char16_t>(f.size() > 0xFFFF ? 0xFFFF : f.size());
-        resultat.append(reinterpret_cast<const char*>(&longueur), 2);
-        resultat.append(reinterpret_cast<const char*>(f.data()), 2 * std::size_t{longueur});
+        resultat.append(reinterpret_cast<const char*>(f.data()), 2 * f.size());
     }
     return resultat.data();
 }
