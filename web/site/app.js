@@ -52,6 +52,10 @@
   }
 
   $('fichier').addEventListener('change', (e) => analyser(e.target.files[0]));
+  // The hidden control keeps the keyboard: Enter or Space on it opens the browser's dialog.
+  $('fichier').addEventListener('keydown', (e) => {
+    if (e.key === 'Enter' || e.key === ' ') { e.preventDefault(); e.target.click(); }
+  });
   const depot = $('depot');
   ['dragenter', 'dragover'].forEach((t) => depot.addEventListener(t, (e) => {
     e.preventDefault(); depot.classList.add('survol');

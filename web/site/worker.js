@@ -35,6 +35,28 @@ function concat(a, b) { const c = new Uint8Array(a.length + b.length); c.set(a);
 
 const DOSSIER = '/texte';
 
+// The core reads the File in small pieces (64 KiB to decode UTF-8), and each read of a File in a
+// Worker crosses to the browser: a text without a mark took a second. Reads are served from a
+// block of BLOC bytes taken with File.slice, so the text comes over a few slices at a time.
+const BLOC = 8 << 20;
+let bloc = { fichier: null, debut: 0, octets: new Uint8Array(0) };
+function lireParBlocs(stream, buffer, offset, length, position) {
+  const f = stream.node.contents;
+  if (position >= f.size) return 0;
+  const fin = Math.min(position + length, f.size);
+  if (bloc.fichier !== f || position < bloc.debut || fin > bloc.debut + bloc.octets.length) {
+    let octets;
+    try {
+      octets = new Uint8Array(M.WORKERFS.reader.readAsArrayBuffer(f.slice(position, position + Math.max(length, BLOC))));
+    } catch (e) {
+      throw new M.FS.ErrnoError(29);  // EIO: the core reports the file as unreadable, in French
+    }
+    bloc = { fichier: f, debut: position, octets };
+  }
+  buffer.set(bloc.octets.subarray(position - bloc.debut, fin - bloc.debut), offset);
+  return fin - position;
+}
+
 // Copies a JS string into the module's memory as UTF-16 units; returns [pointer, units].
 function utf16(texte) {
   const p = M._malloc(2 * texte.length + 2);
@@ -67,6 +89,8 @@ const actions = {
     try { M.FS.unmount(DOSSIER); } catch (e) { /* nothing mounted yet */ }
     try { M.FS.mkdir(DOSSIER); } catch (e) { /* already there */ }
     M.FS.mount(M.WORKERFS, { files: [fichier] }, DOSSIER);
+    M.WORKERFS.stream_ops.read = lireParBlocs;
+    bloc = { fichier: null, debut: 0, octets: new Uint8Array(0) };
     const chemin = utf8(DOSSIER + '/' + fichier.name);
     const debut = performance.now();
     const r = M._pv_analyser(chemin);
