@@ -14,8 +14,14 @@
   const liens = { formes: null, codes: null };
   let debutAnalyse = 0;
 
-  const nombre = (n) => Math.round(n).toLocaleString('fr-FR');
-  const decimal = (x) => x.toLocaleString('fr-FR', { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+  // French numbers, thousands apart by a narrow no-break space (Intl's first call costs about a
+  // tenth of a second, on the way to the first rows).
+  const milliers = (chiffres) => chiffres.replace(/\B(?=(\d{3})+(?!\d))/g, '\u202f');
+  const nombre = (n) => milliers(String(Math.round(n)));
+  const decimal = (x) => {
+    const [entier, fraction] = Math.abs(x).toFixed(2).split('.');
+    return (x < 0 && Number(x.toFixed(2)) !== 0 ? '-' : '') + milliers(entier) + ',' + fraction;
+  };
 
   // body.dataset.etat: "vide", "travail" while the core works, "pret" once the list and both
   // download links are shown up to date, "erreur".
