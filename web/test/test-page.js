@@ -101,9 +101,21 @@ function memesOctets(obtenu, attendu, quoi) {
       vrai(!m, 'libellé anglais : ' + (m && m[0]));
     });
 
+    // The progress bar, as the Worker reports: recorded while the text is read.
+    await page.evaluate(() => {
+      window.progressionVue = [];
+      new MutationObserver(() => {
+        if (!document.getElementById('attente').hidden) window.progressionVue.push(document.getElementById('progression').value);
+      }).observe(document.body, { attributes: true, subtree: true, childList: true });
+    });
     const input = await page.$('input[type=file]');
     await input.uploadFile(texte);
     await attendrePret(page);
+    await cas('barre de progression pendant le travail du cœur', async () => {
+      const vues = await page.evaluate(() => window.progressionVue);
+      vrai(vues.length > 0 && Math.max(...vues) >= 80, 'progression vue : ' + vues.join(' '));
+      egal(await page.$eval('#attente', (e) => e.hidden), true, 'barre cachée une fois la liste montrée');
+    });
 
     await cas('la liste et ses compteurs sont ceux de pelvaro-liste', async () => {
       const r = sortieListe([texte, '--statistiques']);
@@ -211,6 +223,24 @@ function memesOctets(obtenu, attendu, quoi) {
       memesOctets(await telecharger(page, 'Enregistrer les codes'), a, 'codes du texte déposé');
       egal(await page.$eval('#lienFormes', (e) => e.download), 'extrait.xls', 'nom proposé');
     });
+
+    // UTF-8 without a mark is read twice (its encoding depends on all of it), through the page's
+    // block reads; an empty text gives an empty list.
+    for (const [nom, contenu] of [['extrait.utf8.txt', Buffer.from(fs.readFileSync(extrait).subarray(2).toString('utf16le'), 'utf8')],
+      ['vide.txt', Buffer.alloc(0)]]) {
+      await cas('texte ' + nom + ' : téléchargements identiques à pelvaro-liste', async () => {
+        const chemin = path.join(tmp, nom);
+        fs.writeFileSync(chemin, contenu);
+        await (await page.$('input[type=file]')).uploadFile(chemin);
+        await page.waitForFunction((n) => document.getElementById('nomFichier').textContent === n, {}, nom);
+        await attendrePret(page);
+        const formes = path.join(tmp, nom + '.xls'), codes = path.join(tmp, nom + '.codes');
+        execFileSync(liste, [chemin, '--reference', REFERENCE, '--formes', formes, '--codes', codes, '--ecraser'],
+          { stdio: 'ignore' });
+        memesOctets(await telecharger(page, 'Enregistrer les formes'), fs.readFileSync(formes), 'liste des formes');
+        memesOctets(await telecharger(page, 'Enregistrer les codes'), fs.readFileSync(codes), 'liste des codes');
+      });
+    }
 
     await cas('hors connexion une fois chargée', async () => {
       await page.waitForFunction(() => document.body.dataset.horsLigne === 'oui', { timeout: 30000 });
