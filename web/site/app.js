@@ -10,7 +10,7 @@
   let liste = null;           // the rows in the current order (see worker.js)
   let visibles = null;        // indexes into `liste` (0-based) shown by the grid, or null for all
   let nomTexte = 'texte';
-  let jetonFichiers = 0, jetonRecherche = 0, attente = 0;
+  let jetonFichiers = 0, jetonRecherche = 0, attente = 0, numeroAnalyse = 0;
   const liens = { formes: null, codes: null };
   let debutAnalyse = 0;
 
@@ -54,7 +54,7 @@
     occupe();
     debutAnalyse = performance.now();
     document.querySelector('input[name=ordre][value="0"]').checked = true;
-    worker.postMessage({ type: 'analyser', fichier });
+    worker.postMessage({ type: 'analyser', fichier, numero: ++numeroAnalyse });
   }
 
   $('fichier').addEventListener('change', (e) => analyser(e.target.files[0]));
@@ -252,6 +252,7 @@
   // ---- What the Worker says ----
   worker.onmessage = (e) => {
     const m = e.data;
+    if (m.analyse !== undefined && m.analyse !== numeroAnalyse) return;  // about a text since replaced
     switch (m.type) {
       case 'demarre':  // the core is compiled and warmed up
         document.body.dataset.coeur = 'pret';

@@ -3,9 +3,13 @@
 importScripts('pelvaro.js');
 
 let M = null;
+// Every message carries the number of the text it is about, so the page can drop the answers
+// about a text it has since replaced.
+let analyse = 0;
+const envoyer = (message, transfert) => { message.analyse = analyse; postMessage(message, transfert || []); };
 let chauffe = false;  // no progress reports while the core warms up
 const pret = PelvaroCore({
-  avancement: (part) => { if (!chauffe) postMessage({ type: 'avancement', part }); },
+  avancement: (part) => { if (!chauffe) envoyer({ type: 'avancement', part }); },
 }).then((m) => { M = m; rechauffer(); });
 
 // The browser compiles the hot functions fully only once they have run a while: a first text
@@ -29,7 +33,7 @@ function rechauffer() {
   M._free(chemin);
   chauffe = false;
   M.FS.unlink('/chauffe.txt');
-  postMessage({ type: 'demarre' });
+  postMessage({ type: 'demarre' });  // about no text
 }
 function concat(a, b) { const c = new Uint8Array(a.length + b.length); c.set(a); c.set(b, a.length); return c; }
 
@@ -82,10 +86,11 @@ function liste() {
            debuts: new Uint32Array(b.buffer, 8 * n, n + 1), formes: decodeur16.decode(b.subarray(mots)), octets: b.buffer };
 }
 
-function echec() { postMessage({ type: 'erreur', message: M.UTF8ToString(M._pv_erreur()) }); }
+function echec() { envoyer({ type: 'erreur', message: M.UTF8ToString(M._pv_erreur()) }); }
 
 const actions = {
-  analyser({ fichier }) {
+  analyser({ fichier, numero }) {
+    analyse = numero;
     try { M.FS.unmount(DOSSIER); } catch (e) { /* nothing mounted yet */ }
     try { M.FS.mkdir(DOSSIER); } catch (e) { /* already there */ }
     M.FS.mount(M.WORKERFS, { files: [fichier] }, DOSSIER);
@@ -100,12 +105,12 @@ const actions = {
     const l = liste();
     l.duree = duree;
     l.memoire = M._pv_memoire();
-    postMessage(l, [l.octets]);
+    envoyer(l, [l.octets]);
   },
   trier({ ordre }) {
     if (M._pv_trier(ordre) !== 0) return echec();
     const l = liste();
-    postMessage(l, [l.octets]);
+    envoyer(l, [l.octets]);
   },
   fichiers({ reference, jeton }) {
     const [p, n] = utf16(reference);
@@ -113,7 +118,7 @@ const actions = {
     M._free(p);
     const codes = octets(M._pv_fichier_codes());
     if (!formes || !codes) return echec();
-    postMessage({ type: 'fichiers', formes, codes, jeton, memoire: M._pv_memoire() }, [formes.buffer, codes.buffer]);
+    envoyer({ type: 'fichiers', formes, codes, jeton, memoire: M._pv_memoire() }, [formes.buffer, codes.buffer]);
   },
 };
 
@@ -121,12 +126,12 @@ actions.rechercher = ({ motif, exacte, jeton }) => {
   const [p, n] = utf16(motif);
   const nombre = M._pv_rechercher(p, n, exacte ? 1 : 0);
   M._free(p);
-  if (nombre < 0) return postMessage({ type: 'recherche', lignes: null, jeton });
+  if (nombre < 0) return envoyer({ type: 'recherche', lignes: null, jeton });
   const taille = M._pv_taille();
   const b = M.HEAPU8.slice(M._pv_resultat(), M._pv_resultat() + taille);
   const lignes = new Uint32Array(b.buffer, 0, nombre).slice();
   const attestations = new Float64Array(b.buffer.slice(4 * nombre, 4 * nombre + 8))[0];
-  postMessage({ type: 'recherche', lignes, attestations, jeton }, [lignes.buffer]);
+  envoyer({ type: 'recherche', lignes, attestations, jeton }, [lignes.buffer]);
 };
 
 actions.concordance = ({ motif, exacte, largeur, maximum }) => {
@@ -135,7 +140,7 @@ actions.concordance = ({ motif, exacte, largeur, maximum }) => {
   M._free(p);
   if (nombre === -2) return echec();
   const lignes = nombre < 0 ? '' : decodeur16.decode(M.HEAPU8.subarray(M._pv_resultat(), M._pv_resultat() + M._pv_taille()));
-  postMessage({ type: 'concordance', motif, nombre, lignes });
+  envoyer({ type: 'concordance', motif, nombre, lignes });
 };
 
 actions.statistiques = () => {
@@ -151,7 +156,7 @@ actions.statistiques = () => {
   const paliers = new Uint32Array(b.buffer.slice(o, o + 12 * nbPaliers));
   o = (o + 12 * nbPaliers + 7) & ~7;
   const d = new Float64Array(b.buffer.slice(o, o + 16));
-  postMessage({ type: 'statistiques', chiffres, frequentes, paliers, pente: d[0], origine: d[1] });
+  envoyer({ type: 'statistiques', chiffres, frequentes, paliers, pente: d[0], origine: d[1] });
 };
 
 onmessage = async (e) => {
@@ -159,6 +164,6 @@ onmessage = async (e) => {
   try {
     actions[e.data.type](e.data);
   } catch (err) {
-    postMessage({ type: 'erreur', message: 'Erreur inattendue : ' + err });
+    envoyer({ type: 'erreur', message: 'Erreur inattendue : ' + err });
   }
 };

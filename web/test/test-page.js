@@ -242,6 +242,18 @@ function memesOctets(obtenu, attendu, quoi) {
       });
     }
 
+    await cas('un second texte remplace le premier', async () => {
+      const f = await page.$('input[type=file]');
+      await f.uploadFile(extrait);
+      await f.uploadFile(texte);
+      // The answers still due about the first text must neither show it nor end the wait.
+      await attendrePret(page);
+      const formes = Number(/^Formes différentes\t(\d+)/m.exec(sortieListe([texte, '--statistiques']).stdout)[1]);
+      egal(Number(await page.$eval('#nbFormes', (e) => e.textContent.replace(/\s/g, ''))), formes, 'formes montrées');
+      await new Promise((ok) => setTimeout(ok, 300));
+      egal(await page.evaluate(() => document.body.dataset.etat), 'pret', 'état');
+    });
+
     await cas('hors connexion une fois chargée', async () => {
       await page.waitForFunction(() => document.body.dataset.horsLigne === 'oui', { timeout: 30000 });
       await page.setOfflineMode(true);
