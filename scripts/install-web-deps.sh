@@ -5,32 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(emscripten chromium nodejs npm)
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-        # A node installed outside Debian's packages serves as well as Debian's.
-        if { [ "$p" = nodejs ] || [ "$p" = npm ]; } && command -v "${p/nodejs/node}" >/dev/null 2>&1; then
-            continue
-        fi
-        missing+=("$p")
-    fi
-done
-
-if [ ${#missing[@]} -gt 0 ]; then
-    if [ "$(id -u)" -eq 0 ]; then
-        sudo=()
-    elif command -v sudo >/dev/null 2>&1; then
-        sudo=(sudo)
-    else
-        echo "install-web-deps: missing packages (${missing[*]}) and neither root nor sudo available" >&2
-        exit 1
-    fi
-    echo "install-web-deps: installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+packages=(emscripten chromium)
+# A node installed outside Debian's packages serves as well as Debian's.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
+bash scripts/install-deps.sh "${packages[@]}"
 
 if [ ! -f web/test/node_modules/puppeteer-core/package.json ]; then
     echo "install-web-deps: installing puppeteer-core from npm"
