@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build test run bench fuzz package test-package test-classeur clean
+.PHONY: all deps configure build test run bench fuzz package test-package test-classeur clean web test-web bench-web
 
 all: build
 
@@ -42,5 +42,21 @@ test-package:
 test-classeur: build
 	bash scripts/test-classeur.sh $(BUILD_DIR)
 
+# The browser version: build-web/site, a static folder (emscripten, chromium and puppeteer-core
+# are installed by scripts/install-web-deps.sh).
+WEB_BUILD_DIR ?= build-web
+web:
+	bash scripts/build-web.sh $(WEB_BUILD_DIR) $(JOBS)
+
+# Its tests compare the page with pelvaro-liste, built natively for the purpose.
+test-web: web configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target pelvaro-liste
+	bash scripts/test-web.sh $(WEB_BUILD_DIR) $(BUILD_DIR)
+
+bench-web: web configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target pelvaro-bench-phases
+	node web/test/bench-page.js $(WEB_BUILD_DIR)/site $(BUILD_DIR)/bin/pelvaro-bench-phases \
+		../shared/corpus/big/all.txt $$(bash bench/corpus.sh 20 | head -1)
+
 clean:
-	rm -rf $(BUILD_DIR) build-package
+	rm -rf $(BUILD_DIR) build-package $(WEB_BUILD_DIR)

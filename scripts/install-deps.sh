@@ -16,6 +16,11 @@ packages=(
     time bc
 )
 
+# Other scripts name their own packages as arguments (scripts/install-web-deps.sh).
+if [ $# -gt 0 ]; then
+    packages=("$@")
+fi
+
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

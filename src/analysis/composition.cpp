@@ -1,6 +1,8 @@
 #include "analysis/composition.h"
 
+#ifndef PELVARO_SANS_ICU
 #include <unicode/unorm2.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -9,6 +11,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "tables/table_nfc.h"
 #include "tables/tables_grecques.h"
 
 namespace pelvaro {
@@ -32,6 +35,10 @@ std::size_t ChercherMarque(std::u16string_view texte, std::size_t debut) noexcep
     return n;
 }
 
+#ifdef PELVARO_SANS_ICU
+// Builds without ICU (WebAssembly) use the table generated from it, checked against it.
+void Normaliser(std::u16string_view source, std::u16string& sortie) { NormaliserRunNfc(source, sortie); }
+#else
 const UNormalizer2* Nfc() {
     static const UNormalizer2* const nfc = [] {
         UErrorCode erreur = U_ZERO_ERROR;
@@ -59,6 +66,7 @@ void Normaliser(std::u16string_view source, std::u16string& sortie) {
     if (U_FAILURE(erreur)) throw std::runtime_error(std::string("normalisation NFC : ") + u_errorName(erreur));
     sortie.resize(static_cast<std::size_t>(taille));
 }
+#endif
 
 // α ε η ο υ ω in any form the table holds, by their sort codes.
 bool EstVoyelleInitiale(char16_t unite) noexcept {

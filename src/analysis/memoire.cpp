@@ -27,6 +27,11 @@ void ConseillerGrandesPages(const void* debut, std::size_t octets) noexcept {
 }
 
 void* AllouerGrandesPages(std::size_t octets) {
+#ifdef __EMSCRIPTEN__
+    // WebAssembly has no pages to advise, and its mmap cannot give back part of a mapping (the
+    // trimmed ends would leak): plain allocation there.
+    return ::operator new(octets);
+#endif
     if (octets < SeuilGrandesPages) return ::operator new(octets);
     // Map one page more than needed and trim, so that the block starts on a 2 MiB boundary
     // and every huge page it touches lies inside it.
@@ -45,6 +50,10 @@ void* AllouerGrandesPages(std::size_t octets) {
 
 void LibererGrandesPages(void* p, std::size_t octets) noexcept {
     if (p == nullptr) return;
+#ifdef __EMSCRIPTEN__
+    ::operator delete(p);
+    return;
+#endif
     if (octets < SeuilGrandesPages) {
         ::operator delete(p);
         return;

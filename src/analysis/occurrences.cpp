@@ -193,7 +193,14 @@ void ListeOccurrences::prevoir(std::size_t unites) {
     constexpr std::size_t kPlafond = std::size_t{1} << 27;  // beyond it, the vectors grow as usual
     const std::size_t formes = std::min((unites + 1) / 2, kPlafond);
     const std::size_t enregistrements = std::min(unites + kEnTete * formes, kPlafond);
-    if (arena_.capacity() - arena_.size() < enregistrements)
+#ifdef __EMSCRIPTEN__
+    // WebAssembly has no address space to reserve: every byte reserved is taken, and its memory
+    // never shrinks. The records grow by need there.
+    const bool reserver = false;
+#else
+    const bool reserver = true;
+#endif
+    if (reserver && arena_.capacity() - arena_.size() < enregistrements)
         arena_.reserve(std::max(arena_.size() + enregistrements, 2 * arena_.capacity()));
     // Start the hash table near the size that the vocabulary of such a text needs (about one
     // distinct form per 32 units on a few MB of Greek), so that it seldom grows; never above

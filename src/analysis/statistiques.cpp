@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <tuple>
 #include <unordered_map>
@@ -123,10 +124,18 @@ std::string TexteStatistiques(const Statistiques& s) {
             texte += '-';
         } else {
             char tampon[64];
+#ifdef __EMSCRIPTEN__
+            // Its library has no floating-point to_chars; the locale there is always "C".
+            const int n = c.pourcentage ? std::snprintf(tampon, sizeof tampon, "%.2f", *c.valeur)
+                                        : std::snprintf(tampon, sizeof tampon, "%llu",
+                                                        static_cast<unsigned long long>(*c.valeur));
+            texte.append(tampon, static_cast<std::size_t>(n));
+#else
             const auto fin = c.pourcentage
                                  ? std::to_chars(tampon, tampon + sizeof tampon, *c.valeur, std::chars_format::fixed, 2)
                                  : std::to_chars(tampon, tampon + sizeof tampon, static_cast<std::uint64_t>(*c.valeur));
             texte.append(tampon, fin.ptr);
+#endif
         }
         texte += '\n';
     }

@@ -18,7 +18,9 @@ public:
     Rassembleur(DestinationTexte& destination, std::vector<std::string>* avertissements)
         : destination_(destination), avertissements_(avertissements) {}
 
-    void annoncer(std::size_t unites) override { reserver(std::min(unites, UnitesMaximum) + 1); }
+    void annoncer(std::size_t unites) override {
+        reserver(std::min(unites, LimitesLecture<std::size_t>::unites - 1) + 1);  // no wrap on 32 bits
+    }
     void tranche(char16_t* unites, std::size_t nombre) override {
         if (taille_ + nombre > capacite_) reserver(std::max(taille_ + nombre, capacite_ + capacite_ / 2 + 65536));
         std::memcpy(debut_ + taille_, unites, nombre * sizeof(char16_t));

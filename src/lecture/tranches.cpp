@@ -28,9 +28,7 @@ static_assert(std::endian::native == std::endian::little, "UTF-16 LE files are r
 const char* const kLecture = "Impossible de lire le fichier";
 const char* const kOuverture = "Impossible d'ouvrir le fichier";
 
-// Every encoding gives at least one unit per three bytes (UTF-8 at worst), so a content longer
-// than this can never fit, whatever its encoding.
-constexpr std::size_t kOctetsMaximum = 3 * UnitesMaximum + 3;
+constexpr std::size_t kOctetsMaximum = LimitesLecture<std::size_t>::octets;
 
 // Bytes read at a time when they must be decoded (UTF-8, UTF-32).
 constexpr std::size_t kOctetsParLecture = std::size_t{1} << 16;
@@ -106,10 +104,13 @@ public:
         if (S_ISDIR(st.st_mode)) LeverErreurFichier(kOuverture, nom, RaisonSysteme(EISDIR));
         if (S_ISREG(st.st_mode)) {
             position_ = ::lseek(fd, 0, SEEK_CUR);
-            if (st.st_size > position_ && position_ >= 0) reste_ = static_cast<std::size_t>(st.st_size - position_);
+            if (st.st_size > position_ && position_ >= 0) {
+                // Compared before the cast: where size_t has 32 bits, 8 GiB would pass for 0.
+                if (static_cast<std::uint64_t>(st.st_size - position_) > kOctetsMaximum) leverTropLong(nom);
+                reste_ = static_cast<std::size_t>(st.st_size - position_);
+            }
         }
         taille_ = reste_;
-        if (reste_ > kOctetsMaximum) leverTropLong(nom);
     }
 
     std::size_t lire(char* dest, std::size_t taille) override {

@@ -1,7 +1,10 @@
 // Reading a text slice by slice, whatever its encoding, in one pass over its bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -9,6 +12,20 @@ namespace pelvaro {
 
 // The list's lengths and indexes are 32-bit: a longer text is refused before it is read.
 inline constexpr std::size_t UnitesMaximum = 0xFFFFFFFFu;
+
+// The reader's size limits for a size type `Taille`, computed in 64 bits and capped at a quarter
+// of the type's range, so that no sum or product of them wraps where size_t has 32 bits.
+template <class Taille>
+struct LimitesLecture {
+    static constexpr std::uint64_t plafond = std::numeric_limits<Taille>::max() / 4;
+    // Every encoding gives at least one unit per three bytes (UTF-8 at worst), so a content
+    // longer than this can never fit, whatever its encoding.
+    static constexpr Taille octets =
+        static_cast<Taille>(std::min<std::uint64_t>(3 * std::uint64_t{UnitesMaximum} + 3, plafond));
+    // A buffer of units never grows beyond this: one unit more than a text may hold.
+    static constexpr Taille unites =
+        static_cast<Taille>(std::min<std::uint64_t>(std::uint64_t{UnitesMaximum} + 1, plafond));
+};
 
 // Receives a text slice by slice, in order.
 class RecepteurTranches {

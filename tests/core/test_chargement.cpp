@@ -271,8 +271,16 @@ TEST(Chargement, RunningOutOfMemoryNamesTheFile) {
 TEST(Chargement, TextBeyondTheThirtyTwoBitLimitIsRefusedBeforeReading) {
     DossierTemporaire d;
     const std::string chemin = d.ecrire("enorme.txt", "\xFF\xFE" "a");  // not FF FE 00 00 (UTF-32)
-    // A sparse file: 2^32 units after the mark, one more than the limit, and no disk used.
-    ASSERT_EQ(::truncate(chemin.c_str(), 2 + (off_t{1} << 33)), 0);
+    // A sparse file: 2^32 units after the mark, one more than the limit, and no disk used. Made
+    // by writing its last byte, which WebAssembly's file system also does beyond 4 GiB (its
+    // truncate does not); there a 32-bit size_t must not take the size for 2 bytes.
+    {
+        const int fd = ::open(chemin.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::lseek(fd, 1 + (off_t{1} << 33), SEEK_SET), 1 + (off_t{1} << 33));
+        ASSERT_EQ(::write(fd, "", 1), 1);
+        ::close(fd);
+    }
     TexteCharge tampon;
     try {
         ChargerTexteUnicode(chemin, tampon);
@@ -283,6 +291,22 @@ TEST(Chargement, TextBeyondTheThirtyTwoBitLimitIsRefusedBeforeReading) {
         EXPECT_NE(message.find("4 294 967 295"), std::string::npos) << message;
     }
     EXPECT_EQ(UnitesMaximum, 4294967295u);
+}
+
+// The limits must not wrap where size_t has 32 bits (WebAssembly): 3 * UnitesMaximum + 3 computed
+// in 32 bits is 0, and every non-empty text was refused as too long there.
+TEST(Chargement, SizeLimitsHoldForEveryWidthOfSizeT) {
+    using L32 = LimitesLecture<std::uint32_t>;
+    static_assert(L32::octets > 0 && L32::unites > 0);
+    static_assert(L32::octets + 1 > L32::octets && 2 * std::uint32_t{L32::unites} > L32::unites);
+    static_assert(L32::octets >= (std::uint32_t{1} << 29), "a 32-bit reader still takes texts of hundreds of MB");
+    using L64 = LimitesLecture<std::uint64_t>;
+    static_assert(L64::octets == 3 * std::uint64_t{0xFFFFFFFF} + 3 && L64::unites == std::uint64_t{1} << 32);
+    // On this machine's width too: a short text of each encoding loads.
+    for (const std::string& contenu : {std::string("\xFF\xFE\xB1\x03", 4), std::string("\xCE\xB1")}) {
+        DossierTemporaire d;
+        EXPECT_EQ(ChargerTexteUnicode(d.ecrire("court.txt", contenu)), u"\u03B1");
+    }
 }
 
 TEST(RaisonSysteme, CommonErrorsInFrench) {

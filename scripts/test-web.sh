@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The browser build's tests: the core's table-driven tests as WebAssembly under node, then the
+# page in headless Chromium against pelvaro-liste (built natively in BUILD_DIR).
+# Usage: scripts/test-web.sh [WEB_BUILD_DIR] [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+web=${1:-build-web}
+natif=${2:-build}
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+
+echo "== core tests as WebAssembly (node)"
+# Left out: two tests whose scaffolding writes through a pipe from a second thread, which a
+# build without threads cannot start. Everything they check of the core runs in the others.
+node "$web/tests/pelvaro-tests-wasm.js" \
+    --gtest_filter=-Chargement.DecodesByMark:Chargement.StreamsLargerThanAPipeGrowTheBuffer
+
+echo "== the page in headless Chromium"
+node web/test/test-page.js "$web/site" "$natif/bin/pelvaro-liste"

@@ -1,0 +1,12 @@
+# Writes the site's sw.js with a cache name that changes with every file of the site, so that a
+# new build replaces what browsers keep for use without a connection.
+# cmake -DSOURCE=web/site/sw.js -DSITE=build-web/site -DVERSION=x.y.z -P empreinte_site.cmake
+set(tout "")
+foreach(nom index.html style.css app.js worker.js pelvaro.js pelvaro.wasm)
+    file(SHA256 ${SITE}/${nom} h)
+    string(APPEND tout ${h})
+endforeach()
+string(SHA256 empreinte "${tout}")
+string(SUBSTRING ${empreinte} 0 12 EMPREINTE)
+set(PELVARO_VERSION ${VERSION})
+configure_file(${SOURCE} ${SITE}/sw.js @ONLY)

@@ -1,0 +1,169 @@
+// The core runs here, on one thread of its own, so that the page never freezes.
+'use strict';
+importScripts('pelvaro.js');
+
+let M = null;
+// Every message carries the number of the text it is about, so the page can drop the answers
+// about a text it has since replaced.
+let analyse = 0;
+const envoyer = (message, transfert) => { message.analyse = analyse; postMessage(message, transfert || []); };
+let chauffe = false;  // no progress reports while the core warms up
+const pret = PelvaroCore({
+  avancement: (part) => { if (!chauffe) envoyer({ type: 'avancement', part }); },
+}).then((m) => { M = m; rechauffer(); });
+
+// The browser compiles the hot functions fully only once they have run a while: a first text
+// would take several times longer than the next. A short made-up text runs through every step
+// while the user is still choosing a file.
+function rechauffer() {
+  const mots = ['λόγος', 'καὶ', 'τοῦ', 'ἀνθρώπου', 'Ἀθηναῖοι', 'ᾠδῇ', 'δ̓', 'εἰ', 'οὐκ', 'πόλεως', 'ἔργα', 'ἡμέρᾳ'];
+  let texte = '\ufeff';
+  for (let i = 0; i < 60000; ++i) texte += mots[(i * 7 + (i >> 3)) % mots.length] + (i % 3 ? ' ' : i % 7 ? i % 97 + ' ' : '\n');
+  const octets = new Uint8Array(2 * texte.length - 2);
+  for (let i = 1; i < texte.length; ++i) { octets[2 * i - 2] = texte.charCodeAt(i) & 255; octets[2 * i - 1] = texte.charCodeAt(i) >> 8; }
+  M.FS.writeFile('/chauffe.txt', concat(new Uint8Array([0xff, 0xfe]), octets));
+  chauffe = true;
+  const chemin = utf8('/chauffe.txt');
+  for (let k = 0; k < 3; ++k) {
+    M._pv_analyser(chemin);
+    for (const ordre of [1, 2, 0]) M._pv_trier(ordre);
+    M._pv_lignes();
+    M._pv_fichier_codes();
+  }
+  M._free(chemin);
+  chauffe = false;
+  M.FS.unlink('/chauffe.txt');
+  postMessage({ type: 'demarre' });  // about no text
+}
+function concat(a, b) { const c = new Uint8Array(a.length + b.length); c.set(a); c.set(b, a.length); return c; }
+
+const DOSSIER = '/texte';
+
+// The core reads the File in small pieces (64 KiB to decode UTF-8), and each read of a File in a
+// Worker crosses to the browser: a text without a mark took a second. Reads are served from a
+// block of BLOC bytes taken with File.slice, so the text comes over a few slices at a time.
+const BLOC = 8 << 20;
+let bloc = { fichier: null, debut: 0, octets: new Uint8Array(0) };
+function lireParBlocs(stream, buffer, offset, length, position) {
+  const f = stream.node.contents;
+  if (position >= f.size) return 0;
+  const fin = Math.min(position + length, f.size);
+  if (bloc.fichier !== f || position < bloc.debut || fin > bloc.debut + bloc.octets.length) {
+    let octets;
+    try {
+      octets = new Uint8Array(M.WORKERFS.reader.readAsArrayBuffer(f.slice(position, position + Math.max(length, BLOC))));
+    } catch (e) {
+      throw new M.FS.ErrnoError(29);  // EIO: the core reports the file as unreadable, in French
+    }
+    bloc = { fichier: f, debut: position, octets };
+  }
+  buffer.set(bloc.octets.subarray(position - bloc.debut, fin - bloc.debut), offset);
+  return fin - position;
+}
+
+// Copies a JS string into the module's memory as UTF-16 units; returns [pointer, units].
+function utf16(texte) {
+  const p = M._malloc(2 * texte.length + 2);
+  for (let i = 0; i < texte.length; ++i) M.HEAPU16[(p >> 1) + i] = texte.charCodeAt(i);
+  return [p, texte.length];
+}
+function utf8(texte) {
+  const octets = new TextEncoder().encode(texte + '\0');
+  const p = M._malloc(octets.length);
+  M.HEAPU8.set(octets, p);
+  return p;
+}
+function octets(p) { return p ? M.HEAPU8.slice(p, p + M._pv_taille()) : null; }
+const decodeur16 = new TextDecoder('utf-16le');
+const decodeur8 = new TextDecoder('utf-8');
+
+function liste() {
+  const n = M._pv_nb_formes();
+  const b = octets(M._pv_lignes());
+  const mots = 4 * (3 * n + 1);
+  return { type: 'liste', nbOccurrences: M._pv_nb_occurrences(), nbFormes: n,
+           numeros: new Uint32Array(b.buffer, 0, n), comptes: new Uint32Array(b.buffer, 4 * n, n),
+           debuts: new Uint32Array(b.buffer, 8 * n, n + 1), formes: decodeur16.decode(b.subarray(mots)), octets: b.buffer };
+}
+
+function echec() { envoyer({ type: 'erreur', message: M.UTF8ToString(M._pv_erreur()) }); }
+
+const actions = {
+  analyser({ fichier, numero }) {
+    analyse = numero;
+    try { M.FS.unmount(DOSSIER); } catch (e) { /* nothing mounted yet */ }
+    try { M.FS.mkdir(DOSSIER); } catch (e) { /* already there */ }
+    M.FS.mount(M.WORKERFS, { files: [fichier] }, DOSSIER);
+    M.WORKERFS.stream_ops.read = lireParBlocs;
+    bloc = { fichier: null, debut: 0, octets: new Uint8Array(0) };
+    const chemin = utf8(DOSSIER + '/' + fichier.name);
+    const debut = performance.now();
+    const r = M._pv_analyser(chemin);
+    const duree = performance.now() - debut;
+    M._free(chemin);
+    if (r !== 0) return echec();
+    const l = liste();
+    l.duree = duree;
+    l.memoire = M._pv_memoire();
+    envoyer(l, [l.octets]);
+  },
+  trier({ ordre }) {
+    if (M._pv_trier(ordre) !== 0) return echec();
+    const l = liste();
+    envoyer(l, [l.octets]);
+  },
+  fichiers({ reference, jeton }) {
+    const [p, n] = utf16(reference);
+    const formes = octets(M._pv_fichier_formes(p, n));
+    M._free(p);
+    const codes = octets(M._pv_fichier_codes());
+    if (!formes || !codes) return echec();
+    envoyer({ type: 'fichiers', formes, codes, jeton, memoire: M._pv_memoire() }, [formes.buffer, codes.buffer]);
+  },
+};
+
+actions.rechercher = ({ motif, exacte, jeton }) => {
+  const [p, n] = utf16(motif);
+  const nombre = M._pv_rechercher(p, n, exacte ? 1 : 0);
+  M._free(p);
+  if (nombre < 0) return envoyer({ type: 'recherche', lignes: null, jeton });
+  const taille = M._pv_taille();
+  const b = M.HEAPU8.slice(M._pv_resultat(), M._pv_resultat() + taille);
+  const lignes = new Uint32Array(b.buffer, 0, nombre).slice();
+  const attestations = new Float64Array(b.buffer.slice(4 * nombre, 4 * nombre + 8))[0];
+  envoyer({ type: 'recherche', lignes, attestations, jeton }, [lignes.buffer]);
+};
+
+actions.concordance = ({ motif, exacte, largeur, maximum }) => {
+  const [p, n] = utf16(motif);
+  const nombre = M._pv_concordance(p, n, exacte ? 1 : 0, largeur, maximum);
+  M._free(p);
+  if (nombre === -2) return echec();
+  const lignes = nombre < 0 ? '' : decodeur16.decode(M.HEAPU8.subarray(M._pv_resultat(), M._pv_resultat() + M._pv_taille()));
+  envoyer({ type: 'concordance', motif, nombre, lignes });
+};
+
+actions.statistiques = () => {
+  const p = M._pv_statistiques();
+  if (!p) return echec();
+  const b = octets(p);
+  const nul1 = b.indexOf(0), nul2 = b.indexOf(0, nul1 + 1);
+  const chiffres = decodeur8.decode(b.subarray(0, nul1));
+  const frequentes = decodeur8.decode(b.subarray(nul1 + 1, nul2));
+  let o = (nul2 + 4) & ~3;
+  const nbPaliers = new Uint32Array(b.buffer, o, 1)[0];
+  o += 4;
+  const paliers = new Uint32Array(b.buffer.slice(o, o + 12 * nbPaliers));
+  o = (o + 12 * nbPaliers + 7) & ~7;
+  const d = new Float64Array(b.buffer.slice(o, o + 16));
+  envoyer({ type: 'statistiques', chiffres, frequentes, paliers, pente: d[0], origine: d[1] });
+};
+
+onmessage = async (e) => {
+  await pret;
+  try {
+    actions[e.data.type](e.data);
+  } catch (err) {
+    envoyer({ type: 'erreur', message: 'Erreur inattendue : ' + err });
+  }
+};
