@@ -12,14 +12,6 @@
 namespace pelvaro {
 namespace {
 
-bool espace(char16_t u) { return u == u' ' || u == u'\t' || u == u'\r' || u == 0xA0 || u == 0xFEFF; }
-
-std::u16string_view rogner(std::u16string_view s) {
-    while (!s.empty() && espace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && espace(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // Calls f(numero, ligne) for each line of the text that is neither empty nor a # comment.
 template <class F>
 void pourChaqueLigne(std::u16string_view texte, F f) {
@@ -30,7 +22,7 @@ void pourChaqueLigne(std::u16string_view texte, F f) {
         std::u16string_view ligne = texte.substr(0, fin);
         texte.remove_prefix(fin == std::u16string_view::npos ? texte.size() : fin + 1);
         if (!ligne.empty() && ligne.back() == u'\r') ligne.remove_suffix(1);
-        const std::u16string_view rognee = rogner(ligne);
+        const std::u16string_view rognee = RognerEspaces(ligne);
         if (rognee.empty() || rognee.front() == u'#') continue;
         f(numero, ligne);
     }
@@ -39,7 +31,7 @@ void pourChaqueLigne(std::u16string_view texte, F f) {
 // The program's form of a word typed by the user (δ’ → δ, decomposed letters composed), in NFC;
 // empty when the text is not exactly one word.
 std::u16string formeDuMot(std::u16string_view mot) {
-    const std::u16string compose = ComposerLettres(rogner(mot));
+    const std::u16string compose = ComposerLettres(RognerEspaces(mot));
     std::vector<FormeTrouvee> formes;
     TrouverFormes(compose, formes);
     if (formes.size() != 1) return {};
@@ -93,15 +85,15 @@ LexiquePersonnel LexiquePersonnel::DepuisTexte(std::u16string_view texte, const 
         auto refuser = [&](const std::string& raison) {
             LeverErreurFichier("Lexique personnel", nom, "ligne " + std::to_string(numero) + ", " + raison);
         };
-        const bool enTete = premiere && estEnTete(rogner(ligne));
+        const bool enTete = premiere && estEnTete(RognerEspaces(ligne));
         premiere = false;
         if (enTete) return;
         const std::size_t tab = ligne.find(u'\t');
         if (tab == std::u16string_view::npos || ligne.find(u'\t', tab + 1) != std::u16string_view::npos)
             refuser("une forme, une tabulation et un lemme sont attendus");
         const std::u16string forme = formeDuMot(ligne.substr(0, tab));
-        if (forme.empty()) refuser("« " + Utf8De(rogner(ligne.substr(0, tab))) + " » n'est pas un mot grec seul");
-        const std::u16string lemme = NfcDe(rogner(ligne.substr(tab + 1)));
+        if (forme.empty()) refuser("« " + Utf8De(RognerEspaces(ligne.substr(0, tab))) + " » n'est pas un mot grec seul");
+        const std::u16string lemme = NfcDe(RognerEspaces(ligne.substr(tab + 1)));
         if (const char* r = refusLemme(lemme)) refuser(r);
         lexique.entrees_[forme] = lemme;
     });
@@ -115,8 +107,8 @@ const std::u16string* LexiquePersonnel::chercher(std::u16string_view forme) cons
 
 void LexiquePersonnel::definir(std::u16string_view forme, std::u16string_view lemme) {
     const std::u16string f = formeDuMot(forme);
-    if (f.empty()) throw std::invalid_argument("« " + Utf8De(rogner(forme)) + " » n'est pas un mot grec seul.");
-    const std::u16string l = NfcDe(rogner(lemme));
+    if (f.empty()) throw std::invalid_argument("« " + Utf8De(RognerEspaces(forme)) + " » n'est pas un mot grec seul.");
+    const std::u16string l = NfcDe(RognerEspaces(lemme));
     if (const char* r = refusLemme(l)) throw std::invalid_argument(std::string(r) + ".");
     entrees_[f] = l;
 }
@@ -203,7 +195,7 @@ void MotsConnus::lireFichier(const std::string& chemin, const Lemmatiseur& lemma
 void MotsConnus::ajouterTexte(std::u16string_view texte, const Lemmatiseur& lemmatiseur) {
     pourChaqueLigne(texte, [&](std::size_t, std::u16string_view ligne) {
         // The first column only: a saved lemma list can serve as a list of known words.
-        const std::u16string_view mot = rogner(ligne.substr(0, ligne.find(u'\t')));
+        const std::u16string_view mot = RognerEspaces(ligne.substr(0, ligne.find(u'\t')));
         if (mot.empty()) return;
         ajouter(mot);
         const Lemmatisation l = lemmatiseur.lemmatiser(mot);

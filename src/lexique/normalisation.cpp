@@ -6,6 +6,7 @@
 #include <unicode/utf16.h>
 
 #include "analysis/chargement.h"
+#include "export/utf8.h"
 
 namespace pelvaro {
 namespace {
@@ -126,6 +127,13 @@ std::u16string Utf16De(std::string_view utf8) {
     return r;
 }
 
+std::u16string_view RognerEspaces(std::u16string_view s) {
+    const auto espace = [](char16_t u) { return u == u' ' || u == u'\t' || u == u'\r' || u == 0xA0 || u == 0xFEFF; };
+    while (!s.empty() && espace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && espace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
 std::string Utf8De(std::u16string_view utf16) {
     std::string s;
     s.reserve(utf16.size() * 2);
@@ -133,21 +141,7 @@ std::string Utf8De(std::u16string_view utf16) {
         UChar32 c;
         U16_NEXT(utf16.data(), i, utf16.size(), c);
         if (c < 0 || U_IS_SURROGATE(c)) c = 0xFFFD;
-        if (c < 0x80) {
-            s.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            s.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            s.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            s.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
+        AjouterUtf8(s, static_cast<char32_t>(c));
     }
     return s;
 }

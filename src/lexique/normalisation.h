@@ -25,6 +25,10 @@ bool PorteAccent(std::u16string_view texte);
 // The bare lower-case letter of the last unit (no diacritics), or 0 when it is not a letter.
 char16_t DerniereLettreNue(std::u16string_view texte);
 
+// Without the spaces, tabs, CR, no-break spaces and byte-order marks around it (the lines of
+// the user's files).
+std::u16string_view RognerEspaces(std::u16string_view s);
+
 // The same strings from and to UTF-8 (the lexicon's sources and the command line's output).
 std::u16string Utf16De(std::string_view utf8);
 std::string Utf8De(std::u16string_view utf16);

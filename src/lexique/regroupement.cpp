@@ -8,17 +8,6 @@
 #include "lexique/normalisation.h"
 
 namespace pelvaro {
-namespace {
-
-bool espace(char16_t u) { return u == u' ' || u == u'\t' || u == u'\r' || u == 0xA0 || u == 0xFEFF; }
-
-std::u16string_view rogner(std::u16string_view s) {
-    while (!s.empty() && espace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && espace(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
 
 Regroupements Regroupements::Lire(const std::string& chemin, const Regroupements& base) {
     return DepuisTexte(ChargerTexteUnicode(chemin), chemin, base);
@@ -42,7 +31,7 @@ Regroupements Regroupements::DepuisTexte(std::u16string_view texte, const std::s
         std::u16string_view ligne = texte.substr(0, fin);
         texte.remove_prefix(fin == std::u16string_view::npos ? texte.size() : fin + 1);
         if (!ligne.empty() && ligne.back() == u'\r') ligne.remove_suffix(1);
-        const std::u16string_view rognee = rogner(ligne);
+        const std::u16string_view rognee = RognerEspaces(ligne);
         if (rognee.empty() || rognee.front() == u'#') continue;
         const bool enTete = premiere && rognee.substr(0, rognee.find(u'\t')) == u"entree";
         premiere = false;
@@ -51,7 +40,7 @@ Regroupements Regroupements::DepuisTexte(std::u16string_view texte, const std::s
         const std::size_t t2 = t1 == std::u16string_view::npos ? t1 : ligne.find(u'\t', t1 + 1);
         if (t2 == std::u16string_view::npos || ligne.find(u'\t', t2 + 1) != std::u16string_view::npos)
             refuser(numero, "trois colonnes séparées par des tabulations sont attendues (entrée, regroupée sous, type)");
-        Ligne l{numero, NfcDe(rogner(ligne.substr(0, t1))), NfcDe(rogner(ligne.substr(t1 + 1, t2 - t1 - 1)))};
+        Ligne l{numero, NfcDe(RognerEspaces(ligne.substr(0, t1))), NfcDe(RognerEspaces(ligne.substr(t1 + 1, t2 - t1 - 1)))};
         if (l.entree.empty() || l.sous.empty()) refuser(numero, "l'entrée et le lemme sous lequel elle est regroupée sont attendus");
         if (l.entree == l.sous) refuser(numero, "« " + Utf8De(l.entree) + " » est regroupée sous elle-même");
         const auto [it, nouvelle] = ligneDe.try_emplace(l.entree, numero);
