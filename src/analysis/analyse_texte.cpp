@@ -48,7 +48,7 @@ void AnalyseTranches::tranche(char16_t* unites, std::size_t nombre) {
         lot.unites = std::make_unique_for_overwrite<char16_t[]>(nombre);
         lot.capacite = nombre;
     }
-    std::memcpy(lot.unites.get(), unites, nombre * sizeof(char16_t));
+    if (nombre > 0) std::memcpy(lot.unites.get(), unites, nombre * sizeof(char16_t));
     lot.texte = ComposerSurPlace(lot.unites.get(), nombre, lot.debordement);
     lot.formes.clear();
     TrouverFormes(lot.texte, lot.formes);

@@ -23,7 +23,7 @@ public:
     }
     void tranche(char16_t* unites, std::size_t nombre) override {
         if (taille_ + nombre > capacite_) reserver(std::max(taille_ + nombre, capacite_ + capacite_ / 2 + 65536));
-        std::memcpy(debut_ + taille_, unites, nombre * sizeof(char16_t));
+        if (nombre > 0) std::memcpy(debut_ + taille_, unites, nombre * sizeof(char16_t));
         taille_ += nombre;
     }
     void avertir(const std::string& raison) override {

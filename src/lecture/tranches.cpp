@@ -365,7 +365,7 @@ std::size_t flotUtf8(Source& src, std::string_view prefixe, std::size_t decalage
                      std::unique_ptr<TamponOctets>* brut, bool reprise, std::string* suite) {
     auto o = std::make_unique_for_overwrite<unsigned char[]>(kOctetsParLecture);
     std::size_t tenus = prefixe.size();
-    std::memcpy(o.get(), prefixe.data(), tenus);
+    if (tenus > 0) std::memcpy(o.get(), prefixe.data(), tenus);  // an empty view may have no data
     std::size_t base = decalage;  // offset of o[0] in the text
     for (;;) {
         const std::size_t demande = kOctetsParLecture - tenus;

@@ -647,7 +647,7 @@ Devineur Devineur::DepuisOctets(std::string_view compresses, const std::string& 
         const std::size_t cases = col[kColIndex].size() / 4;
         if (col[kColIndex].size() % 4 != 0 || (cases & (cases - 1)) != 0) throw Endommage{};
         d.index.cases.resize(cases);
-        std::memcpy(d.index.cases.data(), col[kColIndex].data(), col[kColIndex].size());
+        if (cases > 0) std::memcpy(d.index.cases.data(), col[kColIndex].data(), col[kColIndex].size());
         d.index.nbLemmes = e[kNbLemmesIndex];
     } catch (const Endommage&) {
         LeverErreurFichier(kLecture, nom, "ce ne sont pas les règles du devineur de Pelvaro, ou elles sont endommagées");
