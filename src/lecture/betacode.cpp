@@ -1,12 +1,16 @@
 #include "lecture/betacode.h"
 
+#ifndef PELVARO_SANS_ICU
 #include <unicode/unorm2.h>
+#endif
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
 
+#include "tables/table_nfc.h"
 #include "tables/tables_grecques.h"
 
 namespace pelvaro {
@@ -70,6 +74,7 @@ struct Compose {
     std::uint8_t n = 0;
 };
 
+#ifndef PELVARO_SANS_ICU
 const UNormalizer2* nfc() {
     UErrorCode erreur = U_ZERO_ERROR;
     const UNormalizer2* n = unorm2_getNFCInstance(&erreur);
@@ -77,6 +82,8 @@ const UNormalizer2* nfc() {
     if (U_FAILURE(erreur)) throw std::runtime_error(std::string("données Unicode indisponibles (") + u_errorName(erreur) + ")");
     return n;
 }
+
+#endif
 
 Compose composer(char16_t lettre, unsigned index) {
     static constexpr char16_t kEsprits[] = {0, u'\u0313', u'\u0314'};
@@ -90,9 +97,19 @@ Compose composer(char16_t lettre, unsigned index) {
     if (accent) source[n++] = kAccents[accent];
     if (souscrit) source[n++] = u'\u0345';
     Compose c;
+#ifdef PELVARO_SANS_ICU
+    // Builds without ICU (WebAssembly): the table generated from it, as the composition of letters.
+    std::u16string nfcRun;
+    NormaliserRunNfc(std::u16string_view(source, static_cast<std::size_t>(n)), nfcRun);
+    const bool echec = nfcRun.size() > c.u.size();
+    const std::int32_t taille = static_cast<std::int32_t>(nfcRun.size());
+    if (!echec) std::copy(nfcRun.begin(), nfcRun.end(), c.u.begin());
+#else
     UErrorCode erreur = U_ZERO_ERROR;
     const std::int32_t taille = unorm2_normalize(nfc(), source, n, c.u.data(), static_cast<std::int32_t>(c.u.size()), &erreur);
-    if (U_FAILURE(erreur) || taille > n) {  // never longer than what it replaces
+    const bool echec = U_FAILURE(erreur);
+#endif
+    if (echec || taille > n) {  // never longer than what it replaces
         for (std::int32_t k = 0; k < n; ++k) c.u[static_cast<std::size_t>(k)] = source[k];
         c.n = static_cast<std::uint8_t>(n);
     } else {
