@@ -164,10 +164,14 @@ void FichierTemporaire::renommerEn(const std::string& cible, const std::string& 
 }
 
 int RenommerSansEcraser(const char* de, const char* vers, bool parLien) {
+#ifdef RENAME_NOREPLACE
     if (!parLien) {
         if (::renameat2(AT_FDCWD, de, AT_FDCWD, vers, RENAME_NOREPLACE) == 0) return 0;
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
     }
+#else
+    (void)parLien;  // no renameat2 (the browser build's C library): link() alone
+#endif
     // link() never replaces; the second name goes once the first is in place.
     if (::link(de, vers) != 0) return -1;
     ::unlink(de);
