@@ -178,7 +178,9 @@ TEST(Chargement, OnlyAnInvalidSequenceSendsATextWithoutMarkToUtf16) {
     std::vector<std::string> avertissements;
     EXPECT_EQ(ChargerTexteUnicode(loin, &avertissements), attendu);
     EXPECT_EQ(avertissements, std::vector<std::string>{"ce n'est pas de l'UTF-8 valide (octet 3000001), lu comme UTF-16"});
+#ifndef __EMSCRIPTEN__  // the browser build's test runner has no thread to feed a pipe
     EXPECT_EQ(parTube(texte), attendu);
+#endif
 }
 
 TEST(Chargement, WarningsSayWhatWasDoneWithTheBytes) {

@@ -332,6 +332,8 @@ TEST(Comptes, ManyAtOnceAreManyOneByOne) {
 // A form seen 4,320,000,000 times (more than 2^32) keeps its count in the table, its order, the
 // statistics and the file: 32 bits would make it 25,032,704.
 TEST(Comptes, BeyondThirtyTwoBitsNothingWraps) {
+    // The totals are size_t: where it has 32 bits (the browser build) they are not meant to pass 2^32.
+    if (sizeof(std::size_t) < 8) GTEST_SKIP() << "size_t has 32 bits here";
     constexpr std::uint64_t kBeaucoup = 4'320'000'000ull;
     ListeOccurrences l;
     l.ajouterPlusieurs(u"καί", kBeaucoup);
