@@ -12,22 +12,6 @@
 namespace pelvaro {
 namespace {
 
-// Calls f(numero, ligne) for each line of the text that is neither empty nor a # comment.
-template <class F>
-void pourChaqueLigne(std::u16string_view texte, F f) {
-    std::size_t numero = 0;
-    while (!texte.empty()) {
-        ++numero;
-        const std::size_t fin = texte.find(u'\n');
-        std::u16string_view ligne = texte.substr(0, fin);
-        texte.remove_prefix(fin == std::u16string_view::npos ? texte.size() : fin + 1);
-        if (!ligne.empty() && ligne.back() == u'\r') ligne.remove_suffix(1);
-        const std::u16string_view rognee = RognerEspaces(ligne);
-        if (rognee.empty() || rognee.front() == u'#') continue;
-        f(numero, ligne);
-    }
-}
-
 // The program's form of a word typed by the user (δ’ → δ, decomposed letters composed), in NFC;
 // empty when the text is not exactly one word.
 std::u16string formeDuMot(std::u16string_view mot) {
@@ -81,7 +65,7 @@ LexiquePersonnel LexiquePersonnel::Lire(const std::string& chemin) {
 LexiquePersonnel LexiquePersonnel::DepuisTexte(std::u16string_view texte, const std::string& nom) {
     LexiquePersonnel lexique;  // filled aside: a bad line leaves the caller's lexicon as it was
     bool premiere = true;
-    pourChaqueLigne(texte, [&](std::size_t numero, std::u16string_view ligne) {
+    PourChaqueLigne(texte, [&](std::size_t numero, std::u16string_view ligne) {
         auto refuser = [&](const std::string& raison) {
             LeverErreurFichier("Lexique personnel", nom, "ligne " + std::to_string(numero) + ", " + raison);
         };
@@ -193,7 +177,7 @@ void MotsConnus::lireFichier(const std::string& chemin, const Lemmatiseur& lemma
 }
 
 void MotsConnus::ajouterTexte(std::u16string_view texte, const Lemmatiseur& lemmatiseur) {
-    pourChaqueLigne(texte, [&](std::size_t, std::u16string_view ligne) {
+    PourChaqueLigne(texte, [&](std::size_t, std::u16string_view ligne) {
         // The first column only: a saved lemma list can serve as a list of known words.
         const std::u16string_view mot = RognerEspaces(ligne.substr(0, ligne.find(u'\t')));
         if (mot.empty()) return;

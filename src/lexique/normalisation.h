@@ -29,6 +29,22 @@ char16_t DerniereLettreNue(std::u16string_view texte);
 // the user's files).
 std::u16string_view RognerEspaces(std::u16string_view s);
 
+// The lines of a user's file: calls f(numero, ligne) for each line of the text that is neither empty nor a # comment.
+template <class F>
+void PourChaqueLigne(std::u16string_view texte, F f) {
+    std::size_t numero = 0;
+    while (!texte.empty()) {
+        ++numero;
+        const std::size_t fin = texte.find(u'\n');
+        std::u16string_view ligne = texte.substr(0, fin);
+        texte.remove_prefix(fin == std::u16string_view::npos ? texte.size() : fin + 1);
+        if (!ligne.empty() && ligne.back() == u'\r') ligne.remove_suffix(1);
+        const std::u16string_view rognee = RognerEspaces(ligne);
+        if (rognee.empty() || rognee.front() == u'#') continue;
+        f(numero, ligne);
+    }
+}
+
 // The same strings from and to UTF-8 (the lexicon's sources and the command line's output).
 std::u16string Utf16De(std::string_view utf8);
 std::string Utf8De(std::u16string_view utf16);

@@ -19,23 +19,16 @@ Regroupements Regroupements::DepuisTexte(std::u16string_view texte, const std::s
         std::u16string entree, sous;
     };
     std::vector<Ligne> lignes;
-    std::size_t numero = 0;
     bool premiere = true;
     auto refuser = [&](std::size_t n, const std::string& raison) {
         LeverErreurFichier("Regroupements", nom, "ligne " + std::to_string(n) + ", " + raison);
     };
     std::map<std::u16string, std::size_t, std::less<>> ligneDe;  // the file's headwords grouped
-    while (!texte.empty()) {
-        ++numero;
-        const std::size_t fin = texte.find(u'\n');
-        std::u16string_view ligne = texte.substr(0, fin);
-        texte.remove_prefix(fin == std::u16string_view::npos ? texte.size() : fin + 1);
-        if (!ligne.empty() && ligne.back() == u'\r') ligne.remove_suffix(1);
+    PourChaqueLigne(texte, [&](std::size_t numero, std::u16string_view ligne) {
         const std::u16string_view rognee = RognerEspaces(ligne);
-        if (rognee.empty() || rognee.front() == u'#') continue;
         const bool enTete = premiere && rognee.substr(0, rognee.find(u'\t')) == u"entree";
         premiere = false;
-        if (enTete) continue;
+        if (enTete) return;
         const std::size_t t1 = ligne.find(u'\t');
         const std::size_t t2 = t1 == std::u16string_view::npos ? t1 : ligne.find(u'\t', t1 + 1);
         if (t2 == std::u16string_view::npos || ligne.find(u'\t', t2 + 1) != std::u16string_view::npos)
@@ -49,11 +42,11 @@ Regroupements Regroupements::DepuisTexte(std::u16string_view texte, const std::s
             if (avant.sous != l.sous)
                 refuser(numero, "« " + Utf8De(l.entree) + " » est déjà regroupée sous « " + Utf8De(avant.sous) +
                                     " » à la ligne " + std::to_string(avant.numero));
-            continue;
+            return;
         }
         it->second = lignes.size();
         lignes.push_back(std::move(l));
-    }
+    });
 
     Regroupements r = base;
     for (const Ligne& l : lignes) r.sous_[l.entree] = l.sous;
