@@ -58,6 +58,14 @@ public:
         const Ligne& l = lignes()[rang(ligne)];
         return {unites() + l.debut, l.longueur};
     }
+    // Form `numero` (1-based) and its count, and the numero of the i-th form (0-based) in
+    // alphabetical order, whatever the current order.
+    std::u16string_view formeDeNumero(std::uint32_t numero) const {
+        const Ligne& l = lignes()[numero - 1];
+        return {unites() + l.debut, l.longueur};
+    }
+    std::uint64_t nbAttestationsDeNumero(std::uint32_t numero) const { return lignes()[numero - 1].nbAttestations; }
+    std::uint32_t numeroAlphabetique(std::size_t i) const { return ordreAlphabetique()[i] + 1; }
     std::string cleNeutre(std::size_t ligne) const { return CleNeutreDe(forme(ligne)); }
     std::string cleTri(std::size_t ligne) const { return CleTriDe(forme(ligne)); }
     std::string codeAffichage(std::size_t ligne) const { return CodeAffichageDe(forme(ligne)); }

@@ -655,10 +655,20 @@ Devineur Devineur::DepuisOctets(std::string_view compresses, const std::string& 
     return dev;
 }
 
+namespace {
+// The whole file by blocks: an istreambuf_iterator goes byte by byte.
+std::string lireTout(std::ifstream& f) {
+    std::string octets;
+    char bloc[1 << 16];
+    while (f.read(bloc, sizeof bloc) || f.gcount() > 0) octets.append(bloc, static_cast<std::size_t>(f.gcount()));
+    return octets;
+}
+}  // namespace
+
 Devineur Devineur::Charger(const std::string& chemin) {
     std::ifstream f(chemin, std::ios::binary);
     if (!f) LeverErreurFichier(kLecture, chemin, "le fichier ne peut pas être ouvert");
-    const std::string octets((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string octets = lireTout(f);
     if (f.bad()) LeverErreurFichier(kLecture, chemin, "erreur de lecture");
     return DepuisOctets(octets, chemin);
 }
@@ -666,7 +676,7 @@ Devineur Devineur::Charger(const std::string& chemin) {
 std::string LireSourceLexique(const std::string& chemin) {
     std::ifstream f(chemin, std::ios::binary);
     if (!f) LeverErreurFichier("Impossible de lire la source du lexique", chemin, "le fichier ne peut pas être ouvert");
-    std::string octets((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string octets = lireTout(f);
     if (octets.size() < 4 || octets.compare(0, 4, "\x28\xB5\x2F\xFD") != 0) return octets;
     const unsigned long long taille = ZSTD_getFrameContentSize(octets.data(), octets.size());
     if (taille == ZSTD_CONTENTSIZE_ERROR || taille == ZSTD_CONTENTSIZE_UNKNOWN)

@@ -157,16 +157,20 @@ Lemmatisation Lemmatiseur::lemmatiser(std::u16string_view forme) const {
 }
 
 StatutLemme Lemmatiseur::choisir(std::u16string_view forme, std::u16string_view& lemme) const {
-    const std::u16string f = NfcDe(forme);
-    if (!personnel_.vide()) {
-        if (const std::u16string* l = personnel_.chercher(f)) {
-            lemme = *l;
-            return StatutLemme::Personnel;
+    ReponseLexique r;
+    // Most forms of a text are spelled as the lexicon has them: those need no normalisation.
+    if (!personnel_.vide() || !lexique_ || !lexique_->repondreTelle(forme, r)) {
+        const std::u16string f = NfcDe(forme);
+        if (!personnel_.vide()) {
+            if (const std::u16string* l = personnel_.chercher(f)) {
+                lemme = *l;
+                return StatutLemme::Personnel;
+            }
         }
+        lemme = {};
+        if (!lexique_) return StatutLemme::Inconnu;
+        r = lexique_->repondre(f);
     }
-    lemme = {};
-    if (!lexique_) return StatutLemme::Inconnu;
-    const ReponseLexique r = lexique_->repondre(f);
     lemme = r.lemme;
     if (r.etape == EtapeRecherche::Aucune) return StatutLemme::Inconnu;
     return 10 * std::uint64_t{r.poids} >= 9 * r.poidsTotal ? StatutLemme::Sur : StatutLemme::Ambigu;

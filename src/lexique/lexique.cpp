@@ -39,8 +39,10 @@ namespace {
 //   G  the token count of each headword
 //   H  the headword of each stored entry (forms' entries, then keys')
 //   I  the weight of each stored entry
+// After the units, from the next multiple of 4 bytes, the forms' hash index as 32-bit words
+// (Donnees::indexer): stored rather than rebuilt at each load, which it would double.
 constexpr std::uint32_t kMagique = 0x584C5650;  // "PVLX"
-constexpr std::uint32_t kVersion = 3;
+constexpr std::uint32_t kVersion = 4;
 enum : std::size_t {
     kMag, kVer, kNbFormes, kNbCles, kNbLemmes, kNbEntrees, kUnitesFormes, kUnitesCles, kUnitesLemmes,
     kColonnes, kNbColonnes = 9, kNbEntete = kColonnes + kNbColonnes
@@ -124,6 +126,56 @@ struct Lexique::Donnees {
     std::u16string_view cle(std::size_t i) const { return chaine(&cles[2 * i]); }
     std::u16string_view lemme(std::size_t i) const { return chaine(&lemmes[2 * i]); }
 
+    // Forms by hash, for the exact steps of the lookup (most forms of a text are found at the
+    // first step): open addressing, a slot holds a form's index + 1, 0 when empty; at most half
+    // full, so that a probe seldom goes past the first slot. In `indexConstruit` for a lexicon
+    // built here, in the loaded file otherwise.
+    const std::uint32_t* index = nullptr;
+    std::size_t tailleIndex = 0;
+    std::vector<std::uint32_t> indexConstruit;
+
+    static std::uint64_t tailleIndexPour(std::uint64_t nbFormes) {
+        std::uint64_t n = 16;
+        while (n < 2 * nbFormes) n *= 2;
+        return n;
+    }
+    // Four units at a time.
+    static std::uint64_t empreinte(std::u16string_view s) {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+        std::size_t i = 0;
+        for (; i + 4 <= s.size(); i += 4) {
+            std::uint64_t mot;
+            std::memcpy(&mot, s.data() + i, sizeof mot);
+            h = (h ^ mot) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 31;
+        }
+        for (; i < s.size(); ++i) h = (h ^ s[i]) * 0x100000001B3ull;
+        h ^= h >> 29;
+        h *= 0x94D049BB133111EBull;
+        return h ^ (h >> 32);
+    }
+    void indexer() {
+        const auto n = static_cast<std::size_t>(tailleIndexPour(nbFormes()));
+        indexConstruit.assign(n, 0);
+        for (std::size_t i = 0; i < nbFormes(); ++i) {
+            std::size_t k = empreinte(forme(i)) & (n - 1);
+            while (indexConstruit[k] != 0) k = (k + 1) & (n - 1);
+            indexConstruit[k] = static_cast<std::uint32_t>(i + 1);
+        }
+        index = indexConstruit.data();
+        tailleIndex = n;
+    }
+    // The index of form `s`, or nbFormes().
+    std::size_t indexForme(std::u16string_view s) const {
+        if (tailleIndex == 0) return nbFormes();  // an empty lexicon
+        const std::size_t masque = tailleIndex - 1;
+        for (std::size_t k = empreinte(s) & masque;; k = (k + 1) & masque) {
+            const std::uint32_t i = index[k];
+            if (i == 0) return nbFormes();
+            if (forme(i - 1) == s) return i - 1;
+        }
+    }
+
     // Code unit order, inlined: the lookups spend most of their time here.
     static bool avant(std::u16string_view a, std::u16string_view b) {
         const std::size_t n = std::min(a.size(), b.size());
@@ -144,9 +196,6 @@ struct Lexique::Donnees {
                 haut = milieu;
         }
         return bas < n && chaineDe(bas) == s ? bas : n;
-    }
-    std::size_t trouverForme(std::u16string_view s) const {
-        return trouver(nbFormes(), s, [this](std::size_t i) { return forme(i); });
     }
     std::size_t trouverCle(std::u16string_view s) const {
         return trouver(nbCles(), s, [this](std::size_t i) { return cle(i); });
@@ -182,7 +231,7 @@ std::uint64_t Lexique::occurrencesDeRang(std::size_t rang) const { return d_->oc
 Lexique::Plage Lexique::plage(std::u16string_view f) const {
     const Donnees& d = *d_;
     auto parForme = [&](std::u16string_view s, EtapeRecherche etape, Plage& p) {
-        const std::size_t i = d.trouverForme(s);
+        const std::size_t i = d.indexForme(s);
         if (i == d.nbFormes()) return false;
         p = {etape, d.entreesF[i], d.entreesF[i + 1]};
         return true;
@@ -228,16 +277,28 @@ EntreeLexique Lexique::chercher(std::u16string_view forme) const {
     return r;
 }
 
+ReponseLexique Lexique::reponse(EtapeRecherche etape, std::uint32_t debut, std::uint32_t fin) const {
+    ReponseLexique r;
+    if (debut == fin) return r;
+    const Donnees& d = *d_;
+    r.etape = etape;
+    r.lemme = d.lemme(d.entrees[debut].lemme);
+    r.poids = d.entrees[debut].poids;
+    for (std::uint32_t i = debut; i < fin; ++i) r.poidsTotal += d.entrees[i].poids;
+    return r;
+}
+
 ReponseLexique Lexique::repondre(std::u16string_view formeNfc) const {
     const Plage p = plage(formeNfc);
-    ReponseLexique r;
-    if (p.debut == p.fin) return r;
+    return reponse(p.etape, p.debut, p.fin);
+}
+
+bool Lexique::repondreTelle(std::u16string_view forme, ReponseLexique& r) const {
     const Donnees& d = *d_;
-    r.etape = p.etape;
-    r.lemme = d.lemme(d.entrees[p.debut].lemme);
-    r.poids = d.entrees[p.debut].poids;
-    for (std::uint32_t i = p.debut; i < p.fin; ++i) r.poidsTotal += d.entrees[i].poids;
-    return r;
+    const std::size_t i = d.indexForme(forme);
+    if (i == d.nbFormes()) return false;
+    r = reponse(EtapeRecherche::Exacte, d.entreesF[i], d.entreesF[i + 1]);
+    return true;
 }
 
 Lexique Lexique::Construire(const std::vector<LigneSource>& lignes) {
@@ -324,6 +385,7 @@ Lexique Lexique::Construire(const std::vector<LigneSource>& lignes) {
         d.occurrences.push_back(borner(occ[parRang[r]]));
     }
     d.unites = d.unitesConstruites.data();
+    d.indexer();
     return lex;
 }
 
@@ -381,6 +443,8 @@ std::string Lexique::Donnees::serialiser() const {
     ajouterUnites(std::u16string_view(unites, unitesFormes));
     ajouterUnites(unitesCles);
     ajouterUnites(unitesLemmes);
+    octets.resize((octets.size() + 3) / 4 * 4, '\0');
+    octets.append(reinterpret_cast<const char*>(index), tailleIndex * sizeof(std::uint32_t));
     return octets;
 }
 
@@ -399,8 +463,21 @@ void Lexique::Donnees::deserialiser(std::unique_ptr<char[]> tout, std::size_t ta
     }
     if ((taille - octets.size()) % 2 != 0) octets.remove_prefix(std::min<std::size_t>(1, octets.size()));
     const std::uint64_t nbUnites = std::uint64_t{e[kUnitesFormes]} + e[kUnitesCles] + e[kUnitesLemmes];
-    if (octets.size() != nbUnites * 2) throw Endommage{};
     const std::size_t nbF = e[kNbFormes], nbC = e[kNbCles], nbL = e[kNbLemmes], nbE = e[kNbEntrees];
+    // The index, on a 4-byte boundary of the file (and so of the block, which new[] aligns).
+    const std::uint64_t finUnites = (taille - octets.size()) + nbUnites * 2;
+    const std::uint64_t debutIndex = (finUnites + 3) / 4 * 4;
+    const std::uint64_t slots = tailleIndexPour(nbF);
+    if (nbUnites * 2 > octets.size() || debutIndex + slots * 4 != taille) throw Endommage{};
+    tailleIndex = static_cast<std::size_t>(slots);
+    index = reinterpret_cast<const std::uint32_t*>(tout.get() + debutIndex);
+    std::size_t vides = 0;
+    for (std::size_t k = 0; k < tailleIndex; ++k) {
+        if (index[k] > nbF) throw Endommage{};  // never a form beyond the last
+        vides += index[k] == 0;
+    }
+    if (vides == 0) throw Endommage{};  // a probe must end
+    octets = octets.substr(0, static_cast<std::size_t>(nbUnites * 2));
     // Counts come from the file: nothing is sized beyond what its columns can hold.
     if (nbF > col[0].size() || nbC > col[2].size() || nbL > col[5].size() || nbE > col[7].size()) throw Endommage{};
 

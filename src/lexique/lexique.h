@@ -87,6 +87,9 @@ public:
     EntreeLexique chercher(std::u16string_view forme) const;
     // The same without the list of candidates, for a form already in NFC.
     ReponseLexique repondre(std::u16string_view formeNfc) const;
+    // Step (a) alone, for a form in any normalisation: true, with the answer, when the lexicon
+    // holds the form spelled exactly so (then it is in NFC, as the lexicon's forms are).
+    bool repondreTelle(std::u16string_view forme, ReponseLexique& r) const;
 
     std::size_t nbFormes() const;
     std::size_t nbLemmes() const;
@@ -109,6 +112,7 @@ private:
         std::uint32_t debut = 0, fin = 0;  // the entries found
     };
     Plage plage(std::u16string_view formeNfc) const;
+    ReponseLexique reponse(EtapeRecherche etape, std::uint32_t debut, std::uint32_t fin) const;
     static Lexique DepuisBloc(std::unique_ptr<char[]> bloc, std::size_t taille, const std::string& nom);
     struct Donnees;
     std::unique_ptr<Donnees> d_;

@@ -149,32 +149,57 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     const std::size_t nbF = formes.nbFormesDifferentes();
     if (observateur) observateur->pourcentage(0);
 
-    // Each distinct form looked up once; on a large table, the second half on a second thread
-    // (the lookups only read the lexicons). The observer is called from this thread only.
+    // Each distinct form, taken in alphabetical order (which settles ties among a row's forms),
+    // is looked up once, guessed when the lookup leaves it unknown, then grouped. On a large
+    // table the second half goes to a second thread: all of it only reads the lexicons. The
+    // observer is called from this thread only.
     struct Choix {
-        std::u16string_view lemme;  // into the lexicons
+        std::u16string_view lemme;   // into the lexicons, the groups or a thread's guesses
+        std::u16string_view entree;  // only when grouped under another headword
+        std::u16string_view regle;
         StatutLemme statut;
+        bool dernierRecours;
     };
     std::vector<Choix> choix(nbF);
+    std::deque<std::u16string> devines[2];  // each thread's guessed strings, kept in place
     std::atomic<bool> arret{false};
-    auto choisir = [&](std::size_t debut, std::size_t fin, ObservateurProgression* obs) {
-        for (std::size_t ligne = debut; ligne < fin; ++ligne) {
-            Choix& c = choix[ligne - 1];
-            c.statut = lemmatiseur.choisir(formes.forme(ligne), c.lemme);
-            if (obs && (ligne - debut) % 4096 == 4095) {
-                obs->pourcentage(100.0 * static_cast<double>(ligne - debut) / static_cast<double>(fin - debut));
+    const Devineur* devineur = lemmatiseur.lexique() ? lemmatiseur.devineur() : nullptr;
+    const Regroupements* groupes = lemmatiseur.regroupement() ? lemmatiseur.regroupements() : nullptr;
+    auto choisir = [&](std::size_t debut, std::size_t fin, std::deque<std::u16string>& gardees, ObservateurProgression* obs) {
+        for (std::size_t i = debut; i < fin; ++i) {
+            const std::u16string_view forme = formes.formeDeNumero(formes.numeroAlphabetique(i));
+            Choix& c = choix[i];
+            c.entree = c.regle = {};
+            c.dernierRecours = false;
+            c.statut = lemmatiseur.choisir(forme, c.lemme);
+            if (c.statut == StatutLemme::Inconnu && devineur) {
+                Devinette d = devineur->deviner(forme, *lemmatiseur.lexique());
+                if (d.trouvee()) {
+                    c.statut = StatutLemme::Devine;
+                    c.lemme = gardees.emplace_back(std::move(d.lemme));
+                    c.regle = gardees.emplace_back(std::move(d.regle));
+                    c.dernierRecours = d.etape == EtapeDevinette::DernierRecours;
+                }
+            }
+            if (c.statut != StatutLemme::Inconnu && groupes)
+                if (const std::u16string* sous = groupes->sous(c.lemme)) {
+                    c.entree = c.lemme;
+                    c.lemme = *sous;
+                }
+            if (obs && (i - debut) % 4096 == 4095) {
+                obs->pourcentage(100.0 * static_cast<double>(i - debut) / static_cast<double>(fin - debut));
                 obs->pointAnnulation();
-            } else if (!obs && (ligne - debut) % 1024 == 0 && arret.load(std::memory_order_relaxed)) {
+            } else if (!obs && (i - debut) % 1024 == 0 && arret.load(std::memory_order_relaxed)) {
                 return;
             }
         }
     };
-    const std::size_t milieu = nbF >= kFormesSecondFil && std::thread::hardware_concurrency() >= 2 ? 1 + nbF / 2 : nbF + 1;
+    const std::size_t milieu = nbF >= kFormesSecondFil && std::thread::hardware_concurrency() >= 2 ? nbF / 2 : nbF;
     {
         std::thread second;
-        if (milieu <= nbF) second = std::thread([&] { choisir(milieu, nbF + 1, nullptr); });
+        if (milieu < nbF) second = std::thread([&] { choisir(milieu, nbF, devines[1], nullptr); });
         try {
-            choisir(1, milieu, observateur);
+            choisir(0, milieu, devines[0], observateur);
         } catch (...) {
             arret = true;
             if (second.joinable()) second.join();
@@ -183,119 +208,119 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
         if (second.joinable()) second.join();
     }
 
-    // Rows gathered by headword (unknown forms apart).
-    struct FormeLue {
-        std::uint32_t rangee;
-        std::uint64_t nbAttestations;
-        std::uint32_t numero;
-        StatutLemme statut;
-        std::u16string_view forme;
-        std::u16string_view entree;  // only when grouped under another headword
-        std::u16string_view regle;
-        bool dernierRecours;
-    };
+    // Rows gathered by headword (unknown forms apart), numbered as they first show up.
     struct RangeeLue {
         std::u16string_view lemme;
         std::uint64_t nbAttestations = 0;
         StatutLemme statut = StatutLemme::Personnel;
-        std::vector<std::uint32_t> formes;  // in `lues`
+        std::uint32_t nbFormes = 0;
     };
-    std::vector<FormeLue> lues;
-    lues.reserve(nbF);
     std::vector<RangeeLue> rangees;
+    std::vector<std::uint32_t> rangeeDe(nbF);     // by alphabetical position of the form
+    std::vector<std::uint64_t> attestations(nbF);  // the same
     std::unordered_map<std::u16string_view, std::uint32_t> rangeeDuLemme;  // views into the lexicons
-    // After the fast path: a form it left unknown is guessed (the guess's strings kept here), and
-    // the headword is grouped.
-    std::deque<std::u16string> devines;
-    std::u16string_view entree, regle;
-    bool dernierRecours = false;
-    auto completer = [&](std::u16string_view forme, std::u16string_view& lemme, StatutLemme statut) {
-        entree = regle = {};
-        dernierRecours = false;
-        if (statut == StatutLemme::Inconnu && lemmatiseur.devineur() && lemmatiseur.lexique()) {
-            Devinette d = lemmatiseur.devineur()->deviner(forme, *lemmatiseur.lexique());
-            if (d.trouvee()) {
-                statut = StatutLemme::Devine;
-                lemme = devines.emplace_back(std::move(d.lemme));
-                regle = devines.emplace_back(std::move(d.regle));
-                dernierRecours = d.etape == EtapeDevinette::DernierRecours;
-            }
-        }
-        if (statut != StatutLemme::Inconnu && lemmatiseur.regroupement() && lemmatiseur.regroupements())
-            if (const std::u16string* sous = lemmatiseur.regroupements()->sous(lemme)) {
-                entree = lemme;
-                lemme = *sous;
-            }
-        return statut;
-    };
-    for (std::size_t ligne = 1; ligne < formes.nbLignes(); ++ligne) {
-        const std::u16string_view forme = formes.forme(ligne);
-        std::u16string_view lemme = choix[ligne - 1].lemme;
-        const StatutLemme statut = completer(forme, lemme, choix[ligne - 1].statut);
+    std::size_t nbUnites = 0;
+    for (std::size_t i = 0; i < nbF; ++i) {
+        const std::uint32_t numero = formes.numeroAlphabetique(i);
+        const Choix& c = choix[i];
         std::uint32_t r;
-        if (statut == StatutLemme::Inconnu) {
+        if (c.statut == StatutLemme::Inconnu) {
             r = static_cast<std::uint32_t>(rangees.size());
-            rangees.push_back({forme, 0, StatutLemme::Inconnu, {}});
+            rangees.push_back({formes.formeDeNumero(numero), 0, StatutLemme::Inconnu, 0});
+            nbUnites += rangees.back().lemme.size();
         } else {
-            const auto [it, nouveau] = rangeeDuLemme.try_emplace(lemme, static_cast<std::uint32_t>(rangees.size()));
-            if (nouveau) rangees.push_back({lemme, 0, StatutLemme::Personnel, {}});
+            const auto [it, nouveau] = rangeeDuLemme.try_emplace(c.lemme, static_cast<std::uint32_t>(rangees.size()));
+            if (nouveau) {
+                rangees.push_back({c.lemme, 0, StatutLemme::Personnel, 0});
+                nbUnites += c.lemme.size();
+            }
             r = it->second;
         }
         RangeeLue& rangee = rangees[r];
-        rangee.nbAttestations += formes.nbAttestations(ligne);
-        rangee.statut = std::min(rangee.statut, statut);
-        rangee.formes.push_back(static_cast<std::uint32_t>(lues.size()));
-        lues.push_back({r, formes.nbAttestations(ligne), formes.numero(ligne), statut, forme, entree, regle, dernierRecours});
-        if (observateur && ligne % 4096 == 0) observateur->pointAnnulation();
+        attestations[i] = formes.nbAttestationsDeNumero(numero);
+        rangee.nbAttestations += attestations[i];
+        rangee.statut = std::min(rangee.statut, c.statut);
+        ++rangee.nbFormes;
+        rangeeDe[i] = r;
+        nbUnites += formes.formeDeNumero(numero).size() + c.entree.size() + c.regle.size();
+        if (observateur && i % 4096 == 4095) observateur->pointAnnulation();
     }
 
     // Rows in alphabetical order of headword; a headword before an unknown form spelled alike.
+    // The order's key is spelled once per row, as LemmeAvant reads it, in bytes (its values stay
+    // below 256 but for a unit that is no letter, which sorts last either way), so that the sort
+    // compares plain byte strings.
+    std::string cles;
+    std::vector<std::uint32_t> debutCle(rangees.size() + 1, 0);
+    for (std::size_t r = 0; r < rangees.size(); ++r) {
+        const std::u16string_view l = rangees[r].lemme;
+        for (std::size_t d = 0; d <= 2 * l.size(); ++d)
+            cles.push_back(static_cast<char>(std::min(octetCle<false>(l, d), 255u)));
+        debutCle[r + 1] = static_cast<std::uint32_t>(cles.size());
+    }
+    auto cle = [&](std::uint32_t r) { return std::string_view(cles.data() + debutCle[r], debutCle[r + 1] - debutCle[r]); };
     std::vector<std::uint32_t> ordre(rangees.size());
     std::iota(ordre.begin(), ordre.end(), 0u);
     std::sort(ordre.begin(), ordre.end(), [&](std::uint32_t a, std::uint32_t b) {
+        if (const int c = cle(a).compare(cle(b)); c != 0) return c < 0;
         const RangeeLue &ra = rangees[a], &rb = rangees[b];
-        if (ra.lemme != rb.lemme) return LemmeAvant(ra.lemme, rb.lemme);
+        if (ra.lemme != rb.lemme) return CodeAffichageAvant(ra.lemme, rb.lemme);
         return ra.statut > rb.statut;
     });
     if (observateur) observateur->pointAnnulation();
+
+    // Each row's forms (alphabetical positions) by decreasing count, then alphabetically.
+    std::vector<std::uint32_t> position(rangees.size()), premiere(rangees.size() + 1, 0);
+    for (std::uint32_t k = 0; k < ordre.size(); ++k) {
+        position[ordre[k]] = k;
+        premiere[k + 1] = premiere[k] + rangees[ordre[k]].nbFormes;
+    }
+    std::vector<std::uint32_t> parRangee(nbF);
+    {
+        std::vector<std::uint32_t> curseur(premiere.begin(), premiere.end() - 1);
+        for (std::uint32_t i = 0; i < nbF; ++i) parRangee[curseur[position[rangeeDe[i]]]++] = i;
+    }
+    for (std::size_t k = 0; k < ordre.size(); ++k)
+        std::sort(parRangee.begin() + premiere[k], parRangee.begin() + premiere[k + 1], [&](std::uint32_t a, std::uint32_t b) {
+            return attestations[a] != attestations[b] ? attestations[a] > attestations[b] : a < b;
+        });
 
     TableLemmes t;
     t.rangeeDeForme_.assign(nbF, 0);
     t.formeDeNumero_.assign(nbF, 0);
     t.rangs_.reserve(rangees.size());
     t.formes_.reserve(nbF);
-    for (std::uint32_t r : ordre) {
-        RangeeLue& rl = rangees[r];
-        std::sort(rl.formes.begin(), rl.formes.end(), [&](std::uint32_t a, std::uint32_t b) {
-            if (lues[a].nbAttestations != lues[b].nbAttestations) return lues[a].nbAttestations > lues[b].nbAttestations;
-            return LemmeAvant(lues[a].forme, lues[b].forme);
-        });
+    t.unites_.reserve(nbUnites);
+    std::vector<std::u16string_view> regroupes;
+    for (std::uint32_t k = 0; k < ordre.size(); ++k) {
+        const RangeeLue& rl = rangees[ordre[k]];
         TableLemmes::Rangee rangee{static_cast<std::uint32_t>(t.unites_.size()), static_cast<std::uint32_t>(rl.lemme.size()),
-                                   static_cast<std::uint32_t>(t.formes_.size()), static_cast<std::uint32_t>(rl.formes.size()),
-                                   rl.nbAttestations, rl.statut};
+                                   static_cast<std::uint32_t>(t.formes_.size()), rl.nbFormes, rl.nbAttestations, rl.statut};
         t.unites_ += rl.lemme;
-        const auto numeroRangee = static_cast<std::uint32_t>(t.rangs_.size());
-        std::vector<std::u16string_view> regroupes;
+        regroupes.clear();
         rangee.dernierRecours = rl.statut == StatutLemme::Devine;
-        for (std::uint32_t i : rl.formes) {
-            const FormeLue& f = lues[i];
-            t.rangeeDeForme_[f.numero - 1] = numeroRangee;
-            t.formeDeNumero_[f.numero - 1] = static_cast<std::uint32_t>(t.formes_.size());
-            TableLemmes::Forme forme{static_cast<std::uint32_t>(t.unites_.size()), static_cast<std::uint32_t>(f.forme.size()),
-                                     f.nbAttestations, f.numero, f.statut, f.dernierRecours};
-            t.unites_ += f.forme;
-            if (!f.entree.empty()) {
+        for (std::uint32_t j = premiere[k]; j < premiere[k + 1]; ++j) {
+            const std::uint32_t i = parRangee[j];
+            const Choix& c = choix[i];
+            const std::uint32_t numero = formes.numeroAlphabetique(i);
+            const std::u16string_view f = formes.formeDeNumero(numero);
+            t.rangeeDeForme_[numero - 1] = k;
+            t.formeDeNumero_[numero - 1] = static_cast<std::uint32_t>(t.formes_.size());
+            TableLemmes::Forme forme{static_cast<std::uint32_t>(t.unites_.size()), static_cast<std::uint32_t>(f.size()),
+                                     attestations[i], numero, c.statut, c.dernierRecours};
+            t.unites_ += f;
+            if (!c.entree.empty()) {
                 forme.debutEntree = static_cast<std::uint32_t>(t.unites_.size());
-                forme.longueurEntree = static_cast<std::uint32_t>(f.entree.size());
-                t.unites_ += f.entree;
-                regroupes.push_back(f.entree);
+                forme.longueurEntree = static_cast<std::uint32_t>(c.entree.size());
+                t.unites_ += c.entree;
+                regroupes.push_back(c.entree);
             }
-            if (!f.regle.empty()) {
+            if (!c.regle.empty()) {
                 forme.debutRegle = static_cast<std::uint32_t>(t.unites_.size());
-                forme.longueurRegle = static_cast<std::uint32_t>(f.regle.size());
-                t.unites_ += f.regle;
+                forme.longueurRegle = static_cast<std::uint32_t>(c.regle.size());
+                t.unites_ += c.regle;
             }
-            if (f.statut != StatutLemme::Devine || !f.dernierRecours) rangee.dernierRecours = false;
+            if (c.statut != StatutLemme::Devine || !c.dernierRecours) rangee.dernierRecours = false;
             t.formes_.push_back(forme);
         }
         if (!regroupes.empty()) {

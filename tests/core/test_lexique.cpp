@@ -91,6 +91,10 @@ TEST(Lexique, EachStepOfTheLookup) {
         EXPECT_EQ(l.lemme, c.lemme) << Utf8De(c.forme);
         EXPECT_EQ(l.etape, c.etape) << Utf8De(c.forme);
         EXPECT_EQ(l.statut == StatutLemme::Inconnu, c.lemme.empty()) << Utf8De(c.forme);
+        // The lemma table's path (which skips the normalisation of forms found as they are).
+        std::u16string_view choisi;
+        EXPECT_EQ(lem.choisir(c.forme, choisi), l.statut) << Utf8De(c.forme);
+        EXPECT_EQ(choisi, c.lemme) << Utf8De(c.forme);
     }
 }
 
@@ -153,11 +157,18 @@ TEST(Lexique, RanksAndFileErrors) {
     };
     std::string abime = bon;
     abime[abime.size() / 2] ^= 0x5A;
+    // The forms' hash index ends the file: without an empty slot, the lookup of an absent form
+    // would go round it for ever.
+    std::string indexPlein = SerialiserLexique(Lexique::Construire(kSource), 0);
+    std::size_t slots = 16;
+    while (slots < 2 * Lexique::Construire(kSource).nbFormes()) slots *= 2;
+    for (std::size_t k = 1; k <= slots; ++k) indexPlein.replace(indexPlein.size() - 4 * k, 4, std::string("\x01\0\0\0", 4));
     const Cas cas[] = {
         {"", "vide"},
         {"forme\tlemme\n", "texte"},
         {bon.substr(0, bon.size() - 5), "tronqué"},
         {abime, "un octet changé"},
+        {indexPlein, "index sans case vide"},
     };
     for (const Cas& c : cas) {
         const std::string chemin = d.ecrire("lexique.bin", c.octets);
