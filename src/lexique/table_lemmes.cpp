@@ -259,14 +259,28 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
         debutCle[r + 1] = static_cast<std::uint32_t>(cles.size());
     }
     auto cle = [&](std::uint32_t r) { return std::string_view(cles.data() + debutCle[r], debutCle[r + 1] - debutCle[r]); };
-    std::vector<std::uint32_t> ordre(rangees.size());
-    std::iota(ordre.begin(), ordre.end(), 0u);
-    std::sort(ordre.begin(), ordre.end(), [&](std::uint32_t a, std::uint32_t b) {
+    // Sorted on the key's first 8 bytes, which tell most headwords apart, then on the rest.
+    struct Tri {
+        std::uint64_t prefixe;
+        std::uint32_t rangee;
+    };
+    std::vector<Tri> tri(rangees.size());
+    for (std::uint32_t r = 0; r < tri.size(); ++r) {
+        const std::string_view c = cle(r);
+        std::uint64_t p = 0;
+        for (std::size_t k = 0; k < 8; ++k) p = p << 8 | (k < c.size() ? static_cast<unsigned char>(c[k]) : 0u);
+        tri[r] = {p, r};
+    }
+    std::sort(tri.begin(), tri.end(), [&](const Tri& ta, const Tri& tb) {
+        if (ta.prefixe != tb.prefixe) return ta.prefixe < tb.prefixe;
+        const std::uint32_t a = ta.rangee, b = tb.rangee;
         if (const int c = cle(a).compare(cle(b)); c != 0) return c < 0;
         const RangeeLue &ra = rangees[a], &rb = rangees[b];
         if (ra.lemme != rb.lemme) return CodeAffichageAvant(ra.lemme, rb.lemme);
         return ra.statut > rb.statut;
     });
+    std::vector<std::uint32_t> ordre(rangees.size());
+    for (std::size_t k = 0; k < tri.size(); ++k) ordre[k] = tri[k].rangee;
     if (observateur) observateur->pointAnnulation();
 
     // Each row's forms (alphabetical positions) by decreasing count, then alphabetically.
@@ -275,15 +289,14 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
         position[ordre[k]] = k;
         premiere[k + 1] = premiere[k] + rangees[ordre[k]].nbFormes;
     }
-    std::vector<std::uint32_t> parRangee(nbF);
+    // All forms by decreasing count (alphabetical among equals), then dealt out to their rows.
+    std::vector<std::uint32_t> parCompte(nbF), parRangee(nbF);
+    std::iota(parCompte.begin(), parCompte.end(), 0u);
+    std::stable_sort(parCompte.begin(), parCompte.end(), [&](std::uint32_t a, std::uint32_t b) { return attestations[a] > attestations[b]; });
     {
         std::vector<std::uint32_t> curseur(premiere.begin(), premiere.end() - 1);
-        for (std::uint32_t i = 0; i < nbF; ++i) parRangee[curseur[position[rangeeDe[i]]]++] = i;
+        for (std::uint32_t i : parCompte) parRangee[curseur[position[rangeeDe[i]]]++] = i;
     }
-    for (std::size_t k = 0; k < ordre.size(); ++k)
-        std::sort(parRangee.begin() + premiere[k], parRangee.begin() + premiere[k + 1], [&](std::uint32_t a, std::uint32_t b) {
-            return attestations[a] != attestations[b] ? attestations[a] > attestations[b] : a < b;
-        });
 
     TableLemmes t;
     t.rangeeDeForme_.assign(nbF, 0);
