@@ -280,7 +280,7 @@ void executer(Options& o, SortieStandard& sortie) {
         return;
     }
     // Everything that can be refused without reading the texts is refused first.
-    SortiesListe fichiers({o.fichiers, o.formes, o.codes, o.ecraser});
+    SortiesListe fichiers({o.fichiers, o.formes, o.codes, o.ecraser, {o.lemmes.enregistrer, o.classeur.chemin}});
     verifierClasseur(o);
     VerifierEntrees(o.fichiers);
     TableVocabulaire table = [&] {

@@ -23,12 +23,15 @@ void verifierIdentites(const DemandeSorties& d) {
     if (formes.valide && formes == codes)
         erreurUtilisation("--formes et --codes désignent le même fichier (" + guillemets(d.formes) + " et " +
                           guillemets(d.codes) + ").");
+    std::vector<std::pair<const std::string*, IdentiteFichier>> cibles{{&d.formes, formes}, {&d.codes, codes}};
+    for (const std::string& autre : d.autres)
+        if (!autre.empty()) cibles.emplace_back(&autre, IdentiteDe(autre));
     for (const std::string& entree : d.entrees) {
         struct stat st {};
         const int r = entree == "-" ? ::fstat(STDIN_FILENO, &st) : ::stat(entree.c_str(), &st);
         if (r != 0 || !S_ISREG(st.st_mode)) continue;
-        for (const auto& [chemin, id] : {std::pair{&d.formes, &formes}, std::pair{&d.codes, &codes}}) {
-            if (!chemin->empty() && memeFichier(st, *id)) {
+        for (const auto& [chemin, id] : cibles) {
+            if (!chemin->empty() && memeFichier(st, id)) {
                 const std::string texte = entree == "-"      ? std::string(" (l'entrée standard)")
                                           : entree == *chemin ? std::string()
                                                               : " (" + guillemets(entree) + ")";

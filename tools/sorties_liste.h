@@ -17,12 +17,15 @@ struct DemandeSorties {
     std::string formes;                // empty: not asked for
     std::string codes;
     bool ecraser = false;
+    // The files written elsewhere (--enregistrer-lemmes, --classeur): only checked here against
+    // the texts to read.
+    std::vector<std::string> autres;
 };
 
 class SortiesListe {
 public:
     // Checks the targets and creates their temporary files; throws Arret: status 2 for the same
-    // file twice or a text to read as output, 1 for a target that exists without --ecraser, is
+    // file twice or a text to read as output (any output, the other ones included), 1 for a target that exists without --ecraser, is
     // not a regular file, is read-only, or whose folder refuses new files.
     explicit SortiesListe(const DemandeSorties& demande);
     ~SortiesListe();

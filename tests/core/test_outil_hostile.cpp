@@ -180,6 +180,13 @@ TEST(OutilHostileDroits, TargetsAreRefusedBeforeTheTextsAreRead) {
         {{"-", texte, "--codes", d / "lien-texte", "--ecraser"}, 2,
          u + "« " + d / "lien-texte" + " » est un des textes à lire (« " + texte +
              " ») : la liste ne le remplacera pas, même avec --ecraser.\n" + essayez},
+        // The lemma list and the workbook are outputs too.
+        {{"-", texte, "--enregistrer-lemmes", texte, "--ecraser"}, 2,
+         u + "« " + texte + " » est un des textes à lire : la liste ne le remplacera pas, même avec --ecraser.\n" +
+             essayez},
+        {{"-", texte, "--classeur", d / "lien-texte", "--ecraser"}, 2,
+         u + "« " + d / "lien-texte" + " » est un des textes à lire (« " + texte +
+             " ») : la liste ne le remplacera pas, même avec --ecraser.\n" + essayez},
         {{"-", "--codes", d / "pendant"}, 1,
          "pelvaro-liste : le fichier « " + d / "pendant" +
              " » est un lien symbolique vers un fichier qui n'existe pas ; ajoutez --ecraser pour créer ce fichier.\n"},
