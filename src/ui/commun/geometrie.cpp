@@ -88,4 +88,9 @@ bool RestaurerGeometrie(QWidget& fenetre, const QString& cle) {
     return false;
 }
 
+void FermerFenetresFilles(QWidget& fenetre) {
+    for (QWidget* fille : fenetre.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (fille->isWindow() && fille->isVisible()) fille->close();
+}
+
 }  // namespace pelvaro
