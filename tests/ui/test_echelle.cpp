@@ -115,6 +115,16 @@ private slots:
         verifier(&s.principale);
     }
 
+    // Placed before the window system frames it: its frame (a caption bar and borders) will fit
+    // the room too. move() places the frame's corner.
+    void mainWindowLeavesRoomForItsFrame() {
+        ServicesScriptes services;
+        Form1 w(services);
+        const QRect cadre(w.pos(), w.size() + QSize(8, 34));
+        QVERIFY2(w.screen()->availableGeometry().contains(cadre),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(cadre.x()).arg(cadre.y()).arg(cadre.width()).arg(cadre.height())));
+    }
+
     // The grid gives up height first: the reference box stays whole, the grid keeps a few rows.
     void vocabularyWindow() {
         Session s(kTexte);
