@@ -210,7 +210,8 @@ void Form1::ouvrirFichier(const QString& chemin) {
     // then takes the document as it is, and lines get their layouts as they are shown.
     auto vue = std::make_unique<QPlainTextEdit>();
     vue->setLineWrapMode(QPlainTextEdit::NoWrap);
-    vue->viewport()->resize(std::max(txtfichier_->viewport()->width(), screen()->virtualSize().width()), 1);
+    const int bureau = screen() ? screen()->virtualSize().width() : 0;
+    vue->viewport()->resize(std::max(txtfichier_->viewport()->width(), bureau), 1);
     vue->setDocument(document);
     {
         // The widest line is measured again from nothing, as after setPlainText: the view's width
