@@ -2,7 +2,8 @@
 // so that neither inherits the other's memory:
 //   pelvaro-bench-fenetre FILE        loads FILE into the main window, opens the vocabulary
 //                                     window and waits for the ready list; prints the times,
-//                                     the longest wait for events and the peak memory
+//                                     the longest wait for events and the peak memory (once the
+//                                     text is loaded and the window resized, and at the end)
 //   pelvaro-bench-fenetre --nu FILE   the floor: a bare QPlainTextEdit::setPlainText of the text
 // Usage: QT_QPA_PLATFORM=offscreen pelvaro-bench-fenetre [--nu] FILE
 #include <QApplication>
@@ -104,7 +105,13 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     std::printf("load into the main window  %.3f s (cpu %.3f s)\n", chrono.nsecsElapsed() / 1e9, cpu() - c0);
     std::printf("longest wait while loading %lld ms\n", static_cast<long long>(pireAttenteChargement));
-    std::printf("peak memory after the load %lld bytes (resident %lld)\n", memoireMaximale(), memoire("VmRSS:"));
+    // A user then widens the window, or makes it narrower: the text must not be laid out anew.
+    for (const int dx : {300, -500}) {
+        principale.resize(principale.width() + dx, principale.height());
+        QApplication::processEvents();
+    }
+    std::printf("peak memory after the load %lld bytes (resident %lld), the window resized twice\n", memoireMaximale(),
+                memoire("VmRSS:"));
 
     // A ticking timer: the gap between two ticks is how long the window could not react.
     QElapsedTimer pouls;

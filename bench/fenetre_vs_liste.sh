@@ -2,7 +2,7 @@
 # The desktop program on all.txt x20 (about 75 MB), offscreen, each figure beside its target:
 #   loading into the main window   <= 1.3 x a bare QPlainTextEdit::setPlainText of the same text
 #   command to ready list          <= 1.3 x pelvaro-liste on the same file (list to /dev/null)
-#   peak memory of the program     <= 3 x the file
+#   peak memory of the program     <= 3 x the file, once the text is loaded and once the list is ready
 # Medians of RUNS runs (at least 5), the three programs taking turns. Each ratio is given on the
 # wall clock and on CPU time (every thread of the process), the steadier one on a shared machine.
 # Usage: bench/fenetre_vs_liste.sh [BUILD_DIR] [RUNS] [N]
@@ -30,8 +30,10 @@ for _ in $(seq "$runs"); do
     awk '/^load/ {print $9}' "$out/f" >> "$out/chargement-cpu"
     awk '/^command/ {print $5}' "$out/f" >> "$out/pret"
     awk '/^command/ {print $8}' "$out/f" >> "$out/pret-cpu"
-    awk '/^longest/ {print $(NF-1)}' "$out/f" >> "$out/attente"
+    awk '/^longest wait for/ {print $(NF-1)}' "$out/f" >> "$out/attente"
+    awk '/^longest wait while/ {print $(NF-1)}' "$out/f" >> "$out/attente-chargement"
     awk '/^peak memory  / {print $3}' "$out/f" >> "$out/memoire"
+    awk '/^peak memory after the load/ {print $6}' "$out/f" >> "$out/memoire-chargement"
 done
 taille=$(stat -L -c %s "$texte")
 tn=$(median < "$out/nu")
@@ -39,13 +41,26 @@ tc=$(median < "$out/chargement")
 tp=$(median < "$out/pret")
 tl=$(median < "$out/liste")
 mm=$(median < "$out/memoire")
+mc=$(median < "$out/memoire-chargement")
 printf 'file: %s (%d bytes), medians of %d runs\n' "$texte" "$taille" "$runs"
-ratio() { printf '%.3f s, %s %.3f s: %.2fx' "$1" "$2" "$3" "$(echo "$1 / $3" | bc -l)"; }
-printf 'load into the main window:  %s  (target <= 1.3x)\n' "$(ratio "$tc" 'bare setPlainText' "$tn")"
-printf '  cpu time:                  %s\n' "$(ratio "$(median < "$out/chargement-cpu")" 'bare' "$(median < "$out/nu-cpu")")"
-printf 'command to ready list:      %s  (target <= 1.3x)\n' "$(ratio "$tp" 'pelvaro-liste' "$tl")"
-printf '  cpu time:                  %s\n' "$(ratio "$(median < "$out/pret-cpu")" 'pelvaro-liste' "$(median < "$out/liste-cpu")")"
-printf 'peak memory of the program: %.1f MB, file %.1f MB: %.2fx  (target <= 3x)\n' \
-    "$(echo "$mm / 1048576" | bc -l)" "$(echo "$taille / 1048576" | bc -l)" "$(echo "$mm / $taille" | bc -l)"
-printf '  (the bare setPlainText process alone: %.2fx)\n' "$(echo "$(median < "$out/nu-memoire") / $taille" | bc -l)"
-printf 'longest wait for events:    %s ms\n' "$(median < "$out/attente")"
+# One line per target: name, measure, target, "ok" or "MISSED".
+cible() {
+    local ok
+    ok=$(echo "$4 <= $5" | bc -l)
+    printf '%-44s %-34s target %-22s %s\n' "$1" "$2" "$3" "$([ "$ok" = 1 ] && echo ok || echo MISSED)"
+}
+fois() { echo "$1 / $2" | bc -l; }
+rt=$(fois "$tc" "$tn")
+cible 'load into the main window (wall)' "$(printf '%.3f s, bare %.3f s: %.2fx' "$tc" "$tn" "$rt")" '<= 1.3x bare' "$rt" 1.3
+rc=$(fois "$(median < "$out/chargement-cpu")" "$(median < "$out/nu-cpu")")
+printf '  %-42s %.2fx\n' 'cpu time against bare' "$rc"
+rp=$(fois "$tp" "$tl")
+cible 'command to ready list (wall)' "$(printf '%.3f s, liste %.3f s: %.2fx' "$tp" "$tl" "$rp")" '<= 1.3x pelvaro-liste' "$rp" 1.3
+printf '  %-42s %.2fx\n' 'cpu time against pelvaro-liste' \
+    "$(fois "$(median < "$out/pret-cpu")" "$(median < "$out/liste-cpu")")"
+mo() { printf '%.1f MB: %.2fx the file' "$(echo "$1 / 1048576" | bc -l)" "$(fois "$1" "$taille")"; }
+cible 'peak memory, text loaded' "$(mo "$mc")" '<= 3x the file' "$(fois "$mc" "$taille")" 3
+cible 'peak memory, list ready' "$(mo "$mm")" '<= 3x the file' "$(fois "$mm" "$taille")" 3
+printf '  %-42s %.2fx the file\n' 'the bare setPlainText process alone' "$(fois "$(median < "$out/nu-memoire")" "$taille")"
+printf '  %-42s %s ms\n' 'longest wait for events (load)' "$(median < "$out/attente-chargement")"
+printf '  %-42s %s ms\n' 'longest wait for events (list)' "$(median < "$out/attente")"

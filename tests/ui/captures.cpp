@@ -1,5 +1,5 @@
 // pelvaro-captures DOSSIER SUFFIXE: draws each window as a user first sees it (the main window
-// with a text, the vocabulary list, a concordance, the statistics, About) into
+// with a text, the vocabulary list, a concordance, the statistics, the lemmas, About) into
 // DOSSIER/<fenetre>-SUFFIXE.png, so that a change can be compared by eye. scripts/captures.sh runs
 // it under Xvfb at the design size and at 200 %. The settings go to a scratch folder.
 #include <QAction>
@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,6 +17,7 @@
 #include "fichier_temporaire.h"
 #include "ui/commun/services_qt.h"
 #include "ui/concordance/frm_concordance.h"
+#include "ui/lemmes/frm_lemmes.h"
 #include "ui/principale/demarrage.h"
 #include "ui/principale/frm_about.h"
 #include "ui/statistiques/frm_statistiques.h"
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
     const QString dossier = QString::fromLocal8Bit(argv[1]);
     const QString suffixe = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(dossier);
+    QStandardPaths::setTestModeEnabled(true);  // no personal lexicon of the user's in the pictures
     QTemporaryDir reglages;
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, reglages.path());
@@ -82,6 +85,11 @@ int main(int argc, char** argv) {
     enfant<QAction>(liste, "statistiques")->trigger();
     if (auto* s = liste->findChild<frmStatistiques*>())
         ok &= enregistrer(s, dossier, QStringLiteral("statistiques"), suffixe);
+
+    // The lemma window, with the lexicon shipped beside the program.
+    enfant<QAction>(liste, "lemmes")->trigger();
+    if (auto* l = liste->findChild<frmLemmes*>(); l && QTest::qWaitFor([l] { return l->estPret(); }, 20000))
+        ok &= enregistrer(l, dossier, QStringLiteral("lemmes"), suffixe);
 
     frmAbout apropos(services);
     apropos.show();

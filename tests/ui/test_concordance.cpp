@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QScreen>
+#include <QSettings>
 #include <QtTest>
 
 #include "reglages_isoles.h"
@@ -280,6 +281,7 @@ private slots:
     // The concordance opens beside the list or centred on it (not in the bottom-right corner);
     // its Forme column shows the longest form whole; Échap closes it.
     void concordanceBesideTheListShowsFormsWholeAndClosesOnEscape() {
+        ReglagesIsoles::effacer();  // no place remembered from another test
         Session s;
         frm_Base_donnees* w = s.ouvrir();
         w->show();
@@ -312,6 +314,64 @@ private slots:
         QTest::keyClick(grilleC, Qt::Key_Escape);
         QTRY_VERIFY(c.isNull());
         QVERIFY(w->isVisible());
+    }
+
+    // The concordance and statistics windows open where the user left them last time (also when
+    // the list was closed with them open), as long as that place fits the screen; otherwise
+    // beside or centred on the list.
+    void concordanceAndStatisticsWindowsRememberTheirPlaces() {
+        ReglagesIsoles::effacer();
+        const QRect ecran = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect placeC(ecran.x() + 40, ecran.y() + 50, 700, 400);
+        QRect placeS;
+        const auto concordance = [](frm_Base_donnees* w) -> frmConcordance* {
+            auto* barre = enfant<BarreRecherche>(w, "barreRecherche");
+            enfant<QAction>(w, "rechercher")->trigger();
+            enfant<QLineEdit>(barre, "txtMotif")->setText(QStringLiteral("λ*"));
+            QTest::mouseClick(enfant<QPushButton>(barre, "cmdConcordanceMotif"), Qt::LeftButton);
+            const auto ouvertes = w->findChildren<frmConcordance*>();
+            for (frmConcordance* c : ouvertes)
+                if (c->isVisible()) return c;
+            return nullptr;
+        };
+        const auto statistiques = [](frm_Base_donnees* w) -> QWidget* {
+            enfant<QAction>(w, "statistiques")->trigger();
+            return w->findChild<QWidget*>(QStringLiteral("frmStatistiques"));
+        };
+        {
+            Session s;
+            frm_Base_donnees* w = s.ouvrir();
+            QVERIFY(w);
+            QPointer<frmConcordance> c = concordance(w);
+            QVERIFY(c);
+            c->setGeometry(placeC);
+            QTRY_COMPARE(c->geometry(), placeC);
+            c->close();
+            QTRY_VERIFY(c.isNull());
+            QPointer<QWidget> f = statistiques(w);
+            QVERIFY(f);
+            placeS = QRect(ecran.topLeft() + QPoint(30, 40), f->minimumSizeHint().expandedTo(f->minimumSize()));
+            f->setGeometry(placeS);
+            QTRY_COMPARE(f->geometry(), placeS);
+            w->close();  // with the statistics window open
+            QTRY_VERIFY(f.isNull());
+        }
+        {
+            Session s;
+            frm_Base_donnees* w = s.ouvrir();
+            QCOMPARE(concordance(w)->geometry(), placeC);
+            QCOMPARE(statistiques(w)->geometry(), placeS);
+        }
+        // Remembered on a screen that is gone: the window comes beside or over the list, whole.
+        QSettings().setValue(QStringLiteral("fenetres/concordance"), QRect(ecran.right() + 400, 50, 700, 400));
+        QSettings().setValue(QStringLiteral("fenetres/statistiques"), QRect(QPoint(ecran.right() + 400, 60), placeS.size()));
+        Session s;
+        frm_Base_donnees* w = s.ouvrir();
+        for (QWidget* f : {static_cast<QWidget*>(concordance(w)), statistiques(w)}) {
+            QVERIFY(QTest::qWaitForWindowExposed(f));
+            QVERIFY2(f->screen()->availableGeometry().contains(f->frameGeometry()), f->objectName().toUtf8());
+        }
+        ReglagesIsoles::effacer();
     }
 
     void concordanceOfAPatternSortsCopiesAndSaves() {

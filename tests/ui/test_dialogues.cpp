@@ -149,10 +149,13 @@ private slots:
     }
 
     // French whatever the system's language (the test runs under LANG=C): the type of a folder,
-    // sizes with a decimal comma, French dates and column names, columns wide enough for them.
+    // sizes with a decimal comma, French dates and column names, columns wide enough for them
+    // and for what they show (a 72 MB text's size, a text's type), all four in sight.
     void dialogDetailsAreFrench() {
         DossierTemporaire d;
         d.ecrire("cinq.txt", std::string(5000, 'x'));
+        d.ecrire("grand.txt", "");
+        std::filesystem::resize_file(d / "grand.txt", 74691882);  // sparse: no room taken
         std::filesystem::create_directory(d.chemin() / "sous-dossier");
         const QString dossier = QString::fromStdString(d.chemin().string());
         RetenirDossierDialogues(QDir(dossier).filePath(QStringLiteral("cinq.txt")));
@@ -160,6 +163,7 @@ private slots:
         QStringList entetes;
         QString taille, typeDossier, date;
         bool colonnesLarges = true;
+        QStringList coupes;
         PendantDialogue([&](QFileDialog& f) {
             f.setViewMode(QFileDialog::Detail);
             auto* arbre = f.findChild<QTreeView*>(QStringLiteral("treeView"));
@@ -178,12 +182,19 @@ private slots:
                     date = m->index(i, 3, arbre->rootIndex()).data().toString();
                 }
                 if (nom == QStringLiteral("sous-dossier")) typeDossier = m->index(i, 2, arbre->rootIndex()).data().toString();
+                for (int c = 1; c < 4; ++c) {
+                    const QString texte = m->index(i, c, arbre->rootIndex()).data().toString();
+                    if (arbre->header()->sectionSize(c) < arbre->fontMetrics().horizontalAdvance(texte) + 8)
+                        coupes << texte;
+                }
             }
+            if (arbre->header()->length() > arbre->viewport()->width()) coupes << QStringLiteral("columns out of sight");
             f.reject();
         });
         s.choisirFichierOuvrir(nullptr, QStringLiteral("Fichiers Texte (*.TXT)|*.TXT"));
         QCOMPARE(entetes, QStringList({"Nom", "Taille", "Type", "Dernière modification"}));
         QVERIFY(colonnesLarges);
+        QVERIFY2(coupes.isEmpty(), qPrintable(coupes.join(QStringLiteral(" | "))));
         QCOMPARE(taille, QStringLiteral("4,88 Kio"));
         QCOMPARE(typeDossier, QStringLiteral("Dossier"));
         QCOMPARE(date, QLocale(QLocale::French, QLocale::France).toString(QFileInfo(QDir(dossier).filePath(

@@ -14,13 +14,17 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
 #include <QtTest>
 
+#include "fichier_temporaire.h"
+#include "lexique/lexique.h"
 #include "reglages_isoles.h"
 #include "session_vocabulaire.h"
 #include "ui/concordance/frm_concordance.h"
+#include "ui/lemmes/frm_lemmes.h"
 #include "ui/principale/frm_about.h"
 #include "ui/principale/frm_splash.h"
 #include "ui/statistiques/frm_statistiques.h"
@@ -111,6 +115,16 @@ private slots:
         verifier(&s.principale);
     }
 
+    // Placed before the window system frames it: its frame (a caption bar and borders) will fit
+    // the room too. move() places the frame's corner.
+    void mainWindowLeavesRoomForItsFrame() {
+        ServicesScriptes services;
+        Form1 w(services);
+        const QRect cadre(w.pos(), w.size() + QSize(8, 34));
+        QVERIFY2(w.screen()->availableGeometry().contains(cadre),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(cadre.x()).arg(cadre.y()).arg(cadre.width()).arg(cadre.height())));
+    }
+
     // The grid gives up height first: the reference box stays whole, the grid keeps a few rows.
     void vocabularyWindow() {
         Session s(kTexte);
@@ -139,6 +153,24 @@ private slots:
         auto* statistiques = w->findChild<frmStatistiques*>();
         QVERIFY(statistiques);
         verifier(statistiques);
+    }
+
+    void lemmaWindow() {
+        DossierTemporaire d;
+        const std::string lexique = d / "lexique.bin";
+        EnregistrerLexique(Lexique::Construire({LigneSource{u"μῆνιν", u"μῆνις", 10, 0}}), lexique, 3);
+        qputenv("PELVARO_LEXIQUE", QByteArray::fromStdString(lexique));
+        QStandardPaths::setTestModeEnabled(true);  // no personal lexicon of the user's
+        Session s(kTexte);
+        frm_Base_donnees* w = s.ouvrir();
+        QVERIFY(w);
+        enfant<QAction>(w, "lemmes")->trigger();
+        auto* lemmes = w->findChild<frmLemmes*>();
+        QVERIFY(lemmes);
+        QVERIFY(QTest::qWaitFor([lemmes] { return lemmes->estPret(); }, 20000));
+        verifier(lemmes);
+        qunsetenv("PELVARO_LEXIQUE");
+        QStandardPaths::setTestModeEnabled(false);
     }
 
     void aboutAndSplash() {

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QSettings>
@@ -280,6 +281,41 @@ private slots:
         QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
         QVERIFY(s.messages.isEmpty());
         QVERIFY(!w.occurrencesChargees());
+    }
+
+    // The loaded text is laid out for the box as it is when the load ends, even when the window
+    // was resized meanwhile: short lines leave nothing to scroll sideways, a long one does.
+    void loadLaidOutForTheBoxWidthAtItsEnd() {
+        for (const int retrait : {0, 300}) {
+            DossierTemporaire d;
+            const std::string fifo = d / "flot.txt";
+            QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+            std::atomic<bool> fin{false};
+            std::thread ecrivain([&] {
+                const int f = ::open(fifo.c_str(), O_WRONLY);
+                const std::string debut = FichierUtf16(u"μῆνιν ἄειδε\r\nθεά\r\n");
+                [[maybe_unused]] auto n = ::write(f, debut.data(), debut.size());
+                for (int i = 0; i < 800 && !fin; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                ::close(f);
+            });
+            ServicesScriptes s;
+            Form1 w(s);
+            w.resize(900, 600);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QTimer::singleShot(0, &w, [&] {
+                QVERIFY(QTest::qWaitFor([&] { return panneau(&w).startsWith(QStringLiteral("Chargement de")); }, 5000));
+                w.resize(900 - retrait, 600);
+                QTest::qWait(50);
+                fin = true;
+            });
+            w.ouvrirFichier(QString::fromStdString(fifo));
+            ecrivain.join();
+            QCOMPARE(texte(&w)->toPlainText(), QStringLiteral("μῆνιν ἄειδε\nθεά\n"));
+            QTRY_COMPARE(texte(&w)->horizontalScrollBar()->maximum(), 0);
+            texte(&w)->appendPlainText(QString(400, QChar(u'λ')));
+            QTRY_VERIFY(texte(&w)->horizontalScrollBar()->maximum() > 0);
+        }
     }
 
     void shortcutsOfTheMainWindow() {

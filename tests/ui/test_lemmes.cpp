@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -316,6 +318,31 @@ private slots:
     }
 
     // Without the shipped lexicon the window still lists every form, and says why.
+    // Opens where the user left it last time (also when its list was closed with it open), when
+    // that place fits the screen.
+    void remembersItsPlace() {
+        const QRect ecran = QGuiApplication::primaryScreen()->availableGeometry();
+        QRect place;
+        {
+            Session s(kTexte);
+            frm_Base_donnees* liste = s.ouvrir();
+            QVERIFY(liste);
+            QPointer<frmLemmes> w = ouvrirLemmes(liste);
+            QVERIFY(w);
+            place = QRect(ecran.topLeft() + QPoint(30, 40), w->minimumSizeHint().expandedTo(QSize(400, 300)));
+            w->setGeometry(place);
+            QTRY_COMPARE(w->geometry(), place);
+            liste->close();
+            QTRY_VERIFY(w.isNull());
+        }
+        Session s(kTexte);
+        frm_Base_donnees* liste = s.ouvrir();
+        QVERIFY(liste);
+        frmLemmes* w = ouvrirLemmes(liste);
+        QVERIFY(w);
+        QCOMPARE(w->geometry(), place);
+    }
+
     void missingLexiconIsReported() {
         qputenv("PELVARO_LEXIQUE", QByteArray::fromStdString(dossier_ / "absent.bin"));
         Session s(kTexte);

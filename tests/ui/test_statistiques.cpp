@@ -309,6 +309,12 @@ private slots:
                 }
             // Both run across most of the width, at any size.
             QVERIFY2(bleus > taille.width(), qPrintable(QString::number(bleus)));
+            // The title is whole: nothing drawn along the side edges of its band.
+            int bords = 0;
+            for (int y = 0; y < 2 * 40; ++y)
+                for (int x = 0; x < 12; ++x)
+                    bords += (image.pixelColor(x, y).lightness() < 200) + (image.pixelColor(image.width() - 1 - x, y).lightness() < 200);
+            QCOMPARE(bords, 0);
             QVERIFY2(rouges > taille.width() / 2, qPrintable(QString::number(rouges)));
         }
         // f = 60 / r: the fitted line is the curve itself, slope -1.

@@ -9,7 +9,12 @@
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QPointer>
+#include <QTimer>
 #include <QTreeView>
+#include <algorithm>
+
+#include "ui/commun/geometrie.h"
 
 namespace pelvaro {
 namespace {
@@ -67,6 +72,42 @@ public:
     }
 };
 
+// The detailed view's columns wide enough for their French names and for what they show (the
+// widest size and date, the types of the folder listed), and the dialog wide enough for all four
+// where its screen has room.
+void ElargirColonnes(QFileDialog& dialogue, QTreeView& arbre) {
+    QHeaderView* entete = arbre.header();
+    const auto auMoins = [entete](int colonne, int largeur) {
+        entete->resizeSection(colonne, std::max(entete->sectionSize(colonne), largeur));
+    };
+    for (int c = 0; c < entete->count(); ++c)
+        auMoins(c, entete->fontMetrics().horizontalAdvance(entete->model()->headerData(c, Qt::Horizontal).toString()) + 24);
+    const QFontMetrics mesures = arbre.fontMetrics();
+    const QLocale francais(QLocale::French, QLocale::France);
+    int taille = 0;
+    for (qint64 unite : {qint64(1) << 10, qint64(1) << 20, qint64(1) << 30, qint64(1) << 40})
+        taille = std::max(taille, mesures.horizontalAdvance(francais.formattedDataSize(1000 * unite - 1)));
+    auMoins(1, taille + 24);
+    auMoins(3, mesures.horizontalAdvance(francais.toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58)),
+                                                           QLocale::ShortFormat)) +
+                   24);
+    QPointer<QFileDialog> d = &dialogue;
+    const auto montrerTout = [d, &arbre, entete] {
+        if (!d || !d->isVisible()) return;
+        const int manque = entete->length() - arbre.viewport()->width();
+        if (manque > 0) AjusterAEcran(*d, QSize(d->width() + manque, d->height()));
+    };
+    // The types are known once the folder is listed.
+    if (auto* fichiers = dialogue.findChild<QFileSystemModel*>())
+        QObject::connect(fichiers, &QFileSystemModel::directoryLoaded, &dialogue, [&arbre, entete, montrerTout] {
+            const int avant = entete->sectionSize(2);
+            arbre.resizeColumnToContents(2);
+            if (entete->sectionSize(2) < avant) entete->resizeSection(2, avant);
+            montrerTout();
+        });
+    QTimer::singleShot(0, &dialogue, montrerTout);  // once shown
+}
+
 }  // namespace
 
 void PreparerDialogueFichiers(QFileDialog& dialogue) {
@@ -75,14 +116,7 @@ void PreparerDialogueFichiers(QFileDialog& dialogue) {
     static auto* const icones = new IconesParNom;
     dialogue.setIconProvider(icones);
     dialogue.setProxyModel(new ModeleFrancais(&dialogue));
-    // The detailed view's columns wide enough for their French names.
-    if (auto* arbre = dialogue.findChild<QTreeView*>(QStringLiteral("treeView"))) {
-        QHeaderView* entete = arbre->header();
-        for (int c = 0; c < entete->count(); ++c) {
-            const QString nom = entete->model()->headerData(c, Qt::Horizontal).toString();
-            entete->resizeSection(c, std::max(entete->sectionSize(c), entete->fontMetrics().horizontalAdvance(nom) + 24));
-        }
-    }
+    if (auto* arbre = dialogue.findChild<QTreeView*>(QStringLiteral("treeView"))) ElargirColonnes(dialogue, *arbre);
 }
 
 }  // namespace pelvaro

@@ -48,8 +48,10 @@ void AjusterAEcran(QWidget& fenetre, QSize taille) {
     QRect r(fenetre.geometry().topLeft(), taille);
     r.moveLeft(std::clamp(r.left(), place.left(), std::max(place.left(), place.right() - r.width() + 1)));
     r.moveTop(std::clamp(r.top(), place.top(), std::max(place.top(), place.bottom() - r.height() + 1)));
-    fenetre.move(r.topLeft() - QPoint(fenetre.geometry().x() - fenetre.frameGeometry().x(),
-                                      fenetre.geometry().y() - fenetre.frameGeometry().y()));
+    // move() places the frame: its corner is the client area's less the frame's share, also
+    // before the window system has framed the window.
+    const QMargins m = cadre(fenetre);
+    fenetre.move(r.topLeft() - QPoint(m.left(), m.top()));
 }
 
 void PlacerPres(QWidget& fenetre, const QWidget& reference) {
@@ -86,6 +88,11 @@ bool RestaurerGeometrie(QWidget& fenetre, const QString& cle) {
         return true;
     }
     return false;
+}
+
+void FermerFenetresFilles(QWidget& fenetre) {
+    for (QWidget* fille : fenetre.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (fille->isWindow() && fille->isVisible()) fille->close();
 }
 
 }  // namespace pelvaro

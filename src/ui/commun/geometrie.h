@@ -27,4 +27,8 @@ void PlacerPres(QWidget& fenetre, const QWidget& reference);
 void RetenirGeometrie(const QWidget& fenetre, const QString& cle);
 bool RestaurerGeometrie(QWidget& fenetre, const QString& cle);
 
+// Closes the windows that `fenetre` owns (a list's concordance and statistics windows) before it
+// goes, so that each remembers its place as when the user closes it.
+void FermerFenetresFilles(QWidget& fenetre);
+
 }  // namespace pelvaro

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -128,6 +129,11 @@ frmConcordance::frmConcordance(ServicesFenetres& services, std::shared_ptr<const
     // Échap closes it, as it closes the statistics window.
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
     AjusterAEcran(*this, QSize(900, 520));
+}
+
+void frmConcordance::closeEvent(QCloseEvent* event) {
+    RetenirGeometrie(*this, QStringLiteral("concordance"));
+    QMainWindow::closeEvent(event);
 }
 
 // The widest of the title and the forms found (each distinct form measured once), so that the

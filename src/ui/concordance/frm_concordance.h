@@ -46,6 +46,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void creerMenus();

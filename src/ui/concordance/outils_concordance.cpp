@@ -97,7 +97,8 @@ void OutilsConcordance::ouvrir(const std::function<bool(std::u16string_view)>& c
     services_.sablier(&fenetre_, false);
     if (!fenetre) return;
     fenetre->donnerReference(reference_);
-    PlacerPres(*fenetre, fenetre_);  // beside the list, or centred on it: never over its corner
+    // Where the user left the last one, or beside the list, or centred on it: never over its corner.
+    if (!RestaurerGeometrie(*fenetre, QStringLiteral("concordance"))) PlacerPres(*fenetre, fenetre_);
     fenetre->show();
 }
 

@@ -31,6 +31,7 @@
 #include "ui/commun/apparence.h"
 #include "ui/commun/barre_recherche.h"
 #include "ui/commun/classeur_fenetre.h"
+#include "ui/commun/geometrie.h"
 #include "ui/commun/enregistrement.h"
 #include "ui/commun/images.h"
 #include "ui/commun/nombres_francais.h"
@@ -106,7 +107,8 @@ frmLemmes::frmLemmes(ServicesFenetres& services, std::shared_ptr<const TableVoca
     setWindowIcon(IconeProgramme());
     creerControles();
     creerMenus();
-    resize(Px(12000), Px(9000));
+    AjusterAEcran(*this, QSize(Px(12000), Px(9000)));
+    RestaurerGeometrie(*this, QStringLiteral("lemmes"));
 
     suivi_ = new QTimer(this);
     connect(suivi_, &QTimer::timeout, this, &frmLemmes::suivreConstruction);
@@ -515,6 +517,8 @@ void frmLemmes::enregistrerClasseur() {
 }
 
 void frmLemmes::closeEvent(QCloseEvent* event) {
+    RetenirGeometrie(*this, QStringLiteral("lemmes"));
+    FermerFenetresFilles(*this);
     suivi_->stop();
     construction_.reset();
     event->accept();

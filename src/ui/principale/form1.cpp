@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QtMath>
@@ -22,6 +24,7 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "analysis/analyse_texte.h"
@@ -43,6 +46,22 @@ namespace {
 
 constexpr int kIntervalleChargement = 30;  // ms between two takes of the slices read
 
+// The text box. Its lines never wrap, so a new width changes none of them: the lines laid out so
+// far are kept, where a bare QPlainTextEdit makes every line of the text a layout of its own
+// again at each change of width (106 MB for a 75 MB text, and a pause).
+class BoiteTexte : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        if (lineWrapMode() != NoWrap || event->oldSize().width() == event->size().width())
+            return QPlainTextEdit::resizeEvent(event);
+        QResizeEvent hauteurSeule(event->size(), QSize(event->size().width(), event->oldSize().height()));
+        QPlainTextEdit::resizeEvent(&hauteurSeule);
+    }
+};
+
 }  // namespace
 
 QString Form1::texteAccueil() { return QStringLiteral("Chargez le fichier texte avec la commande Ouvrir"); }
@@ -52,7 +71,7 @@ Form1::Form1(ServicesFenetres& services, QWidget* parent) : QMainWindow(parent),
     setWindowTitle(QStringLiteral("Liste du vocabulaire"));
     setWindowIcon(IconeProgramme());
 
-    txtfichier_ = new QPlainTextEdit(this);
+    txtfichier_ = new BoiteTexte(this);
     txtfichier_->setObjectName(QStringLiteral("txtfichier"));
     txtfichier_->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtfichier_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -181,10 +200,26 @@ void Form1::ouvrirFichier(const QString& chemin) {
                                     Base_donnees_->isEnabled()};
     for (QAction* a : {mnuItemOuvrir_, mnuItemfermer_, Base_donnees_}) a->setEnabled(false);
 
-    // No layout while it fills: lines are laid out once, when the box shows the text.
     auto* document = new QTextDocument(txtfichier_);
     document->setDefaultFont(txtfichier_->document()->defaultFont());
     document->setUndoRedoEnabled(false);
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    // A box given a full document lays it out again for its width, which makes every line of the
+    // text a layout of its own (75 MB: 400,000 lines, 106 MB that stay). A view that is never
+    // shown takes the document while it is empty, at least as wide as the box can become; the box
+    // then takes the document as it is, and lines get their layouts as they are shown.
+    auto vue = std::make_unique<QPlainTextEdit>();
+    vue->setLineWrapMode(QPlainTextEdit::NoWrap);
+    const int bureau = screen() ? screen()->virtualSize().width() : 0;
+    vue->viewport()->resize(std::max(txtfichier_->viewport()->width(), bureau), 1);
+    vue->setDocument(document);
+    {
+        // The widest line is measured again from nothing, as after setPlainText: the view's width
+        // is no line's, and a line narrower than it would have every line measured.
+        QTextCursor vide(document);
+        vide.insertText(QStringLiteral(" "));
+        vide.deletePreviousChar();
+    }
     QTextCursor curseur(document);
     curseur.beginEditBlock();  // one layout for the whole text, as setPlainText does
 
@@ -224,6 +259,7 @@ void Form1::ouvrirFichier(const QString& chemin) {
     abandonDemande_ = false;
 
     if (abandonne || etat == LectureFond::Etat::Echec) {
+        vue.reset();
         delete document;  // the box never saw it
         panneau_->setText(statutAvant);
         mnuItemOuvrir_->setEnabled(menusAvant[0]);
@@ -236,8 +272,8 @@ void Form1::ouvrirFichier(const QString& chemin) {
     }
     document->setUndoRedoEnabled(txtfichier_->document()->isUndoRedoEnabled());
     document->setModified(false);
-    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
     remplacerDocument(document);
+    vue.reset();
     txtfichier_->moveCursor(QTextCursor::Start);
     occurrencesChargees_ = lecture.occurrences();
     RetenirDossierDialogues(chemin);  // the dialog's, the command line's or a drop's

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -186,6 +187,11 @@ QString frmStatistiques::texte() const {
     t += QLatin1Char('\n') + kEntetesFormes.join(QLatin1Char('\t')) + QLatin1Char('\n');
     for (const QStringList& l : lignesFormes(statistiques_)) t += l.join(QLatin1Char('\t')) + QLatin1Char('\n');
     return t;
+}
+
+void frmStatistiques::closeEvent(QCloseEvent* event) {
+    RetenirGeometrie(*this, QStringLiteral("statistiques"));
+    QWidget::closeEvent(event);
 }
 
 void frmStatistiques::keyPressEvent(QKeyEvent* event) {

@@ -58,8 +58,12 @@ void GraphiqueZipf::dessiner(QPainter& p, const QRectF& cadre) const {
 
     p.setFont(titre);
     p.setPen(Qt::black);
-    const QRectF bandeau(cadre.left(), cadre.top() + 4, cadre.width(), mtitre.height() + 4);
-    p.drawText(bandeau, Qt::AlignCenter, QStringLiteral("Loi de Zipf : fréquence des formes selon leur rang"));
+    // The title takes two lines where one would not fit: never cut at the edges.
+    const QString texteTitre = QStringLiteral("Loi de Zipf : fréquence des formes selon leur rang");
+    const QRectF lignesTitre = mtitre.boundingRect(QRectF(0, 0, std::max(1.0, cadre.width() - 16), 1e6),
+                                                   Qt::AlignHCenter | Qt::TextWordWrap, texteTitre);
+    const QRectF bandeau(cadre.left(), cadre.top() + 4, cadre.width(), lignesTitre.height() + 4);
+    p.drawText(bandeau.adjusted(8, 0, -8, 0), Qt::AlignCenter | Qt::TextWordWrap, texteTitre);
 
     if (courbe_.empty()) {
         p.setFont(texte);

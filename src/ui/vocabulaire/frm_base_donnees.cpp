@@ -338,6 +338,7 @@ void frm_Base_donnees::closeEvent(QCloseEvent* event) {
     construction_.reset();  // cancels a build under way
     services_.sablier(this, false);
     RetenirGeometrie(*this, QStringLiteral("vocabulaire"));
+    FermerFenetresFilles(*this);
     event->accept();
     if (principale_) principale_->show();
 }
@@ -364,7 +365,7 @@ void frm_Base_donnees::statistiques() {
     }
     auto* fenetre = new frmStatistiques(services_, CalculerStatistiques(*table_), this);
     fenetre->donnerReference([this] { return reference(); }, NomClasseur(cheminTexte_, QStringLiteral("-statistiques")));
-    PlacerPres(*fenetre, *this);
+    if (!RestaurerGeometrie(*fenetre, QStringLiteral("statistiques"))) PlacerPres(*fenetre, *this);
     fenetre->show();
 }
 
