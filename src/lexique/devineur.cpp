@@ -221,11 +221,12 @@ void apprendre(const std::unordered_set<std::u16string>& paires, std::size_t lon
         const std::u16string texte = std::u16string(f.substr(p)) + u'\t' + std::u16string(l.substr(p));
         const auto [it, nouveau] = numero.try_emplace(texte, static_cast<std::uint32_t>(textes.size()));
         if (nouveau) textes.push_back(texte);
+        const std::uint32_t regle = it->second;  // clang 14 captures no structured binding
         for (std::size_t n = std::max<std::size_t>(f.size() - p, 1); n <= longueurMax && n <= f.size(); ++n) {
             auto& v = contextes[std::u16string(f.substr(f.size() - n))];
-            auto e = std::find_if(v.begin(), v.end(), [&](const auto& x) { return x.first == it->second; });
+            auto e = std::find_if(v.begin(), v.end(), [&](const auto& x) { return x.first == regle; });
             if (e == v.end())
-                v.push_back({it->second, 1});
+                v.push_back({regle, 1});
             else
                 ++e->second;
         }

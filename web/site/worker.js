@@ -88,6 +88,18 @@ function liste() {
 
 function echec() { envoyer({ type: 'erreur', message: M.UTF8ToString(M._pv_erreur()) }); }
 
+// ---- Lemmas: the page fetches the lexicon at the first request (the service worker keeps it) ----
+const LEXIQUE = ['lexique.bin', 'devineur.bin', 'regroupements.tsv'];
+let lexiqueCharge = false;
+let lemmesDemandes = false;  // for the text shown: its lemma list follows its order and reference
+
+function envoyerLemmes() {
+  const nombre = M._pv_lemmes();
+  if (nombre < 0) return echec();
+  const lignes = decodeur16.decode(M.HEAPU8.subarray(M._pv_resultat(), M._pv_resultat() + M._pv_taille()));
+  envoyer({ type: 'lemmes', nombre, lignes });
+}
+
 const actions = {
   analyser({ fichier, numero }) {
     analyse = numero;
@@ -96,6 +108,7 @@ const actions = {
     M.FS.mount(M.WORKERFS, { files: [fichier] }, DOSSIER);
     M.WORKERFS.stream_ops.read = lireParBlocs;
     bloc = { fichier: null, debut: 0, octets: new Uint8Array(0) };
+    lemmesDemandes = false;
     const chemin = utf8(DOSSIER + '/' + fichier.name);
     const debut = performance.now();
     const r = M._pv_analyser(chemin);
@@ -111,14 +124,36 @@ const actions = {
     if (M._pv_trier(ordre) !== 0) return echec();
     const l = liste();
     envoyer(l, [l.octets]);
+    if (lemmesDemandes) envoyerLemmes();
   },
   fichiers({ reference, jeton }) {
     const [p, n] = utf16(reference);
     const formes = octets(M._pv_fichier_formes(p, n));
+    const lemmes = lemmesDemandes ? octets(M._pv_fichier_lemmes(p, n)) : null;
     M._free(p);
     const codes = octets(M._pv_fichier_codes());
-    if (!formes || !codes) return echec();
-    envoyer({ type: 'fichiers', formes, codes, jeton, memoire: M._pv_memoire() }, [formes.buffer, codes.buffer]);
+    if (!formes || !codes || (lemmesDemandes && !lemmes)) return echec();
+    const transfert = [formes.buffer, codes.buffer];
+    if (lemmes) transfert.push(lemmes.buffer);
+    envoyer({ type: 'fichiers', formes, codes, lemmes, jeton, memoire: M._pv_memoire() }, transfert);
+  },
+  // The lexicon's files as the page fetched them, in the order of LEXIQUE.
+  lexique({ fichiers }) {
+    if (lexiqueCharge) return;
+    try { M.FS.mkdir('/lexique'); } catch (e) { /* already there */ }
+    LEXIQUE.forEach((nom, i) => M.FS.writeFile('/lexique/' + nom, fichiers[i]));
+    const chemin = utf8('/lexique/lexique.bin');
+    const r = M._pv_charger_lexique(chemin);
+    M._free(chemin);
+    // The core keeps what it needs; the file system's copies go.
+    for (const nom of LEXIQUE) M.FS.unlink('/lexique/' + nom);
+    if (r !== 0) return envoyer({ type: 'erreur', lexique: true, message: M.UTF8ToString(M._pv_erreur()) });
+    lexiqueCharge = true;
+  },
+  lemmes() {
+    if (!lexiqueCharge) return;  // its failure is reported already
+    lemmesDemandes = true;
+    envoyerLemmes();
   },
 };
 
@@ -159,11 +194,14 @@ actions.statistiques = () => {
   envoyer({ type: 'statistiques', chiffres, frequentes, paliers, pente: d[0], origine: d[1] });
 };
 
-onmessage = async (e) => {
-  await pret;
-  try {
-    actions[e.data.type](e.data);
-  } catch (err) {
-    envoyer({ type: 'erreur', message: 'Erreur inattendue : ' + err });
-  }
+// One request at a time, in the order given, even while the lexicon is being fetched.
+let file = pret;
+onmessage = (e) => {
+  file = file.then(async () => {
+    try {
+      await actions[e.data.type](e.data);
+    } catch (err) {
+      envoyer({ type: 'erreur', message: 'Erreur inattendue : ' + err });
+    }
+  });
 };
