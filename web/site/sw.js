@@ -1,5 +1,5 @@
-// Keeps the page, the core and, once fetched, the lexicon for use without a connection. The text never comes here: it is
-// read from the user's file inside the page.
+// Keeps the page, the core and, once fetched, the lexicon for use without a connection. The text
+// never comes here: it is read from the user's file inside the page.
 'use strict';
 const CACHE = 'pelvaro-@PELVARO_VERSION@-@EMPREINTE@';
 const FICHIERS = ['./', 'index.html', 'style.css', 'app.js', 'worker.js', 'pelvaro.js', 'pelvaro.wasm'];
