@@ -47,7 +47,7 @@
     nomTexte = fichier.name.replace(/\.[^.]*$/, '') || 'texte';
     $('nomFichier').textContent = fichier.name;
     $('erreur').hidden = true;
-    $('liste').hidden = true;
+    $('liste').classList.add('replie');
     $('concordance').hidden = true;
     $('statistiques').hidden = true;
     $('attente').hidden = false;
@@ -89,7 +89,7 @@
     for (let i = 0; i < forme.length; ++i) c += '&#' + forme.charCodeAt(i) + ';';
     return c;
   }
-  function forme(i) { return liste.formes.substring(liste.debuts[i], liste.debuts[i + 1]); }
+  function forme(i) { return String.fromCharCode.apply(null, liste.unites.subarray(liste.debuts[i], liste.debuts[i + 1])); }
   function nbLignes() { return visibles ? visibles.length : liste.nbFormes; }
   function dessiner() {
     if (!liste) return;
@@ -264,9 +264,9 @@
     lignesLemmes.style.transform = 'translateY(' + premiere * HAUTEUR_LIGNE + 'px)';
     const morceaux = [];
     for (let k = premiere; k < derniere; ++k) {
-      const [lemme, compte, formes, statut, liste, regroupes] = lemmes[k].split('\t');
+      const [lemme, compte, nbFormes, statut, formes, regroupes] = lemmes[k].split('\t');
       morceaux.push('<div class="ligne" role="row"><span>' + echapper(lemme) + '</span><span>' + compte + '</span><span>' +
-        formes + '</span><span>' + statut + '</span><span title="' + echapper(liste) + '">' + echapper(liste) +
+        nbFormes + '</span><span>' + statut + '</span><span title="' + echapper(formes) + '">' + echapper(formes) +
         '</span><span>' + echapper(regroupes) + '</span></div>');
     }
     lignesLemmes.innerHTML = morceaux.join('');
@@ -347,11 +347,13 @@
 
   // ---- What the Worker says ----
   worker.onmessage = (e) => {
+    const recu = performance.now();
     const m = e.data;
     if (m.analyse !== undefined && m.analyse !== numeroAnalyse) return;  // about a text since replaced
     switch (m.type) {
       case 'demarre':  // the core is compiled and warmed up
         document.body.dataset.coeur = 'pret';
+        document.body.dataset.chauffe = m.durees.map((d) => d.toFixed(1)).join(' ');  // for the benchmarks
         break;
       case 'avancement':
         $('progression').value = Math.round(100 * m.part);
@@ -361,7 +363,7 @@
         const premiere = !liste;
         liste = m;
         $('attente').hidden = true;
-        $('liste').hidden = false;
+        $('liste').classList.remove('replie');
         $('nbOccurrences').textContent = nombre(m.nbOccurrences);
         $('nbFormes').textContent = nombre(m.nbFormes);
         if (premiere) {
@@ -373,8 +375,13 @@
           // For the benchmarks: the core's time, and the time to the first rows on screen.
           document.body.dataset.dureeCoeur = m.duree.toFixed(1);
           document.body.dataset.memoire = String(m.memoire);
+          // Where that time goes: to the core's start, the core, the rows' buffer, the message, the grid.
+          const etapes = [m.instants[0], m.instants[1], m.instants[2], performance.timeOrigin + recu,
+            performance.timeOrigin + performance.now()].map((t) => t - performance.timeOrigin - debutAnalyse);
           requestAnimationFrame(() => setTimeout(() => {
             document.body.dataset.premieresLignes = (performance.now() - debutAnalyse).toFixed(1);
+            etapes.push(performance.now() - debutAnalyse);
+            document.body.dataset.etapes = etapes.map((t, k) => (t - (k ? etapes[k - 1] : 0)).toFixed(1)).join(' ');
           }));
         }
         if ($('motif').value.trim()) rechercher();  // its rows follow the order
@@ -431,6 +438,18 @@
     }
   };
   worker.onerror = (e) => erreur('Le programme n’a pas pu démarrer dans ce navigateur (' + (e.message || 'erreur') + ').');
+
+  // ---- The first rows come sooner when the Greek letters were laid out once already ----
+  // Finding and shaping the fonts of polytonic letters took milliseconds on the way to the first
+  // rows; every letter of the Greek blocks is laid out off screen (in the page's language, which
+  // the choice of fonts depends on) while the core warms up.
+  setTimeout(() => {
+    let lettres = '';
+    for (let u = 0x0370; u < 0x0400; ++u) lettres += String.fromCharCode(u);
+    for (let u = 0x1F00; u < 0x2000; ++u) lettres += String.fromCharCode(u);
+    $('glyphes').innerHTML = '<span>' + lettres + '</span><span>' + lettres + '</span>';
+    void $('glyphes').offsetWidth;
+  });
 
   // ---- Offline: the service worker keeps the page, the core and their files ----
   if ('serviceWorker' in navigator && (location.protocol === 'https:' || location.hostname === 'localhost' ||

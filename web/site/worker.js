@@ -12,28 +12,45 @@ const pret = PelvaroCore({
   avancement: (part) => { if (!chauffe) envoyer({ type: 'avancement', part }); },
 }).then((m) => { M = m; rechauffer(); });
 
-// The browser compiles the hot functions fully only once they have run a while: a first text
-// would take several times longer than the next. A short made-up text runs through every step
-// while the user is still choosing a file.
+// The browser compiles the hot functions fully only once they have run a while, in the
+// background; until then a call runs its first, slow code to the end: a first text took twice as
+// long as the next. A made-up text with thousands of distinct forms (so that sorting and the hash
+// table take the paths a real text takes) runs through every step, while the user is still
+// choosing a file, until its times settle.
 function rechauffer() {
-  const mots = ['λόγος', 'καὶ', 'τοῦ', 'ἀνθρώπου', 'Ἀθηναῖοι', 'ᾠδῇ', 'δ̓', 'εἰ', 'οὐκ', 'πόλεως', 'ἔργα', 'ἡμέρᾳ'];
+  const debuts = ['λ', 'κ', 'τ', 'π', 'ἀ', 'Ἀ', 'ὁ', 'ἐ', 'μ', 'σ', 'θ', 'ῥ', 'δ', 'φ', 'ἡ', 'ε', 'χ'];
+  const milieux = ['ό', 'αί', 'οῦ', 'ά', 'ῆ', 'ει', 'ώ', 'υ', 'ί', 'η', 'ᾳ', 'ε', 'οι'];
+  const fins = ['γος', 'ν', 'ς', 'ται', 'σιν', 'των', 'ρα', 'λῷ', 'δ̓', 'κων', 'ι', 'μεν', 'σθαι', 'ξ'];
+  const mots = [];
+  for (const d of debuts) for (const m of milieux) for (const f of fins) mots.push(d + m + f);
   let texte = '\ufeff';
-  for (let i = 0; i < 60000; ++i) texte += mots[(i * 7 + (i >> 3)) % mots.length] + (i % 3 ? ' ' : i % 7 ? i % 97 + ' ' : '\n');
-  const octets = new Uint8Array(2 * texte.length - 2);
-  for (let i = 1; i < texte.length; ++i) { octets[2 * i - 2] = texte.charCodeAt(i) & 255; octets[2 * i - 1] = texte.charCodeAt(i) >> 8; }
-  M.FS.writeFile('/chauffe.txt', concat(new Uint8Array([0xff, 0xfe]), octets));
+  for (let i = 0; i < 60000; ++i) {
+    texte += mots[(i * 7919 + (i >> 3)) % mots.length] + (i % 3 ? ' ' : i % 7 ? i % 97 + ' ' : '\n');
+  }
+  const octets = new Uint8Array(2 * texte.length);
+  for (let i = 0; i < texte.length; ++i) { octets[2 * i] = texte.charCodeAt(i) & 255; octets[2 * i + 1] = texte.charCodeAt(i) >> 8; }
+  M.FS.writeFile('/chauffe.txt', octets);
   chauffe = true;
   const chemin = utf8('/chauffe.txt');
-  for (let k = 0; k < 3; ++k) {
+  const debut = performance.now();
+  const durees = [];
+  let plusCourte = Infinity;
+  for (let k = 0; k < 40 && performance.now() - debut < 3000; ++k) {
+    const t = performance.now();
     M._pv_analyser(chemin);
     for (const ordre of [1, 2, 0]) M._pv_trier(ordre);
-    M._pv_lignes();
+    liste();
     M._pv_fichier_codes();
+    const d = performance.now() - t;
+    durees.push(d);
+    plusCourte = Math.min(plusCourte, d);
+    // Settled: the last three runs close to the shortest.
+    if (k >= 7 && durees.slice(-3).every((x) => x <= 1.25 * plusCourte)) break;
   }
   M._free(chemin);
   chauffe = false;
   M.FS.unlink('/chauffe.txt');
-  postMessage({ type: 'demarre' });  // about no text
+  postMessage({ type: 'demarre', durees });  // about no text
 }
 function concat(a, b) { const c = new Uint8Array(a.length + b.length); c.set(a); c.set(b, a.length); return c; }
 
@@ -77,13 +94,17 @@ function octets(p) { return p ? M.HEAPU8.slice(p, p + M._pv_taille()) : null; }
 const decodeur16 = new TextDecoder('utf-16le');
 const decodeur8 = new TextDecoder('utf-8');
 
+// The rows as the core lays them out, in one buffer handed over to the page: the forms stay
+// UTF-16 units there, decoded row by row as the grid shows them (decoding and copying all of them
+// as one string cost more than the rest of the way to the first rows).
 function liste() {
   const n = M._pv_nb_formes();
   const b = octets(M._pv_lignes());
   const mots = 4 * (3 * n + 1);
   return { type: 'liste', nbOccurrences: M._pv_nb_occurrences(), nbFormes: n,
            numeros: new Uint32Array(b.buffer, 0, n), comptes: new Uint32Array(b.buffer, 4 * n, n),
-           debuts: new Uint32Array(b.buffer, 8 * n, n + 1), formes: decodeur16.decode(b.subarray(mots)), octets: b.buffer };
+           debuts: new Uint32Array(b.buffer, 8 * n, n + 1), unites: new Uint16Array(b.buffer, mots, (b.length - mots) / 2),
+           octets: b.buffer };
 }
 
 function echec() { envoyer({ type: 'erreur', message: M.UTF8ToString(M._pv_erreur()) }); }
@@ -118,6 +139,9 @@ const actions = {
     const l = liste();
     l.duree = duree;
     l.memoire = M._pv_memoire();
+    // For the benchmarks: when the core started and ended, and the rows were ready, on the
+    // clock that the page shares (timeOrigin + now).
+    l.instants = [debut, debut + duree, performance.now()].map((t) => performance.timeOrigin + t);
     envoyer(l, [l.octets]);
   },
   trier({ ordre }) {
