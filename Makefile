@@ -43,10 +43,10 @@ test-classeur: build
 	bash scripts/test-classeur.sh $(BUILD_DIR)
 
 # The browser version: build-web/site, a static folder (emscripten, chromium and puppeteer-core
-# are installed by scripts/install-web-deps.sh).
+# are installed by scripts/install-web-deps.sh), its lexicon from the native build.
 WEB_BUILD_DIR ?= build-web
-web:
-	bash scripts/build-web.sh $(WEB_BUILD_DIR) $(JOBS)
+web: configure
+	bash scripts/build-web.sh $(WEB_BUILD_DIR) $(JOBS) $(BUILD_DIR)
 
 # Its tests compare the page with pelvaro-liste, built natively for the purpose.
 test-web: web configure

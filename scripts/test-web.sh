@@ -10,9 +10,10 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 echo "== core tests as WebAssembly (node)"
 # Left out: two tests whose scaffolding writes through a pipe from a second thread, which a
-# build without threads cannot start. Everything they check of the core runs in the others.
+# build without threads cannot start (everything they check of the core runs in the others), and
+# the one about zstd-packed lexicon files, which the browser build refuses as a whole.
 node "$web/tests/pelvaro-tests-wasm.js" \
-    --gtest_filter=-Chargement.DecodesByMark:Chargement.StreamsLargerThanAPipeGrowTheBuffer
+    --gtest_filter=-Chargement.DecodesByMark:Chargement.StreamsLargerThanAPipeGrowTheBuffer:Lexique.RanksAndFileErrors
 
 echo "== the page in headless Chromium"
 node web/test/test-page.js "$web/site" "$natif/bin/pelvaro-liste"

@@ -1,10 +1,13 @@
-# Writes the site's sw.js with a cache name that changes with every file of the site, so that a
-# new build replaces what browsers keep for use without a connection.
+# Writes the site's sw.js with a cache name that changes with every file of the site (the lexicon
+# too), so that a new build replaces what browsers keep for use without a connection.
 # cmake -DSOURCE=web/site/sw.js -DSITE=build-web/site -DVERSION=x.y.z -P empreinte_site.cmake
 set(tout "")
-foreach(nom index.html style.css app.js worker.js pelvaro.js pelvaro.wasm)
-    file(SHA256 ${SITE}/${nom} h)
-    string(APPEND tout ${h})
+foreach(nom index.html style.css app.js worker.js pelvaro.js pelvaro.wasm
+        lexique/lexique.bin lexique/devineur.bin lexique/regroupements.tsv)
+    if(EXISTS ${SITE}/${nom})
+        file(SHA256 ${SITE}/${nom} h)
+        string(APPEND tout ${h})
+    endif()
 endforeach()
 string(SHA256 empreinte "${tout}")
 string(SUBSTRING ${empreinte} 0 12 EMPREINTE)

@@ -22,6 +22,10 @@
 #include "analysis/table_vocabulaire.h"
 #include "export/listes.h"
 #include "export/sortie_octets.h"
+#include "lexique/lemmatiseur.h"
+#include "lexique/lexique.h"
+#include "lexique/normalisation.h"
+#include "lexique/table_lemmes.h"
 
 using namespace pelvaro;
 
@@ -35,8 +39,11 @@ namespace {
 struct Session {
     std::string chemin;
     std::unique_ptr<TableVocabulaire> table;
+    std::unique_ptr<TableLemmes> lemmes;  // built when the page first asks for it
 };
 Session session;
+// The shipped lexicon with its guesser and groups, loaded once the page asks for lemmas.
+std::unique_ptr<Lemmatiseur> lemmatiseur;
 std::string resultat;  // bytes handed back by the last call
 std::string erreur;
 
@@ -133,6 +140,8 @@ EMSCRIPTEN_KEEPALIVE int pv_trier(int ordre) {
             TrierATergo(*session.table);
         else
             TrierAlphabetique(*session.table);
+        // The lemma list follows the order of the forms, as pelvaro-liste's does.
+        if (session.lemmes) session.lemmes->trier(session.table->ordreTri());
     });
 }
 
@@ -284,6 +293,66 @@ EMSCRIPTEN_KEEPALIVE const char* pv_statistiques() {
             const double pente = s.pente.value_or(rien), origine = s.ordonneeOrigine.value_or(rien);
             resultat.append(reinterpret_cast<const char*>(&pente), 8);
             resultat.append(reinterpret_cast<const char*>(&origine), 8);
+        }) != 0)
+        return nullptr;
+    return resultat.data();
+}
+
+// Loads the lexicon at `chemin`, with the guesser's rules and the groups beside it, as the
+// desktop does (grouping on, no personal lexicon). 0 on success, 1 on failure (pv_erreur).
+EMSCRIPTEN_KEEPALIVE int pv_charger_lexique(const char* chemin) {
+    if (lemmatiseur) return 0;
+    return proteger([&] {
+        auto l = std::make_unique<Lemmatiseur>(LexiquePartage(chemin));
+        l->definirRegroupement(true);
+        lemmatiseur = std::move(l);
+    });
+}
+
+// The lemma list of the text in the current order, built at the first call after the text
+// was read (once the lexicon is loaded): UTF-16 lines "headword TAB count TAB forms TAB status
+// TAB list TAB grouped LF", the rows of pelvaro-liste --lemmes. Returns the number of rows, -1
+// on failure (pv_erreur).
+EMSCRIPTEN_KEEPALIVE int pv_lemmes() {
+    resultat.clear();
+    if (!session.table || !lemmatiseur) return -1;
+    std::u16string lignes;
+    const int r = proteger([&] {
+        if (!session.lemmes) {
+            TableLemmes t = ConstruireTableLemmes(*session.table, *lemmatiseur);
+            t.trier(session.table->ordreTri());
+            t.masquer(MotsConnus{});
+            session.lemmes = std::make_unique<TableLemmes>(std::move(t));
+        }
+        const TableLemmes& t = *session.lemmes;
+        for (std::size_t l = 0; l < t.nbLignes(); ++l) {
+            lignes += t.lemme(l);
+            lignes += u'\t';
+            for (char c : std::to_string(t.nbAttestations(l))) lignes += static_cast<char16_t>(c);
+            lignes += u'\t';
+            for (char c : std::to_string(t.nbFormes(l))) lignes += static_cast<char16_t>(c);
+            lignes += u'\t';
+            lignes += TexteStatut(t.statut(l));
+            lignes += u'\t';
+            lignes += t.listeFormes(l);
+            lignes += u'\t';
+            lignes += t.regroupes(l);
+            lignes += u'\n';
+        }
+    });
+    if (r != 0) return -1;
+    resultat.assign(reinterpret_cast<const char*>(lignes.data()), 2 * lignes.size());
+    return static_cast<int>(session.lemmes->nbLignes());
+}
+
+// The lemma list file, exactly as pelvaro-liste --enregistrer-lemmes writes it (after pv_lemmes).
+EMSCRIPTEN_KEEPALIVE const char* pv_fichier_lemmes(const char16_t* reference, std::uint32_t longueur) {
+    resultat.clear();
+    if (!session.lemmes) return nullptr;
+    if (proteger([&] {
+            SortieMemoire sortie;
+            EcrireListeLemmes(*session.lemmes, vue(reference, longueur), sortie);
+            resultat = std::move(sortie.contenu);
         }) != 0)
         return nullptr;
     return resultat.data();

@@ -1,9 +1,11 @@
 #include "lexique/devineur.h"
 
+#ifndef PELVARO_SANS_ICU
 #include <unicode/normalizer2.h>
-#include <zstd.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
+#endif
+#include <zstd.h>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +24,7 @@
 #include "export/remplacement_fichier.h"
 #include "lexique/normalisation.h"
 #include "lexique/regroupement.h"
+#include "tables/proprietes_unicode.h"
 
 namespace pelvaro {
 namespace {
@@ -42,15 +45,24 @@ constexpr char16_t kMarque = 0xFFFF;
 struct TableNue {
     std::array<char16_t, 0x10000> lettre{};
     TableNue() {
+#ifndef PELVARO_SANS_ICU
         UErrorCode e = U_ZERO_ERROR;
         const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(e);
+#endif
         for (char32_t c = 0x0300; c <= 0x036F; ++c) lettre[c] = kMarque;
         auto definir = [&](char32_t c) {
+#ifdef PELVARO_SANS_ICU
+            // Builds without ICU (WebAssembly): the tables generated from it.
+            const std::u16string d = NfdGrec(std::u16string(1, static_cast<char16_t>(c)));
+            if (d.empty()) return;
+            char16_t base = static_cast<char16_t>(MinusculeUnicode(d[0]));
+#else
             icu::UnicodeString d;
             UErrorCode err = U_ZERO_ERROR;
             nfd->normalize(icu::UnicodeString(static_cast<UChar32>(c)), err).extract(0, 1, d);
             if (U_FAILURE(err) || d.isEmpty()) return;
             char16_t base = static_cast<char16_t>(u_tolower(d.charAt(0)));
+#endif
             if (base == u'ς' || base == 0x03F2) base = u'σ';
             if (base >= u'α' && base <= u'ω') lettre[c] = base;
         };
@@ -209,11 +221,12 @@ void apprendre(const std::unordered_set<std::u16string>& paires, std::size_t lon
         const std::u16string texte = std::u16string(f.substr(p)) + u'\t' + std::u16string(l.substr(p));
         const auto [it, nouveau] = numero.try_emplace(texte, static_cast<std::uint32_t>(textes.size()));
         if (nouveau) textes.push_back(texte);
+        const std::uint32_t regle = it->second;  // clang 14 captures no structured binding
         for (std::size_t n = std::max<std::size_t>(f.size() - p, 1); n <= longueurMax && n <= f.size(); ++n) {
             auto& v = contextes[std::u16string(f.substr(f.size() - n))];
-            auto e = std::find_if(v.begin(), v.end(), [&](const auto& x) { return x.first == it->second; });
+            auto e = std::find_if(v.begin(), v.end(), [&](const auto& x) { return x.first == regle; });
             if (e == v.end())
-                v.push_back({it->second, 1});
+                v.push_back({regle, 1});
             else
                 ++e->second;
         }
@@ -375,24 +388,14 @@ enum : std::size_t { kMag, kVer, kNbReglesNues, kNbNoeudsNus, kNbReglesAccents, 
 bool majusculeInitiale(std::u16string_view s) {
     if (s.empty()) return false;
     std::size_t i = 0;
-    UChar32 c;
-    U16_NEXT(s.data(), i, s.size(), c);
-    return u_isupper(c) || u_istitle(c);
+    return EstCapitaleUnicode(PointSuivant(s, i));
 }
 
 std::u16string avecMajuscule(std::u16string_view s) {
     std::u16string r;
     if (s.empty()) return r;
     std::size_t i = 0;
-    UChar32 c;
-    U16_NEXT(s.data(), i, s.size(), c);
-    const UChar32 m = u_toupper(c);
-    if (m <= 0xFFFF) {
-        r.push_back(static_cast<char16_t>(m));
-    } else {
-        r.push_back(static_cast<char16_t>(U16_LEAD(m)));
-        r.push_back(static_cast<char16_t>(U16_TRAIL(m)));
-    }
+    AjouterPointUtf16(r, MajusculeUnicode(PointSuivant(s, i)));
     r.append(s.substr(i));
     return NfcDe(r);
 }
@@ -621,12 +624,17 @@ Devineur Devineur::DepuisOctets(std::string_view compresses, const std::string& 
     Devineur dev;
     Donnees& d = *dev.d_;
     try {
-        const unsigned long long taille = ZSTD_getFrameContentSize(compresses.data(), compresses.size());
-        if (taille == ZSTD_CONTENTSIZE_ERROR || taille == ZSTD_CONTENTSIZE_UNKNOWN || taille > (1u << 28)) throw Endommage{};
-        std::string clair(static_cast<std::size_t>(taille), '\0');
-        const std::size_t n = ZSTD_decompress(clair.data(), clair.size(), compresses.data(), compresses.size());
-        if (ZSTD_isError(n) || n != taille) throw Endommage{};
-        std::string_view octets = clair;
+        // The rules as written (zstd), or unpacked (the browser build, which has no zstd).
+        std::string clair;
+        std::string_view octets = compresses;
+        if (compresses.size() >= 4 && std::memcmp(compresses.data(), "\x28\xB5\x2F\xFD", 4) == 0) {
+            const unsigned long long taille = ZSTD_getFrameContentSize(compresses.data(), compresses.size());
+            if (taille == ZSTD_CONTENTSIZE_ERROR || taille == ZSTD_CONTENTSIZE_UNKNOWN || taille > (1u << 28)) throw Endommage{};
+            clair.assign(static_cast<std::size_t>(taille), '\0');
+            const std::size_t n = ZSTD_decompress(clair.data(), clair.size(), compresses.data(), compresses.size());
+            if (ZSTD_isError(n) || n != taille) throw Endommage{};
+            octets = clair;
+        }
         std::uint32_t e[kNbEntete];
         if (octets.size() < sizeof e) throw Endommage{};
         std::memcpy(e, octets.data(), sizeof e);

@@ -1,16 +1,27 @@
 #include "lexique/normalisation.h"
 
+#ifndef PELVARO_SANS_ICU
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
+#endif
 
 #include "analysis/chargement.h"
 #include "export/utf8.h"
+#include "tables/proprietes_unicode.h"
 
 namespace pelvaro {
 namespace {
 
+#ifdef PELVARO_SANS_ICU
+// Builds without ICU (WebAssembly): the tables generated from it, checked against it; the
+// lexicon's spellings are Greek.
+std::u16string nfcDe(std::u16string_view texte) { return NfcGrec(texte); }
+std::u16string nfdDe(std::u16string_view texte) { return NfdGrec(texte); }
+char32_t minuscule(char32_t c) { return MinusculeUnicode(c); }
+bool estLettre(char32_t c) { return EstLettreUnicode(c); }
+#else
 const icu::Normalizer2& nfc() {
     UErrorCode e = U_ZERO_ERROR;
     const icu::Normalizer2* n = icu::Normalizer2::getNFCInstance(e);
@@ -40,14 +51,11 @@ std::u16string normaliser(const icu::Normalizer2& n, std::u16string_view texte) 
     return U_SUCCESS(e) ? depuisIcu(r) : std::u16string(texte);
 }
 
-void ajouterPoint(std::u16string& s, UChar32 c) {
-    if (c <= 0xFFFF) {
-        s.push_back(static_cast<char16_t>(c));
-    } else {
-        s.push_back(static_cast<char16_t>(U16_LEAD(c)));
-        s.push_back(static_cast<char16_t>(U16_TRAIL(c)));
-    }
-}
+std::u16string nfcDe(std::u16string_view texte) { return normaliser(nfc(), texte); }
+std::u16string nfdDe(std::u16string_view texte) { return normaliser(nfd(), texte); }
+char32_t minuscule(char32_t c) { return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))); }
+bool estLettre(char32_t c) { return u_isalpha(static_cast<UChar32>(c)) != 0; }
+#endif
 
 }  // namespace
 
@@ -55,16 +63,14 @@ std::u16string NfcDe(std::u16string_view texte) {
     // Most forms are plain precomposed letters below the first unit ICU could change.
     bool simple = true;
     for (char16_t u : texte) simple = simple && u < 0x0300;
-    return simple ? std::u16string(texte) : normaliser(nfc(), texte);
+    return simple ? std::u16string(texte) : nfcDe(texte);
 }
 
 std::u16string PremiereMinuscule(std::u16string_view texte) {
     std::u16string r;
     if (texte.empty()) return r;
     std::size_t i = 0;
-    UChar32 c;
-    U16_NEXT(texte.data(), i, texte.size(), c);
-    ajouterPoint(r, u_tolower(c));
+    AjouterPointUtf16(r, minuscule(PointSuivant(texte, i)));
     r.append(texte.substr(i));
     return r;
 }
@@ -74,21 +80,18 @@ std::u16string CleAccents(std::u16string_view texte) {
     bas.reserve(texte.size());
     for (std::size_t i = 0; i < texte.size();) {
         const std::size_t debut = i;
-        UChar32 c;
-        U16_NEXT(texte.data(), i, texte.size(), c);
+        const char32_t c = PointSuivant(texte, i);
         // Final sigma: a Σ that ends the word after another letter.
         if (c == 0x03A3 && i == texte.size() && debut > 0) {
             std::size_t j = debut;
-            UChar32 precedent;
-            U16_PREV(texte.data(), 0, j, precedent);
-            if (u_isalpha(precedent)) {
+            if (estLettre(PointPrecedent(texte, j))) {
                 bas.push_back(u'ς');
                 continue;
             }
         }
-        ajouterPoint(bas, u_tolower(c));
+        AjouterPointUtf16(bas, minuscule(c));
     }
-    std::u16string d = normaliser(nfd(), bas);
+    std::u16string d = nfdDe(bas);
     std::size_t nbAccents = 0, dernier = std::u16string::npos;
     for (std::size_t i = 0; i < d.size(); ++i) {
         if (d[i] == 0x0300) d[i] = 0x0301;
@@ -98,11 +101,11 @@ std::u16string CleAccents(std::u16string_view texte) {
         }
     }
     if (nbAccents >= 2 && d[dernier] == 0x0301) d.erase(dernier, 1);
-    return normaliser(nfc(), d);
+    return nfcDe(d);
 }
 
 bool PorteAccent(std::u16string_view texte) {
-    for (char16_t u : normaliser(nfd(), texte))
+    for (char16_t u : nfdDe(texte))
         if (u == 0x0300 || u == 0x0301 || u == 0x0342) return true;
     return false;
 }
@@ -110,14 +113,14 @@ bool PorteAccent(std::u16string_view texte) {
 char16_t DerniereLettreNue(std::u16string_view texte) {
     if (texte.empty()) return 0;
     std::size_t i = texte.size();
-    UChar32 c;
-    U16_PREV(texte.data(), 0, i, c);
-    if (!u_isalpha(c)) return 0;
-    UErrorCode e = U_ZERO_ERROR;
-    icu::UnicodeString s(c);
-    const icu::UnicodeString d = nfd().normalize(s, e);
-    if (U_FAILURE(e) || d.isEmpty()) return 0;
-    const UChar32 base = u_tolower(d.char32At(0));
+    const char32_t c = PointPrecedent(texte, i);
+    if (!estLettre(c)) return 0;
+    std::u16string s;
+    AjouterPointUtf16(s, c);
+    const std::u16string d = nfdDe(s);
+    if (d.empty()) return 0;
+    std::size_t j = 0;
+    const char32_t base = minuscule(PointSuivant(d, j));
     return base <= 0xFFFF ? static_cast<char16_t>(base) : 0;
 }
 
@@ -138,10 +141,9 @@ std::string Utf8De(std::u16string_view utf16) {
     std::string s;
     s.reserve(utf16.size() * 2);
     for (std::size_t i = 0; i < utf16.size();) {
-        UChar32 c;
-        U16_NEXT(utf16.data(), i, utf16.size(), c);
-        if (c < 0 || U_IS_SURROGATE(c)) c = 0xFFFD;
-        AjouterUtf8(s, static_cast<char32_t>(c));
+        char32_t c = PointSuivant(utf16, i);
+        if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
+        AjouterUtf8(s, c);
     }
     return s;
 }

@@ -44,6 +44,27 @@ char16_t composer(char16_t premiere, char16_t marque) {
 
 }  // namespace
 
+namespace {
+
+// The rest of the run decomposed after its first unit's decomposition, in canonical order.
+void decomposerSuite(std::u16string_view run, std::u16string& sortie) {
+    for (std::size_t i = 1; i < run.size(); ++i) decomposer(run[i], sortie);
+    // Canonical order: marks of a lower class move before those of a higher one; a mark of
+    // class 0 stops them.
+    for (std::size_t i = 2; i < sortie.size(); ++i)
+        for (std::size_t j = i; j > 1 && classe(sortie[j]) != 0 && classe(sortie[j - 1]) > classe(sortie[j]); --j)
+            std::swap(sortie[j - 1], sortie[j]);
+}
+
+}  // namespace
+
+void DecomposerRunNfd(std::u16string_view run, std::u16string& sortie) {
+    sortie.clear();
+    if (run.empty()) return;
+    decomposer(run[0], sortie);
+    decomposerSuite(run, sortie);
+}
+
 void NormaliserRunNfc(std::u16string_view run, std::u16string& sortie) {
     sortie.clear();
     if (run.empty()) return;
@@ -52,12 +73,7 @@ void NormaliserRunNfc(std::u16string_view run, std::u16string& sortie) {
         sortie.assign(run);  // its NFC form cannot begin with a letter of the table
         return;
     }
-    for (std::size_t i = 1; i < run.size(); ++i) decomposer(run[i], sortie);
-    // Canonical order: marks of a lower class move before those of a higher one; a mark of
-    // class 0 stops them.
-    for (std::size_t i = 2; i < sortie.size(); ++i)
-        for (std::size_t j = i; j > 1 && classe(sortie[j]) != 0 && classe(sortie[j - 1]) > classe(sortie[j]); --j)
-            std::swap(sortie[j - 1], sortie[j]);
+    decomposerSuite(run, sortie);
     // Composition: each mark that no mark of the same or a higher class (nor one of class 0)
     // separates from the last starter composes with it when a composite exists.
     std::size_t starter = 0, ecrits = 1;

@@ -11,5 +11,8 @@ namespace pelvaro {
 // when that form can begin with a letter of the table; otherwise puts the run itself there.
 // Test test_table_nfc checks it against ICU on every base with every mark, and on longer runs.
 void NormaliserRunNfc(std::u16string_view run, std::u16string& sortie);
+// Its NFD form, where its units decompose to a letter of the table or are marks of that block
+// (others are left as they are), marks in canonical order.
+void DecomposerRunNfd(std::u16string_view run, std::u16string& sortie);
 
 }  // namespace pelvaro

@@ -1,5 +1,6 @@
 // The guesser (headwords for forms the lexicon lacks) and the grouping of related headwords.
 #include <gtest/gtest.h>
+#include <zstd.h>
 
 #include <map>
 #include <memory>
@@ -115,10 +116,22 @@ TEST(Devineur, TablesSurviveTheirFileAndDamageIsRefused) {
     const std::string octets = SerialiserDevineur(*lexique->devineur());
     const Devineur relu = Devineur::DepuisOctets(octets, "devineur.bin");
     EXPECT_EQ(relu.nbRegles(), lexique->devineur()->nbRegles());
+    // The same file unpacked (the browser build has no zstd) gives the same tables.
+    std::string clair(ZSTD_getFrameContentSize(octets.data(), octets.size()), '\0');
+    ASSERT_EQ(ZSTD_decompress(clair.data(), clair.size(), octets.data(), octets.size()), clair.size());
+    const Devineur reluClair = Devineur::DepuisOctets(clair, "devineur.bin");
+    EXPECT_EQ(reluClair.nbRegles(), lexique->devineur()->nbRegles());
     for (const std::u16string forme : {u"δήμου", u"ἔπαυσα", u"Ξανθίππου", u"πλοῖα"}) {
-        const Devinette a = lexique->devineur()->deviner(forme, *lexique), b = relu.deviner(forme, *lexique);
+        const Devinette a = lexique->devineur()->deviner(forme, *lexique), b = relu.deviner(forme, *lexique),
+                        c = reluClair.deviner(forme, *lexique);
         EXPECT_EQ(a.lemme, b.lemme);
         EXPECT_EQ(a.regle, b.regle);
+        EXPECT_EQ(a.lemme, c.lemme);
+        EXPECT_EQ(a.regle, c.regle);
+    }
+    for (std::size_t n = 0; n < clair.size(); ++n) {
+        EXPECT_THROW(Devineur::DepuisOctets(std::string_view(clair).substr(0, n), "devineur.bin"), ErreurFichier)
+            << n << " bytes";
     }
     // Every shortened copy is refused with a French message; a changed byte is refused or still
     // answers within the tables.

@@ -41,10 +41,16 @@ const std::vector<LigneSource> kSource = {
     {u"ὅτι", u"ὅστις", 0, 21},
 };
 
-// The fixture written to its compact form and read back: every test goes through the file format.
+// The fixture written to its compact form and read back: every test goes through the file format
+// (packed, but where the browser build runs these tests: it reads unpacked files only).
+#ifdef __EMSCRIPTEN__
+constexpr int kNiveauFixture = 0;
+#else
+constexpr int kNiveauFixture = 3;
+#endif
 std::shared_ptr<const Lexique> lexiqueFixture() {
     static const std::shared_ptr<const Lexique> lex = std::make_shared<const Lexique>(
-        Lexique::DepuisOctets(SerialiserLexique(Lexique::Construire(kSource), 3), "fixture"));
+        Lexique::DepuisOctets(SerialiserLexique(Lexique::Construire(kSource), kNiveauFixture), "fixture"));
     return lex;
 }
 

@@ -1,7 +1,10 @@
 // The generated NFC table (builds without ICU) against ICU itself, exhaustively: every unit as a
 // base with every mark of U+0300..U+036F; every base that decomposes to a letter's first unit
-// with every pair of marks; and longer runs over the marks that Greek letters carry.
+// with every pair of marks; and longer runs over the marks that Greek letters carry. Then the
+// case mappings and letter classes of the whole BMP, and NFD and NFC of Greek words, as the
+// lexicon's spellings use them there.
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 
 #include <algorithm>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "analysis/composition.h"
+#include "tables/proprietes_unicode.h"
 #include "tables/table_nfc.h"
 #include "tables/tables_grecques.h"
 
@@ -132,4 +136,64 @@ TEST(TableNfc, GreekBasesWithLongerRunsOfGreekMarks) {
                         c.verifier(run);
                     }
     EXPECT_EQ(c.ecarts, 0u) << "of " << c.vus;
+}
+
+TEST(ProprietesUnicode, CaseAndLetterClassesOfTheWholeBmp) {
+    std::size_t ecarts = 0;
+    for (std::uint32_t u = 0; u < 0x10000; ++u) {
+        const auto c = static_cast<UChar32>(u);
+        const bool bon = MinusculeUnicode(u) == static_cast<char32_t>(u_tolower(c)) &&
+                         MajusculeUnicode(u) == static_cast<char32_t>(u_toupper(c)) &&
+                         EstLettreUnicode(u) == (u_isalpha(c) != 0) &&
+                         EstCapitaleUnicode(u) == (u_isupper(c) || u_istitle(c));
+        if (!bon && ++ecarts <= 10) ADD_FAILURE() << "U+" << std::hex << u;
+    }
+    EXPECT_EQ(ecarts, 0u);
+}
+
+// Words of two letters, each a Greek base with up to two marks (Greek ones, their singleton
+// variants, a mark below), in both normal forms; and the surrogates read back as ICU reads them.
+TEST(ProprietesUnicode, GreekWordsInNfdAndNfcAsIcu) {
+    const std::u16string marques = u"\u0300\u0301\u0308\u0313\u0314\u0342\u0343\u0344\u0345\u0341\u0323";
+    const std::vector<char16_t> bases = BasesGrecques();
+    std::vector<std::u16string> lettres;
+    for (char16_t b : bases) {
+        lettres.push_back({b});
+        for (char16_t m1 : marques) {
+            lettres.push_back({b, m1});
+            for (char16_t m2 : marques) lettres.push_back({b, m1, m2});
+        }
+    }
+    std::size_t ecarts = 0, vus = 0;
+    auto verifier = [&](const std::u16string& mot) {
+        ++vus;
+        if ((NfdGrec(mot) != Icu(mot, true) || NfcGrec(mot) != Icu(mot)) && ++ecarts <= 10) {
+            std::string s;
+            for (char16_t u : mot) s += " U+" + std::to_string(static_cast<unsigned>(u));
+            ADD_FAILURE() << "word" << s;
+        }
+    };
+    for (const std::u16string& l : lettres) verifier(l);
+    // Every letter after a few others, and before them.
+    for (const std::u16string autre : {u"\u03B1", u"\u1F04", u"\u03C3\u0313", u"\u1FB3"})
+        for (const std::u16string& l : lettres) {
+            verifier(autre + l);
+            verifier(l + autre);
+        }
+    EXPECT_EQ(ecarts, 0u) << "of " << vus;
+
+    const std::u16string paire = u"a\U0001D400\xD800" u"b\xDC00";
+    std::size_t i = 0;
+    EXPECT_EQ(PointSuivant(paire, i), U'a');
+    EXPECT_EQ(PointSuivant(paire, i), U'\U0001D400');
+    EXPECT_EQ(PointSuivant(paire, i), char32_t{0xD800});
+    EXPECT_EQ(i, 4u);
+    i = paire.size();
+    EXPECT_EQ(PointPrecedent(paire, i), char32_t{0xDC00});
+    i = 3;
+    EXPECT_EQ(PointPrecedent(paire, i), U'\U0001D400');
+    EXPECT_EQ(i, 1u);
+    std::u16string s;
+    AjouterPointUtf16(s, U'\U0001D400');
+    EXPECT_EQ(s, u"\U0001D400");
 }

@@ -11,7 +11,9 @@
   let visibles = null;        // indexes into `liste` (0-based) shown by the grid, or null for all
   let nomTexte = 'texte';
   let jetonFichiers = 0, jetonRecherche = 0, attente = 0, numeroAnalyse = 0;
-  const liens = { formes: null, codes: null };
+  const liens = { formes: null, codes: null, lemmes: null };
+  let lemmes = null;          // the lemma list's rows (tab-separated lines), once asked for
+  let lemmesEnCours = false;  // a request for the lemma list awaits its answer
   let debutAnalyse = 0;
 
   // French numbers, thousands apart by a narrow no-break space (Intl's first call costs about a
@@ -30,6 +32,8 @@
   function libre() { if (--attente <= 0) { attente = 0; etat('pret'); } }
 
   function erreur(message) {
+    lemmesEnCours = false;
+    $('attenteLemmes').hidden = true;
     $('erreur').textContent = message;
     $('erreur').hidden = false;
     $('attente').hidden = true;
@@ -43,13 +47,16 @@
     nomTexte = fichier.name.replace(/\.[^.]*$/, '') || 'texte';
     $('nomFichier').textContent = fichier.name;
     $('erreur').hidden = true;
-    $('liste').hidden = true;
+    $('liste').classList.add('replie');
     $('concordance').hidden = true;
     $('statistiques').hidden = true;
     $('attente').hidden = false;
     $('progression').value = 0;
     $('messageAttente').textContent = "Veuillez patienter. Chargement des formes de l'extrait...";
     liste = null;
+    lemmes = null;
+    lemmesEnCours = false;
+    $('lemmes').hidden = true;
     attente = 0;
     occupe();
     debutAnalyse = performance.now();
@@ -82,7 +89,7 @@
     for (let i = 0; i < forme.length; ++i) c += '&#' + forme.charCodeAt(i) + ';';
     return c;
   }
-  function forme(i) { return liste.formes.substring(liste.debuts[i], liste.debuts[i + 1]); }
+  function forme(i) { return String.fromCharCode.apply(null, liste.unites.subarray(liste.debuts[i], liste.debuts[i + 1])); }
   function nbLignes() { return visibles ? visibles.length : liste.nbFormes; }
   function dessiner() {
     if (!liste) return;
@@ -119,13 +126,13 @@
   }));
 
   function demanderFichiers() {
-    for (const a of [$('lienFormes'), $('lienCodes')]) a.removeAttribute('href');
+    for (const a of [$('lienFormes'), $('lienCodes'), $('lienLemmes')]) a.removeAttribute('href');
     occupe();
     worker.postMessage({ type: 'fichiers', reference: $('reference').value, jeton: ++jetonFichiers });
   }
   let minuterieReference = 0;
   $('reference').addEventListener('input', () => {
-    for (const a of [$('lienFormes'), $('lienCodes')]) a.removeAttribute('href');
+    for (const a of [$('lienFormes'), $('lienCodes'), $('lienLemmes')]) a.removeAttribute('href');
     etat('travail');
     clearTimeout(minuterieReference);
     minuterieReference = setTimeout(() => { if (liste) demanderFichiers(); else libre(); }, 150);
@@ -245,17 +252,108 @@
     return svg;
   }
 
+  // ---- The lemma list: the lexicon comes over at the first request ----
+  const defilementLemmes = $('defilementLemmes'), lignesLemmes = $('lignesLemmes');
+  function dessinerLemmes() {
+    if (!lemmes) return;
+    const n = lemmes.length;
+    $('hauteurLemmes').style.height = n * HAUTEUR_LIGNE + 'px';
+    $('grilleLemmes').setAttribute('aria-rowcount', String(n));
+    const premiere = Math.max(0, Math.floor(defilementLemmes.scrollTop / HAUTEUR_LIGNE) - 5);
+    const derniere = Math.min(n, Math.ceil((defilementLemmes.scrollTop + defilementLemmes.clientHeight) / HAUTEUR_LIGNE) + 5);
+    lignesLemmes.style.transform = 'translateY(' + premiere * HAUTEUR_LIGNE + 'px)';
+    const morceaux = [];
+    for (let k = premiere; k < derniere; ++k) {
+      const [lemme, compte, nbFormes, statut, formes, regroupes] = lemmes[k].split('\t');
+      morceaux.push('<div class="ligne" role="row"><span>' + echapper(lemme) + '</span><span>' + compte + '</span><span>' +
+        nbFormes + '</span><span>' + statut + '</span><span title="' + echapper(formes) + '">' + echapper(formes) +
+        '</span><span>' + echapper(regroupes) + '</span></div>');
+    }
+    lignesLemmes.innerHTML = morceaux.join('');
+  }
+  let imageLemmes = 0;
+  defilementLemmes.addEventListener('scroll', () => {
+    if (!imageLemmes) imageLemmes = requestAnimationFrame(() => { imageLemmes = 0; dessinerLemmes(); });
+  });
+  $('boutonLemmes').addEventListener('click', () => {
+    if (!liste) return;
+    $('lemmes').hidden = false;
+    $('lemmes').scrollIntoView({ block: 'nearest' });
+    if (lemmes || lemmesEnCours) return;
+    lemmesEnCours = true;
+    $('contenuLemmes').hidden = true;
+    $('attenteLemmes').hidden = false;
+    $('progressionLemmes').value = 0;
+    $('messageLemmes').textContent = 'Veuillez patienter. Téléchargement du lexique...';
+    occupe();
+    if (lexiqueEnvoye) return worker.postMessage({ type: 'lemmes' });
+    const numero = numeroAnalyse;
+    telechargerLexique().then((fichiers) => {
+      lexiqueEnvoye = true;
+      $('progressionLemmes').value = 95;
+      $('messageLemmes').textContent = 'Veuillez patienter. Construction de la liste des lemmes...';
+      worker.postMessage({ type: 'lexique', fichiers }, fichiers.map((f) => f.buffer));
+      // A text given meanwhile has its own list, asked for by its own request.
+      if (numero === numeroAnalyse && lemmesEnCours) worker.postMessage({ type: 'lemmes' });
+    }, (e) => { if (numero === numeroAnalyse) erreur(e.message); });
+  });
+
+  // The lexicon, its guesser's rules and the groups (beside it, as the desktop finds them),
+  // fetched here, where the service worker that keeps them for use without a connection sees it.
+  let lexiqueEnvoye = false;
+  async function telechargerLexique() {
+    const fichiers = [];
+    for (const nom of ['lexique.bin', 'devineur.bin', 'regroupements.tsv']) {
+      let reponse = null;
+      try { reponse = await fetch('lexique/' + nom); } catch (e) { /* reported below */ }
+      if (!reponse || !reponse.ok) {
+        throw new Error('Le lexique (' + nom + ") n'a pas pu être téléchargé" +
+          (reponse ? ' (erreur ' + reponse.status + ').' : ' : vérifiez la connexion.'));
+      }
+      const total = Number(reponse.headers.get('Content-Length')) || 0;
+      if (!reponse.body || nom !== 'lexique.bin' || !total) {
+        fichiers.push(new Uint8Array(await reponse.arrayBuffer()));
+        continue;
+      }
+      const morceaux = [];
+      const lecteur = reponse.body.getReader();
+      let recus = 0;
+      for (;;) {
+        const { done, value } = await lecteur.read();
+        if (done) break;
+        morceaux.push(value);
+        recus += value.length;
+        $('progressionLemmes').value = Math.min(90, Math.round(90 * recus / total));
+      }
+      const octets = new Uint8Array(recus);
+      let o = 0;
+      for (const m of morceaux) { octets.set(m, o); o += m.length; }
+      fichiers.push(octets);
+    }
+    return fichiers;
+  }
+  function montrerLemmes(m) {
+    lemmes = m.lignes.split('\n');
+    lemmes.pop();  // after the last line feed
+    $('attenteLemmes').hidden = true;
+    $('contenuLemmes').hidden = false;
+    $('nbLemmes').textContent = nombre(m.nombre) + (m.nombre > 1 ? ' lemmes' : ' lemme');
+    dessinerLemmes();
+  }
+
   document.querySelectorAll('[data-ferme]').forEach((b) => b.addEventListener('click', () => {
     $(b.dataset.ferme).hidden = true;
   }));
 
   // ---- What the Worker says ----
   worker.onmessage = (e) => {
+    const recu = performance.now();
     const m = e.data;
     if (m.analyse !== undefined && m.analyse !== numeroAnalyse) return;  // about a text since replaced
     switch (m.type) {
       case 'demarre':  // the core is compiled and warmed up
         document.body.dataset.coeur = 'pret';
+        document.body.dataset.chauffe = m.durees.map((d) => d.toFixed(1)).join(' ');  // for the benchmarks
         break;
       case 'avancement':
         $('progression').value = Math.round(100 * m.part);
@@ -265,7 +363,7 @@
         const premiere = !liste;
         liste = m;
         $('attente').hidden = true;
-        $('liste').hidden = false;
+        $('liste').classList.remove('replie');
         $('nbOccurrences').textContent = nombre(m.nbOccurrences);
         $('nbFormes').textContent = nombre(m.nbFormes);
         if (premiere) {
@@ -277,8 +375,13 @@
           // For the benchmarks: the core's time, and the time to the first rows on screen.
           document.body.dataset.dureeCoeur = m.duree.toFixed(1);
           document.body.dataset.memoire = String(m.memoire);
+          // Where that time goes: to the core's start, the core, the rows' buffer, the message, the grid.
+          const etapes = [m.instants[0], m.instants[1], m.instants[2], performance.timeOrigin + recu,
+            performance.timeOrigin + performance.now()].map((t) => t - performance.timeOrigin - debutAnalyse);
           requestAnimationFrame(() => setTimeout(() => {
             document.body.dataset.premieresLignes = (performance.now() - debutAnalyse).toFixed(1);
+            etapes.push(performance.now() - debutAnalyse);
+            document.body.dataset.etapes = etapes.map((t, k) => (t - (k ? etapes[k - 1] : 0)).toFixed(1)).join(' ');
           }));
         }
         if ($('motif').value.trim()) rechercher();  // its rows follow the order
@@ -291,6 +394,7 @@
         if (m.jeton === jetonFichiers) {
           poserLien($('lienFormes'), 'formes', m.formes, 'application/vnd.ms-excel', nomTexte + '.xls');
           poserLien($('lienCodes'), 'codes', m.codes, 'text/plain', nomTexte + '-codes.txt');
+          if (m.lemmes) poserLien($('lienLemmes'), 'lemmes', m.lemmes, 'application/vnd.ms-excel', nomTexte + '-lemmes.xls');
         }
         libre();
         break;
@@ -310,6 +414,15 @@
         }
         libre();
         break;
+      case 'lemmes':
+        montrerLemmes(m);
+        // Its download comes with the others; an answer to the order's change ends no wait.
+        if (lemmesEnCours) {
+          lemmesEnCours = false;
+          demanderFichiers();
+          libre();
+        }
+        break;
       case 'concordance':
         montrerConcordance(m);
         libre();
@@ -319,11 +432,24 @@
         libre();
         break;
       case 'erreur':
+        if (m.lexique) lexiqueEnvoye = false;  // asked again at the next request
         erreur(m.message);
         break;
     }
   };
   worker.onerror = (e) => erreur('Le programme n’a pas pu démarrer dans ce navigateur (' + (e.message || 'erreur') + ').');
+
+  // ---- The first rows come sooner when the Greek letters were laid out once already ----
+  // Finding and shaping the fonts of polytonic letters took milliseconds on the way to the first
+  // rows; every letter of the Greek blocks is laid out off screen (in the page's language, which
+  // the choice of fonts depends on) while the core warms up.
+  setTimeout(() => {
+    let lettres = '';
+    for (let u = 0x0370; u < 0x0400; ++u) lettres += String.fromCharCode(u);
+    for (let u = 0x1F00; u < 0x2000; ++u) lettres += String.fromCharCode(u);
+    $('glyphes').innerHTML = '<span>' + lettres + '</span><span>' + lettres + '</span>';
+    void $('glyphes').offsetWidth;
+  });
 
   // ---- Offline: the service worker keeps the page, the core and their files ----
   if ('serviceWorker' in navigator && (location.protocol === 'https:' || location.hostname === 'localhost' ||

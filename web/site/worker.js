@@ -12,28 +12,45 @@ const pret = PelvaroCore({
   avancement: (part) => { if (!chauffe) envoyer({ type: 'avancement', part }); },
 }).then((m) => { M = m; rechauffer(); });
 
-// The browser compiles the hot functions fully only once they have run a while: a first text
-// would take several times longer than the next. A short made-up text runs through every step
-// while the user is still choosing a file.
+// The browser compiles the hot functions fully only once they have run a while, in the
+// background; until then a call runs its first, slow code to the end: a first text took twice as
+// long as the next. A made-up text with thousands of distinct forms (so that sorting and the hash
+// table take the paths a real text takes) runs through every step, while the user is still
+// choosing a file, until its times settle.
 function rechauffer() {
-  const mots = ['λόγος', 'καὶ', 'τοῦ', 'ἀνθρώπου', 'Ἀθηναῖοι', 'ᾠδῇ', 'δ̓', 'εἰ', 'οὐκ', 'πόλεως', 'ἔργα', 'ἡμέρᾳ'];
+  const debuts = ['λ', 'κ', 'τ', 'π', 'ἀ', 'Ἀ', 'ὁ', 'ἐ', 'μ', 'σ', 'θ', 'ῥ', 'δ', 'φ', 'ἡ', 'ε', 'χ'];
+  const milieux = ['ό', 'αί', 'οῦ', 'ά', 'ῆ', 'ει', 'ώ', 'υ', 'ί', 'η', 'ᾳ', 'ε', 'οι'];
+  const fins = ['γος', 'ν', 'ς', 'ται', 'σιν', 'των', 'ρα', 'λῷ', 'δ̓', 'κων', 'ι', 'μεν', 'σθαι', 'ξ'];
+  const mots = [];
+  for (const d of debuts) for (const m of milieux) for (const f of fins) mots.push(d + m + f);
   let texte = '\ufeff';
-  for (let i = 0; i < 60000; ++i) texte += mots[(i * 7 + (i >> 3)) % mots.length] + (i % 3 ? ' ' : i % 7 ? i % 97 + ' ' : '\n');
-  const octets = new Uint8Array(2 * texte.length - 2);
-  for (let i = 1; i < texte.length; ++i) { octets[2 * i - 2] = texte.charCodeAt(i) & 255; octets[2 * i - 1] = texte.charCodeAt(i) >> 8; }
-  M.FS.writeFile('/chauffe.txt', concat(new Uint8Array([0xff, 0xfe]), octets));
+  for (let i = 0; i < 60000; ++i) {
+    texte += mots[(i * 7919 + (i >> 3)) % mots.length] + (i % 3 ? ' ' : i % 7 ? i % 97 + ' ' : '\n');
+  }
+  const octets = new Uint8Array(2 * texte.length);
+  for (let i = 0; i < texte.length; ++i) { octets[2 * i] = texte.charCodeAt(i) & 255; octets[2 * i + 1] = texte.charCodeAt(i) >> 8; }
+  M.FS.writeFile('/chauffe.txt', octets);
   chauffe = true;
   const chemin = utf8('/chauffe.txt');
-  for (let k = 0; k < 3; ++k) {
+  const debut = performance.now();
+  const durees = [];
+  let plusCourte = Infinity;
+  for (let k = 0; k < 40 && performance.now() - debut < 3000; ++k) {
+    const t = performance.now();
     M._pv_analyser(chemin);
     for (const ordre of [1, 2, 0]) M._pv_trier(ordre);
-    M._pv_lignes();
+    liste();
     M._pv_fichier_codes();
+    const d = performance.now() - t;
+    durees.push(d);
+    plusCourte = Math.min(plusCourte, d);
+    // Settled: the last three runs close to the shortest.
+    if (k >= 7 && durees.slice(-3).every((x) => x <= 1.25 * plusCourte)) break;
   }
   M._free(chemin);
   chauffe = false;
   M.FS.unlink('/chauffe.txt');
-  postMessage({ type: 'demarre' });  // about no text
+  postMessage({ type: 'demarre', durees });  // about no text
 }
 function concat(a, b) { const c = new Uint8Array(a.length + b.length); c.set(a); c.set(b, a.length); return c; }
 
@@ -77,16 +94,32 @@ function octets(p) { return p ? M.HEAPU8.slice(p, p + M._pv_taille()) : null; }
 const decodeur16 = new TextDecoder('utf-16le');
 const decodeur8 = new TextDecoder('utf-8');
 
+// The rows as the core lays them out, in one buffer handed over to the page: the forms stay
+// UTF-16 units there, decoded row by row as the grid shows them (decoding and copying all of them
+// as one string cost more than the rest of the way to the first rows).
 function liste() {
   const n = M._pv_nb_formes();
   const b = octets(M._pv_lignes());
   const mots = 4 * (3 * n + 1);
   return { type: 'liste', nbOccurrences: M._pv_nb_occurrences(), nbFormes: n,
            numeros: new Uint32Array(b.buffer, 0, n), comptes: new Uint32Array(b.buffer, 4 * n, n),
-           debuts: new Uint32Array(b.buffer, 8 * n, n + 1), formes: decodeur16.decode(b.subarray(mots)), octets: b.buffer };
+           debuts: new Uint32Array(b.buffer, 8 * n, n + 1), unites: new Uint16Array(b.buffer, mots, (b.length - mots) / 2),
+           octets: b.buffer };
 }
 
 function echec() { envoyer({ type: 'erreur', message: M.UTF8ToString(M._pv_erreur()) }); }
+
+// ---- Lemmas: the page fetches the lexicon at the first request (the service worker keeps it) ----
+const LEXIQUE = ['lexique.bin', 'devineur.bin', 'regroupements.tsv'];
+let lexiqueCharge = false;
+let lemmesDemandes = false;  // for the text shown: its lemma list follows its order and reference
+
+function envoyerLemmes() {
+  const nombre = M._pv_lemmes();
+  if (nombre < 0) return echec();
+  const lignes = decodeur16.decode(M.HEAPU8.subarray(M._pv_resultat(), M._pv_resultat() + M._pv_taille()));
+  envoyer({ type: 'lemmes', nombre, lignes });
+}
 
 const actions = {
   analyser({ fichier, numero }) {
@@ -96,6 +129,7 @@ const actions = {
     M.FS.mount(M.WORKERFS, { files: [fichier] }, DOSSIER);
     M.WORKERFS.stream_ops.read = lireParBlocs;
     bloc = { fichier: null, debut: 0, octets: new Uint8Array(0) };
+    lemmesDemandes = false;
     const chemin = utf8(DOSSIER + '/' + fichier.name);
     const debut = performance.now();
     const r = M._pv_analyser(chemin);
@@ -105,20 +139,45 @@ const actions = {
     const l = liste();
     l.duree = duree;
     l.memoire = M._pv_memoire();
+    // For the benchmarks: when the core started and ended, and the rows were ready, on the
+    // clock that the page shares (timeOrigin + now).
+    l.instants = [debut, debut + duree, performance.now()].map((t) => performance.timeOrigin + t);
     envoyer(l, [l.octets]);
   },
   trier({ ordre }) {
     if (M._pv_trier(ordre) !== 0) return echec();
     const l = liste();
     envoyer(l, [l.octets]);
+    if (lemmesDemandes) envoyerLemmes();
   },
   fichiers({ reference, jeton }) {
     const [p, n] = utf16(reference);
     const formes = octets(M._pv_fichier_formes(p, n));
+    const lemmes = lemmesDemandes ? octets(M._pv_fichier_lemmes(p, n)) : null;
     M._free(p);
     const codes = octets(M._pv_fichier_codes());
-    if (!formes || !codes) return echec();
-    envoyer({ type: 'fichiers', formes, codes, jeton, memoire: M._pv_memoire() }, [formes.buffer, codes.buffer]);
+    if (!formes || !codes || (lemmesDemandes && !lemmes)) return echec();
+    const transfert = [formes.buffer, codes.buffer];
+    if (lemmes) transfert.push(lemmes.buffer);
+    envoyer({ type: 'fichiers', formes, codes, lemmes, jeton, memoire: M._pv_memoire() }, transfert);
+  },
+  // The lexicon's files as the page fetched them, in the order of LEXIQUE.
+  lexique({ fichiers }) {
+    if (lexiqueCharge) return;
+    try { M.FS.mkdir('/lexique'); } catch (e) { /* already there */ }
+    LEXIQUE.forEach((nom, i) => M.FS.writeFile('/lexique/' + nom, fichiers[i]));
+    const chemin = utf8('/lexique/lexique.bin');
+    const r = M._pv_charger_lexique(chemin);
+    M._free(chemin);
+    // The core keeps what it needs; the file system's copies go.
+    for (const nom of LEXIQUE) M.FS.unlink('/lexique/' + nom);
+    if (r !== 0) return envoyer({ type: 'erreur', lexique: true, message: M.UTF8ToString(M._pv_erreur()) });
+    lexiqueCharge = true;
+  },
+  lemmes() {
+    if (!lexiqueCharge) return;  // its failure is reported already
+    lemmesDemandes = true;
+    envoyerLemmes();
   },
 };
 
@@ -159,11 +218,14 @@ actions.statistiques = () => {
   envoyer({ type: 'statistiques', chiffres, frequentes, paliers, pente: d[0], origine: d[1] });
 };
 
-onmessage = async (e) => {
-  await pret;
-  try {
-    actions[e.data.type](e.data);
-  } catch (err) {
-    envoyer({ type: 'erreur', message: 'Erreur inattendue : ' + err });
-  }
+// One request at a time, in the order given, even while the lexicon is being fetched.
+let file = pret;
+onmessage = (e) => {
+  file = file.then(async () => {
+    try {
+      await actions[e.data.type](e.data);
+    } catch (err) {
+      envoyer({ type: 'erreur', message: 'Erreur inattendue : ' + err });
+    }
+  });
 };

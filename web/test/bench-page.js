@@ -32,6 +32,7 @@ async function charger(navigateur, adresse, fichier) {
   const r = await page.evaluate(() => ({
     coeur: Number(document.body.dataset.dureeCoeur), lignes: Number(document.body.dataset.premieresLignes),
     memoire: Number(document.body.dataset.memoire), dom: document.querySelectorAll('#lignes .ligne').length,
+    etapes: (document.body.dataset.etapes || '').split(' ').map(Number),
     formes: Number(document.getElementById('grille').getAttribute('aria-rowcount')) }));
   await page.close();
   return r;
@@ -42,13 +43,14 @@ async function charger(navigateur, adresse, fichier) {
   const adresse = 'http://127.0.0.1:' + serveur.address().port + '/';
   const navigateur = await lancer();
   try {
-    const pageMs = [], lignesMs = [], natifMs = [];
+    const pageMs = [], lignesMs = [], natifMs = [], etapes = [];
     let formes = 0, dom = 0;
     for (let i = 0; i < RUNS; ++i) {  // interleaved, so that a busy machine weighs on both alike
       natifMs.push(natif());
       const r = await charger(navigateur, adresse, moyen);
       pageMs.push(r.coeur);
       lignesMs.push(r.lignes);
+      etapes.push(r.etapes);
       formes = r.formes;
       dom = r.dom;
     }
@@ -61,6 +63,8 @@ async function charger(navigateur, adresse, fichier) {
     const l = Math.min(...lignesMs);
     cible('3.7 MB text: first rows after the file is given', l.toFixed(0) + ' ms (median ' + median(lignesMs).toFixed(0) + ')',
       '<= 300 ms', l <= 300);
+    const noms = ['to the core', 'core', 'rows buffer', 'message', 'grid', 'to the paint'];
+    console.log('   best run: ' + etapes[lignesMs.indexOf(l)].map((t, k) => noms[k] + ' ' + t.toFixed(0)).join(', ') + ' ms');
 
     if (grand && fs.existsSync(grand)) {
       const r = await charger(navigateur, adresse, grand);
@@ -70,7 +74,9 @@ async function charger(navigateur, adresse, fichier) {
     }
 
     let octets = 0;
-    for (const f of fs.readdirSync(site)) octets += zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 9 }).length;
+    // The files of the page itself: the lexicon's folder comes only when lemmas are asked for.
+    for (const f of fs.readdirSync(site, { withFileTypes: true }).filter((e) => e.isFile()))
+      octets += zlib.gzipSync(fs.readFileSync(path.join(site, f.name)), { level: 9 }).length;
     cible('page weight, gzipped (no lexicon)', (octets / 1024).toFixed(0) + ' KiB', '<= 250 KB', octets <= 250e3);
   } finally {
     await navigateur.close();

@@ -1,5 +1,6 @@
 // Drives the built page in headless Chromium: loads a Greek text as a user would, compares the
-// downloads with pelvaro-liste byte for byte, searches, opens a concordance and the statistics,
+// downloads (forms, codes, lemmas) with pelvaro-liste byte for byte, searches, opens a
+// concordance and the statistics,
 // checks that no English label shows, that a dropped file is read, and that the page works
 // offline once loaded.
 // Usage: node web/test/test-page.js SITE PELVARO_LISTE
@@ -147,8 +148,37 @@ function memesOctets(obtenu, attendu, quoi) {
         memesOctets(await telecharger(page, 'Enregistrer les codes'), a.codes, 'liste des codes');
       });
     }
-    await page.click('input[name=ordre][value="0"]');
-    await attendrePret(page);
+    // The lexicon comes over only when asked for; then the list follows the order and the reference.
+    await cas('lexique téléchargé seulement à la demande', async () => {
+      egal(await page.evaluate(() => performance.getEntriesByType('resource').filter((r) => r.name.includes('/lexique/')).length),
+        0, 'fichiers du lexique déjà demandés');
+      await page.click('#boutonLemmes');
+      await attendrePret(page, 300000);
+      vrai(await page.evaluate(() => !document.getElementById('lemmes').hidden), 'liste des lemmes cachée');
+    });
+    for (const [valeur, ordre] of [['2', 'a-tergo'], ['1', 'frequences'], ['0', 'alphabetique']]) {
+      await cas('liste des lemmes identique à pelvaro-liste, ordre ' + ordre, async () => {
+        if (valeur !== '2') {
+          await page.click('input[name=ordre][value="' + valeur + '"]');
+          await attendrePret(page);
+        }
+        const f = path.join(tmp, ordre + '-lemmes.xls');
+        execFileSync(liste, [texte, '--ordre', ordre, '--reference', REFERENCE, '--enregistrer-lemmes', f, '--ecraser'],
+          { stdio: ['ignore', 'ignore', 'pipe'] });
+        memesOctets(await telecharger(page, 'Enregistrer les lemmes'), fs.readFileSync(f), 'liste des lemmes');
+        egal(await page.$eval('#lienLemmes', (e) => e.download), path.basename(texte).replace(/\.[^.]*$/, '') + '-lemmes.xls',
+          'nom proposé');
+        // The rows shown are those of pelvaro-liste --lemmes (headword, count, forms, status, list, grouped).
+        const attendues = sortieListe([texte, '--ordre', ordre, '--lemmes']).stdout.split('\n').slice(1).filter(Boolean);
+        const r = await page.evaluate(() => ({
+          nombre: Number(document.getElementById('grilleLemmes').getAttribute('aria-rowcount')),
+          lignes: [...document.querySelectorAll('#lignesLemmes .ligne')].map((l) => [...l.children].map((c) => c.textContent).join('\t')),
+        }));
+        egal(r.nombre, attendues.length, 'lignes de la liste des lemmes');
+        vrai(r.lignes.length > 5 && r.lignes.length < 120, 'la grille met ' + r.lignes.length + ' lignes dans la page');
+        for (let k = 0; k < r.lignes.length; ++k) egal(r.lignes[k], attendues[k], 'ligne ' + (k + 1) + ' des lemmes');
+      });
+    }
 
     const MOTIF = 'kak*';  // Beta Code, accent-blind: κακ-
     await cas('recherche par motif (Beta Code, sans accents)', async () => {
@@ -262,6 +292,12 @@ function memesOctets(obtenu, attendu, quoi) {
       await input2.uploadFile(extrait);
       await attendrePret(page);
       vrai(Number(await page.$eval('#nbFormes', (e) => e.textContent.replace(/\s/g, ''))) > 0, 'liste vide hors connexion');
+      // The lexicon fetched once is kept too.
+      await page.click('#boutonLemmes');
+      await attendrePret(page, 300000);
+      const f = path.join(tmp, 'hors-ligne-lemmes.xls');
+      execFileSync(liste, [extrait, '--enregistrer-lemmes', f, '--ecraser'], { stdio: 'ignore' });
+      memesOctets(await telecharger(page, 'Enregistrer les lemmes'), fs.readFileSync(f), 'liste des lemmes hors connexion');
       await page.setOfflineMode(false);
     });
 
