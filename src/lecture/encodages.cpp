@@ -221,10 +221,72 @@ __attribute__((target("avx2,popcnt"))) void decoderAvx2(const unsigned char* s, 
     sortie = u;
 }
 
-enum class Jeu { Scalaire, Ssse3, Avx2 };
+// The same, sixty-four bytes at a time, with AVX-512 masks and compression (VBMI2): the bytes
+// before and after each block come from two-register byte permutations.
+__attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt"))) void decoderAvx512(const unsigned char* s,
+                                                                                          std::size_t n, std::size_t& pos,
+                                                                                          char16_t*& sortie) noexcept {
+    std::size_t i = pos;
+    char16_t* u = sortie;
+    alignas(64) unsigned char indices1[64], indices2[64], unites1[64], unites2[64];
+    for (unsigned j = 0; j < 64; ++j) {  // byte j - 1 and j - 2, from the block before (bit 6) at the start
+        indices1[j] = static_cast<unsigned char>(j >= 1 ? j - 1 : 64 + 63);
+        indices2[j] = static_cast<unsigned char>(j >= 2 ? j - 2 : 64 + 62 + j);
+        // unit k of each half: its low byte from `bas`, its high byte from `haut` (bit 6)
+        unites1[j] = static_cast<unsigned char>(j / 2 + (j % 2) * 64);
+        unites2[j] = static_cast<unsigned char>(32 + j / 2 + (j % 2) * 64);
+    }
+    const __m512i un = _mm512_load_si512(indices1), deux = _mm512_load_si512(indices2);
+    const __m512i mots1 = _mm512_load_si512(unites1), mots2 = _mm512_load_si512(unites2);
+    const __m512i m64 = _mm512_set1_epi8(-64), m63 = _mm512_set1_epi8(-63), m33 = _mm512_set1_epi8(-33),
+                  m16 = _mm512_set1_epi8(-16), m17 = _mm512_set1_epi8(-17), m62 = _mm512_set1_epi8(-62),
+                  m65 = _mm512_set1_epi8(-65), zero = _mm512_setzero_si512();
+    const __m512i e0 = _mm512_set1_epi8(static_cast<char>(0xE0)), ed = _mm512_set1_epi8(static_cast<char>(0xED));
+    const __m512i a0 = _mm512_set1_epi8(static_cast<char>(0xA0)), x9f = _mm512_set1_epi8(static_cast<char>(0x9F));
+    const __m512i x3f = _mm512_set1_epi8(0x3F), xc0 = _mm512_set1_epi8(static_cast<char>(0xC0)),
+                  x0f = _mm512_set1_epi8(0x0F), xf0 = _mm512_set1_epi8(static_cast<char>(0xF0));
+    __m512i avant = zero;
+    while (i + 65 <= n) {
+        const __m512i b = _mm512_loadu_si512(s + i);
+        const __m512i apres = _mm512_loadu_si512(s + i + 1);
+        const __m512i p1 = _mm512_permutex2var_epi8(b, un, avant), p2 = _mm512_permutex2var_epi8(b, deux, avant);
+        const __mmask64 suite = _mm512_cmplt_epi8_mask(b, m64);
+        const __mmask64 trois1 = _mm512_cmpgt_epi8_mask(p1, m33) & _mm512_cmplt_epi8_mask(p1, m16);
+        const __mmask64 tete1 = _mm512_cmpgt_epi8_mask(p1, m63) & _mm512_cmplt_epi8_mask(p1, m16);
+        const __mmask64 tete2 = _mm512_cmpgt_epi8_mask(p2, m33) & _mm512_cmplt_epi8_mask(p2, m16);
+        const __mmask64 rare = (_mm512_cmpgt_epi8_mask(b, m65) & _mm512_cmplt_epi8_mask(b, m62)) |
+                               (_mm512_cmpgt_epi8_mask(b, m17) & _mm512_cmplt_epi8_mask(b, zero));
+        const __mmask64 surlong = _mm512_cmpeq_epi8_mask(p1, e0) & _mm512_cmple_epu8_mask(b, x9f);
+        const __mmask64 substitut = _mm512_cmpeq_epi8_mask(p1, ed) & _mm512_cmpge_epu8_mask(b, a0);
+        const __mmask64 fins = ~_mm512_cmplt_epi8_mask(apres, m64);
+        const __mmask64 courte = (_mm512_cmpgt_epi8_mask(b, m65) & _mm512_cmplt_epi8_mask(b, zero)) | (suite & trois1);
+        if (((suite ^ (tete1 | tete2)) | rare | surlong | substitut | (courte & fins)) != 0) break;
+        const __m512i bas = _mm512_mask_blend_epi8(
+            suite, b, _mm512_or_si512(_mm512_and_si512(b, x3f), _mm512_and_si512(_mm512_slli_epi16(p1, 6), xc0)));
+        const __m512i haut3 = _mm512_maskz_mov_epi8(_mm512_cmplt_epi8_mask(p1, m64), _mm512_and_si512(_mm512_slli_epi16(p2, 4), xf0));
+        const __m512i haut =
+            _mm512_maskz_mov_epi8(suite, _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi16(p1, 2), x0f), haut3));
+        for (int moitie = 0; moitie < 2; ++moitie) {
+            const __m512i mots = _mm512_permutex2var_epi8(bas, moitie ? mots2 : mots1, haut);
+            const auto f = static_cast<__mmask32>(fins >> (32 * moitie));
+            _mm512_storeu_si512(u, _mm512_maskz_compress_epi16(f, mots));
+            u += __builtin_popcount(f);
+        }
+        avant = b;
+        i += 64;
+    }
+    while (i > pos && (s[i] & 0xC0) == 0x80) --i;
+    pos = i;
+    sortie = u;
+}
+
+enum class Jeu { Scalaire, Ssse3, Avx2, Avx512 };
 
 Jeu jeuDisponible() noexcept {
     static const Jeu jeu = !__builtin_cpu_supports("popcnt") ? Jeu::Scalaire
+                           : __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx512bw") &&
+                                   __builtin_cpu_supports("avx512vbmi")
+                               ? Jeu::Avx512
                            : __builtin_cpu_supports("avx2")   ? Jeu::Avx2
                            : __builtin_cpu_supports("ssse3")  ? Jeu::Ssse3
                                                               : Jeu::Scalaire;
@@ -255,7 +317,8 @@ ResultatUtf8 DecoderMorceauUtf8(const unsigned char* s, std::size_t n, char16_t*
         std::size_t limite = n;
 #if PELVARO_UTF8_VECTORIEL
         if (jeu != Jeu::Scalaire) {
-            if (jeu == Jeu::Avx2) decoderAvx2(s, n, i, u);
+            if (jeu == Jeu::Avx512) decoderAvx512(s, n, i, u);
+            if (jeu == Jeu::Avx2 || jeu == Jeu::Avx512) decoderAvx2(s, n, i, u);
             decoderVectoriel(s, n, i, u);  // the last bytes, or the half block before a stop
             // The block it stopped at goes to the scalar decoder, then it tries again.
             limite = std::min(n, i + 16);
