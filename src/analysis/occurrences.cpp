@@ -109,7 +109,7 @@ void extraire(std::u16string_view texte, File& file, ObservateurProgression* obs
             const std::size_t l = std::min<std::size_t>(64, finPas - b);
             std::uint64_t lettres = 0;
             if (l == 64) {
-                for (std::size_t j = 0; j < 64; ++j) lettres |= std::uint64_t{BitLettre(p[b + j])} << j;
+                lettres = Lettres64(p + b);
             } else {
                 for (std::size_t j = 0; j < l; ++j) lettres |= std::uint64_t{EstLettre(p[b + j])} << j;
             }

@@ -43,6 +43,21 @@ constexpr std::size_t kUnitesRetenues = std::size_t{1} << 20;
 // U+FFFD (the text is said not to be valid UTF-8 all the same).
 constexpr std::size_t kOctetsGardes = std::size_t{16} << 20;
 
+// The longest text in units: UnitesMaximum, unless the environment variable
+// PELVARO_ESSAI_LIMITE_UNITES sets a lower one. That variable is for tests alone: it lets them
+// reach the limit of an endless input after megabytes instead of gigabytes; the message stays
+// the one of the real limit.
+std::size_t limiteUnites() {
+    static const std::size_t limite = [] {
+        const char* v = std::getenv("PELVARO_ESSAI_LIMITE_UNITES");
+        if (!v || !*v) return UnitesMaximum;
+        char* fin = nullptr;
+        const unsigned long long n = std::strtoull(v, &fin, 10);
+        return *fin == '\0' && n < UnitesMaximum ? static_cast<std::size_t>(n) : UnitesMaximum;
+    }();
+    return limite;
+}
+
 [[noreturn]] void leverTropLong(const std::string& nom) {
     LeverErreurFichier(kLecture, nom, "le texte dépasse la limite de 4 294 967 295 unités UTF-16 (8 Gio)");
 }
@@ -241,7 +256,7 @@ public:
     void ajouter(std::size_t n) {
         plein_ += n;
         total_ += n;
-        if (total_ > UnitesMaximum) leverTropLong(nom_);
+        if (total_ > limiteUnites()) leverTropLong(nom_);
     }
 
     // While held back, nothing is handed over before the end.

@@ -1,5 +1,12 @@
 #include "tables/tables_grecques.h"
 
+// The vector classification is x86 only, chosen at run time (AVX2 is not in the x86-64
+// baseline); every other target, the browser build included, classifies unit by unit.
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define PELVARO_LETTRES_AVX2 1
+#include <immintrin.h>
+#endif
+
 #include <array>
 
 namespace pelvaro {
@@ -194,6 +201,85 @@ constexpr std::array<std::uint8_t, 256> RangsNeutres = [] {
     for (std::size_t c = 1; c < NombreCodes; ++c) rangs[c] = static_cast<std::uint8_t>(kLettres[c] - 'a' + 2);
     return rangs;
 }();
+
+namespace {
+
+// The blocks of 256 unit values that hold letters: the only ones the vector classification looks at.
+constexpr unsigned kBlocs[3] = {0x00, 0x03, 0x1F};
+static_assert([] {
+    for (unsigned u = 0; u < 65536; ++u)
+        if ((BitsLettres[u >> 6] >> (u & 63)) & 1)
+            if ((u >> 8) != kBlocs[0] && (u >> 8) != kBlocs[1] && (u >> 8) != kBlocs[2]) return false;
+    return true;
+}(), "a letter outside the blocks that the vector classification looks at");
+
+std::uint64_t lettresUneAUne(const char16_t* u) noexcept {
+    std::uint64_t lettres = 0;
+    for (std::size_t j = 0; j < 64; ++j) lettres |= std::uint64_t{BitLettre(u[j])} << j;
+    return lettres;
+}
+
+#if PELVARO_LETTRES_AVX2
+// Sixteen units per register: a unit is a letter when its high byte names one of the blocks
+// and its low byte's bit is set in that block's 256-bit map, looked up by byte shuffles (the
+// map's byte by the low byte's five high bits, the bit by its three low ones).
+struct CartesAvx2 {
+    __m256i cartes[3][2];  // each block's map: bytes 0-15, then 16-31, in both halves
+};
+
+__attribute__((target("avx2"))) CartesAvx2 cartesAvx2() noexcept {
+    CartesAvx2 c;
+    for (int k = 0; k < 3; ++k)
+        for (unsigned moitie = 0; moitie < 2; ++moitie) {
+            alignas(32) unsigned char o[32];
+            for (unsigned j = 0; j < 16; ++j)
+                o[j] = o[j + 16] =
+                    static_cast<unsigned char>(BitsLettres[(kBlocs[k] << 2) + moitie * 2 + j / 8] >> (8 * (j % 8)));
+            c.cartes[k][moitie] = _mm256_load_si256(reinterpret_cast<const __m256i*>(o));
+        }
+    return c;
+}
+
+// 0xFFFF in each 16-bit lane whose unit is a letter.
+__attribute__((target("avx2"), always_inline)) inline __m256i seizeAvx2(const CartesAvx2& c, const char16_t* v) noexcept {
+    const __m256i puissances = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4,
+                                                8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m256i basses = _mm256_set1_epi16(0xFF), zero = _mm256_setzero_si256();
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
+    const __m256i haut = _mm256_srli_epi16(x, 8), bas = _mm256_and_si256(x, basses);
+    const __m256i octet = _mm256_srli_epi16(bas, 3);  // 0..31; its high byte is 0
+    const __m256i seconde = _mm256_cmpgt_epi16(octet, _mm256_set1_epi16(15));
+    __m256i trouve = zero;
+    for (int k = 0; k < 3; ++k) {
+        const __m256i dans = _mm256_blendv_epi8(_mm256_shuffle_epi8(c.cartes[k][0], octet),
+                                                _mm256_shuffle_epi8(c.cartes[k][1], octet), seconde);
+        trouve = _mm256_or_si256(trouve, _mm256_and_si256(_mm256_cmpeq_epi16(haut, _mm256_set1_epi16(kBlocs[k])), dans));
+    }
+    const __m256i bit = _mm256_and_si256(_mm256_and_si256(trouve, _mm256_shuffle_epi8(puissances, _mm256_and_si256(bas, _mm256_set1_epi16(7)))), basses);
+    return _mm256_cmpgt_epi16(bit, zero);
+}
+
+__attribute__((target("avx2"), always_inline)) inline std::uint32_t trenteDeuxAvx2(const CartesAvx2& c,
+                                                                                     const char16_t* v) noexcept {
+    const __m256i octets = _mm256_permute4x64_epi64(_mm256_packs_epi16(seizeAvx2(c, v), seizeAvx2(c, v + 16)), 0xD8);
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(octets));
+}
+
+__attribute__((target("avx2"))) std::uint64_t lettresAvx2(const char16_t* u) noexcept {
+    static const CartesAvx2 c = cartesAvx2();
+    return std::uint64_t{trenteDeuxAvx2(c, u)} | std::uint64_t{trenteDeuxAvx2(c, u + 32)} << 32;
+}
+#endif
+
+}  // namespace
+
+std::uint64_t Lettres64(const char16_t* unites) noexcept {
+#if PELVARO_LETTRES_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return lettresAvx2(unites);
+#endif
+    return lettresUneAUne(unites);
+}
 
 std::string_view TexteCode(std::uint8_t code) noexcept {
     return code < NombreCodes ? std::string_view(&kTextes[4 * code], 3) : std::string_view();

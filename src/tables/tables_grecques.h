@@ -37,6 +37,10 @@ extern const std::array<std::uint64_t, 1024> BitsLettres;
 
 inline unsigned BitLettre(char16_t unite) noexcept { return (BitsLettres[unite >> 6] >> (unite & 63)) & 1u; }
 
+// The letters among 64 units: bit j set when unites[j] is a letter (16 units at a time where
+// the processor allows it).
+std::uint64_t Lettres64(const char16_t* unites) noexcept;
+
 // Rank 0..NombreEntrees-1 of a letter's display code "&#<decimal>;" among the letters' display
 // codes, compared as text; 0xFF for units that are no letter. Comparing forms unit by unit on
 // these ranks orders them exactly as their display codes, without spelling the codes out.

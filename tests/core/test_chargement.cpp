@@ -8,10 +8,12 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <random>
 #include <thread>
 #include <vector>
 
 #include "lecture/chargement.h"
+#include "lecture/encodages.h"
 #include "analysis/erreur_fichier.h"
 #include "fichier_temporaire.h"
 
@@ -326,5 +328,79 @@ TEST(RaisonSysteme, CommonErrorsInFrench) {
     };
     for (const auto& [numero, texte] : cas) {
         EXPECT_EQ(RaisonSysteme(numero), texte) << std::strerror(numero);
+    }
+}
+
+namespace {
+
+// UTF-8 decoded one byte at a time by the rules DecoderMorceauUtf8 states (each maximal invalid
+// subsequence becomes U+FFFD; strict mode stops there): what its block decoders must match.
+ResultatUtf8 decoderPasAPas(const std::string& s, std::u16string& sortie, bool strict) {
+    const auto a = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const unsigned b = a(i);
+        unsigned longueur = 0, cp = 0, bas = 0x80, haut = 0xBF;
+        if (b < 0x80) longueur = 1, cp = b;
+        else if (b >= 0xC2 && b <= 0xDF) longueur = 2, cp = b & 0x1F;
+        else if (b >= 0xE0 && b <= 0xEF) longueur = 3, cp = b & 0x0F, bas = b == 0xE0 ? 0xA0 : 0x80, haut = b == 0xED ? 0x9F : 0xBF;
+        else if (b >= 0xF0 && b <= 0xF4) longueur = 4, cp = b & 0x07, bas = b == 0xF0 ? 0x90 : 0x80, haut = b == 0xF4 ? 0x8F : 0xBF;
+        std::size_t j = i + 1;
+        bool valide = longueur > 0;
+        for (unsigned k = 1; valide && k < longueur; ++k) {
+            valide = j < s.size() && a(j) >= bas && a(j) <= haut;
+            if (!valide) break;
+            cp = (cp << 6) | (a(j) & 0x3F);
+            ++j;
+            bas = 0x80;
+            haut = 0xBF;
+        }
+        if (!valide) {  // the error ends before the byte that broke it (examined again)
+            if (strict) return {i, sortie.size(), true};
+            sortie += u'\uFFFD';
+            i = j;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            sortie += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            sortie += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            sortie += static_cast<char16_t>(cp);
+        }
+        i = j;
+    }
+    return {s.size(), sortie.size(), false};
+}
+
+}  // namespace
+
+// Greek decoded 16 and 32 bytes at a time where the processor allows it: generated texts, mostly
+// Greek with now and then a broken, overlong, surrogate, four-byte or NUL sequence at any offset
+// of a block, give exactly the units, the stop and the replacements of a plain decoder. The
+// output buffer is exactly one unit per byte, as the contract says (sanitizer builds check it).
+TEST(DecodageUtf8, BlocksGiveWhatAPlainDecoderGives) {
+    const std::vector<std::string> morceaux = {
+        "a", " ", "\n", std::string(1, '\0'), "\xCE\xB1", "\xCF\x82", "\xCE\xAC", "\xE1\xBC\x80", "\xE1\xBF\xB7",
+        "\xE2\x80\x99", "\xC2\xB7", "\xDF\xBF", "\xEE\x80\x80", "\xEF\xBF\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF",
+        // the rare and the wrong: four bytes, cut short, stray, overlong, surrogate, out of range
+        "\xF0\x9D\x90\x80", "\xCE", "\xE1\xBC", "\xE1", "\x80", "\xBF", "\xC0\xAF", "\xC1\xBF", "\xE0\x80\x80",
+        "\xE0\x9F\xBF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF5", "\xFF", "\xF0\x9D", "\xC2"};
+    const std::size_t courants = 16;  // the first ones: valid characters of one to three bytes
+    std::mt19937 alea(12345);
+    for (int essai = 0; essai < 30000; ++essai) {
+        std::string texte;
+        const std::size_t longueur = alea() % 200, rares = 1 + alea() % 40;
+        while (texte.size() < longueur)
+            texte += morceaux[alea() % rares == 0 ? alea() % morceaux.size() : alea() % courants];
+        const std::vector<unsigned char> octets(texte.begin(), texte.end());
+        for (const bool strict : {false, true}) {
+            std::vector<char16_t> sortie(octets.size());
+            const ResultatUtf8 r = DecoderMorceauUtf8(octets.data(), octets.size(), sortie.data(), strict);
+            std::u16string attendu;
+            const ResultatUtf8 a = decoderPasAPas(texte, attendu, strict);
+            ASSERT_EQ(std::u16string(sortie.data(), r.ecrites), attendu) << "essai " << essai << " strict " << strict;
+            ASSERT_EQ(r.lus, a.lus) << "essai " << essai;
+            ASSERT_EQ(r.invalide, a.invalide) << "essai " << essai;
+        }
     }
 }

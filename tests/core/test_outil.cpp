@@ -138,11 +138,15 @@ TEST(Outil, EndlessInputEndsWithAFrenchMessage) {
     if (kSousSanitiseur) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
     DossierTemporaire d;
     const std::pair<std::string, std::string> cas[] = {
-        // Standard input from it reads the same way (8 GB each time: one case is enough).
+        // Standard input from it reads the same way (one case is enough).
         {commandeListe({"/dev/zero"}), "/dev/zero"},
     };
     for (const auto& [commande, message] : cas) {
-        const Resultat r = shell(d, "ulimit -v 200000; " + commande);
+        // The limit lowered to 64 Mi units (a test-only variable), still well past what the
+        // reader keeps of an input that may have to be read again (16 MiB): the path to the
+        // limit is the one of 4 Gi units, in megabytes instead of gigabytes. Held whole, those
+        // units alone would need 128 MiB, more than the address space allowed.
+        const Resultat r = shell(d, "ulimit -v 120000; PELVARO_ESSAI_LIMITE_UNITES=67108864 " + commande);
         EXPECT_EQ(r.code, 1) << commande;
         // NUL is no letter: the text is cut into slices as it comes, and only its length stops it.
         EXPECT_EQ(r.erreurs, "pelvaro-liste : Impossible de lire le fichier « " + message +

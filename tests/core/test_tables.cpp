@@ -259,3 +259,18 @@ TEST(Tables, RanksOrderLettersAsTheirDisplayCodesAndNeutralLetters) {
         }
     }
 }
+
+// The letters of 64 units at once (vector code where the processor has it) are those of the
+// unit-by-unit test: every unit value, at every position of a group, with its neighbours.
+TEST(Tables, LettersOfSixtyFourUnitsAreTheLettersOfEachUnit) {
+    std::vector<char16_t> groupe(64);
+    for (unsigned base = 0; base < 65536; base += 64)
+        for (unsigned decalage = 0; decalage < 64; decalage += 7) {
+            std::uint64_t attendu = 0;
+            for (unsigned j = 0; j < 64; ++j) {
+                groupe[j] = static_cast<char16_t>(base + (j + decalage) % 64);
+                attendu |= std::uint64_t{EstLettre(groupe[j])} << j;
+            }
+            ASSERT_EQ(Lettres64(groupe.data()), attendu) << "from U+" << std::hex << base << " shifted " << decalage;
+        }
+}
