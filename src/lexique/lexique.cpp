@@ -1,6 +1,7 @@
 #include "lexique/lexique.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zstd.h>
@@ -105,7 +106,7 @@ struct Lexique::Donnees {
     // lexicon built here, in the unpacked file itself (`bloc`) for one that was loaded.
     const char16_t* unites = nullptr;
     std::u16string unitesConstruites;
-    std::unique_ptr<char[]> bloc;
+    std::shared_ptr<const char> bloc;  // new[]'d, or the file mapped
     std::vector<std::uint32_t> formes{0};    // nbFormes + 1 starts
     std::vector<std::uint32_t> entreesF{0};  // nbFormes + 1 first entries
     std::vector<std::uint32_t> cles;         // nbCles × (debut, longueur)
@@ -209,7 +210,7 @@ struct Lexique::Donnees {
 
     std::string serialiser() const;
     // Reads the unpacked file, which it keeps (the strings stay in it). Throws Endommage.
-    void deserialiser(std::unique_ptr<char[]> octets, std::size_t taille);
+    void deserialiser(std::shared_ptr<const char> octets, std::size_t taille);
 };
 
 std::uint64_t EntreeLexique::poidsTotal() const {
@@ -448,7 +449,7 @@ std::string Lexique::Donnees::serialiser() const {
     return octets;
 }
 
-void Lexique::Donnees::deserialiser(std::unique_ptr<char[]> tout, std::size_t taille) {
+void Lexique::Donnees::deserialiser(std::shared_ptr<const char> tout, std::size_t taille) {
     std::string_view octets(tout.get(), taille);
     if (octets.size() < kNbEntete * 4) throw Endommage{};
     std::uint32_t e[kNbEntete];
@@ -583,10 +584,10 @@ Lexique Lexique::DepuisOctets(std::string_view octets, const std::string& nom) {
         clair.reset(new char[taille]);
         if (taille > 0) std::memcpy(clair.get(), octets.data(), taille);
     }
-    return DepuisBloc(std::move(clair), taille, nom);
+    return DepuisBloc(std::shared_ptr<const char>(clair.release(), std::default_delete<const char[]>()), taille, nom);
 }
 
-Lexique Lexique::DepuisBloc(std::unique_ptr<char[]> bloc, std::size_t taille, const std::string& nom) {
+Lexique Lexique::DepuisBloc(std::shared_ptr<const char> bloc, std::size_t taille, const std::string& nom) {
     Lexique lex;
     try {
         lex.d_->deserialiser(std::move(bloc), taille);
@@ -599,7 +600,7 @@ Lexique Lexique::DepuisBloc(std::unique_ptr<char[]> bloc, std::size_t taille, co
 Lexique Lexique::Charger(const std::string& chemin) {
     const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) LeverErreurFichier(kLecture, chemin, RaisonSysteme(errno));
-    std::unique_ptr<char[]> octets;
+    std::shared_ptr<const char> octets;
     std::size_t taille = 0;
     try {
         struct stat st {};
@@ -607,15 +608,30 @@ Lexique Lexique::Charger(const std::string& chemin) {
         if (S_ISDIR(st.st_mode)) LeverErreurFichier(kLecture, chemin, RaisonSysteme(EISDIR));
         if (!S_ISREG(st.st_mode) || st.st_size > (std::int64_t{1} << 32))
             LeverErreurFichier(kLecture, chemin, "ce n'est pas un lexique de Pelvaro, ou il est endommagé");
-        // Read straight into the block the lexicon keeps: no copy of an uncompressed file.
         const auto prevue = static_cast<std::size_t>(st.st_size);
-        octets.reset(new char[prevue]);
-        while (taille < prevue) {
-            const ssize_t r = ::read(fd, octets.get() + taille, prevue - taille);
-            if (r < 0 && errno == EINTR) continue;
-            if (r < 0) LeverErreurFichier(kLecture, chemin, RaisonSysteme(errno));
-            if (r == 0) break;  // shorter than announced: the checks below refuse it
-            taille += static_cast<std::size_t>(r);
+#if defined(MAP_POPULATE)
+        // Mapped, all pages at once: the lexicon is used where the system keeps the file, with
+        // no copy and no fresh memory to fault in (which a text being read at the same time
+        // would wait on).
+        if (prevue > 0) {
+            void* p = ::mmap(nullptr, prevue, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (p != MAP_FAILED) {
+                octets.reset(static_cast<const char*>(p), [prevue](const char* q) { ::munmap(const_cast<char*>(q), prevue); });
+                taille = prevue;
+            }
+        }
+#endif
+        if (!octets) {
+            // Read straight into the block the lexicon keeps: no copy of an uncompressed file.
+            char* bloc = new char[prevue];
+            octets.reset(bloc, std::default_delete<const char[]>());
+            while (taille < prevue) {
+                const ssize_t r = ::read(fd, bloc + taille, prevue - taille);
+                if (r < 0 && errno == EINTR) continue;
+                if (r < 0) LeverErreurFichier(kLecture, chemin, RaisonSysteme(errno));
+                if (r == 0) break;  // shorter than announced: the checks below refuse it
+                taille += static_cast<std::size_t>(r);
+            }
         }
     } catch (...) {
         ::close(fd);

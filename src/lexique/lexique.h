@@ -113,7 +113,7 @@ private:
     };
     Plage plage(std::u16string_view formeNfc) const;
     ReponseLexique reponse(EtapeRecherche etape, std::uint32_t debut, std::uint32_t fin) const;
-    static Lexique DepuisBloc(std::unique_ptr<char[]> bloc, std::size_t taille, const std::string& nom);
+    static Lexique DepuisBloc(std::shared_ptr<const char> bloc, std::size_t taille, const std::string& nom);
     struct Donnees;
     std::unique_ptr<Donnees> d_;
     std::shared_ptr<const Devineur> devineur_;
