@@ -609,7 +609,7 @@ Lexique Lexique::Charger(const std::string& chemin) {
         if (!S_ISREG(st.st_mode) || st.st_size > (std::int64_t{1} << 32))
             LeverErreurFichier(kLecture, chemin, "ce n'est pas un lexique de Pelvaro, ou il est endommagé");
         const auto prevue = static_cast<std::size_t>(st.st_size);
-#if defined(MAP_POPULATE)
+#if defined(MAP_POPULATE) && !defined(__EMSCRIPTEN__)
         // Mapped, all pages at once: the lexicon is used where the system keeps the file, with
         // no copy and no fresh memory to fault in (which a text being read at the same time
         // would wait on).
