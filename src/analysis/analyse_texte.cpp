@@ -17,8 +17,11 @@ AnalyseTranches::AnalyseTranches(ListeOccurrences& liste, std::function<void(std
 AnalyseTranches::~AnalyseTranches() { arreter(true); }
 
 void AnalyseTranches::annoncer(std::size_t unites) {
+    // With the second thread at work (the next file of several), the list is that thread's:
+    // sizing it here would move its records under it. The thread sizes it lot by lot.
+    if (fil_.joinable()) return;
     liste_.prevoir(unites);
-    if (unites < SeuilSecondFil || std::thread::hardware_concurrency() < 2 || fil_.joinable()) return;
+    if (unites < SeuilSecondFil || std::thread::hardware_concurrency() < 2) return;
     try {
         fil_ = std::thread([this] { ajouterLots(); });
     } catch (const std::system_error&) {
