@@ -11,6 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 racine=$PWD
 build_dir=${PACKAGE_BUILD_DIR:-build-package}
+case $build_dir in /*) ;; *) build_dir=$racine/$build_dir ;; esac  # relative to the project
 corpus=${PELVARO_CORPUS_DIR:-$racine/../shared/corpus}
 build_only=0
 [[ ${1:-} == --build-only ]] && build_only=1
@@ -50,7 +51,7 @@ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DPELVARO_BUILD_BENCH=OFF 
 cmake --build "$build_dir" -j "$(nproc)"
 (cd "$build_dir" && cpack -G DEB >/dev/null)
 version=$(sed -n 's/^#define PELVARO_VERSION "\(.*\)"$/\1/p' "$build_dir/generated/version.h")
-deb="$racine/$build_dir/pelvaro_${version}_$(dpkg --print-architecture).deb"
+deb="$build_dir/pelvaro_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || echec "no package at $deb"
 echo "$deb ($(du -k "$deb" | cut -f1) KiB)"
 [ $build_only -eq 1 ] && exit 0
