@@ -262,18 +262,7 @@ EMSCRIPTEN_KEEPALIVE const char* pv_statistiques() {
             resultat = TexteStatistiques(s);
             resultat += '\0';
             for (const FormeFrequente& f : s.plusFrequentes) {
-                for (char16_t u : f.forme) {  // forms hold BMP letters only
-                    if (u < 0x80) {
-                        resultat += static_cast<char>(u);
-                    } else if (u < 0x800) {
-                        resultat += static_cast<char>(0xC0 | (u >> 6));
-                        resultat += static_cast<char>(0x80 | (u & 0x3F));
-                    } else {
-                        resultat += static_cast<char>(0xE0 | (u >> 12));
-                        resultat += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-                        resultat += static_cast<char>(0x80 | (u & 0x3F));
-                    }
-                }
+                resultat += Utf8De(f.forme);
                 resultat += '\t' + std::to_string(f.nbAttestations) + '\t';
                 char part[32];
                 std::snprintf(part, sizeof part, "%.2f", f.part);

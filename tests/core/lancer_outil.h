@@ -35,6 +35,18 @@ inline std::string commandeListe(const std::vector<std::string>& arguments) {
     return commande;
 }
 
+// A text of 331,776 different forms (every four-letter word of α..ω), 3.3 MB in UTF-16: its list
+// of forms is about 15 MB, its list of codes about 10 MB.
+inline std::string texteDeFormesDifferentes() {
+    std::u16string texte;
+    for (char16_t a = u'α'; a <= u'ω'; ++a)
+        for (char16_t b = u'α'; b <= u'ω'; ++b)
+            for (char16_t c = u'α'; c <= u'ω'; ++c)
+                for (char16_t e = u'α'; e <= u'ω'; ++e)
+                    if (a != u'ς' && b != u'ς' && c != u'ς' && e != u'ς') texte += std::u16string{a, b, c, e, u' '};
+    return FichierUtf16(texte);
+}
+
 // Runs a shell command line; its standard output and error are captured unless it sends
 // them elsewhere itself.
 inline Resultat shell(const DossierTemporaire& d, const std::string& commande) {

@@ -10,6 +10,7 @@
 #include "analysis/occurrences.h"
 #include "fichier_temporaire.h"
 #include "lecture/chargement.h"
+#include "lexique/normalisation.h"
 
 using namespace pelvaro;
 
@@ -33,23 +34,6 @@ Liste lister(const ListeOccurrences& l) {
     r.blocs = l.nbBlocsComplets();
     r.sommeBlocs = l.sommeFormesBlocs();
     return r;
-}
-
-std::string utf8(std::u16string_view t) {
-    std::string s;
-    for (char16_t c : t) {  // the texts here hold no surrogates
-        if (c < 0x80) {
-            s += static_cast<char>(c);
-        } else if (c < 0x800) {
-            s += static_cast<char>(0xC0 | (c >> 6));
-            s += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            s += static_cast<char>(0xE0 | (c >> 12));
-            s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            s += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return s;
 }
 
 std::string utf32(std::u16string_view t) {
@@ -81,9 +65,9 @@ TEST(AnalyseFichiers, ManyFilesGiveTheListOfOneAfterTheOther) {
         std::string octets;
         switch (i % 4) {
             case 0: octets = FichierUtf16(part); break;
-            case 1: octets = utf8(part); break;
+            case 1: octets = Utf8De(part); break;
             case 2: octets = utf32(part); break;
-            default: octets = "\xEF\xBB\xBF" + utf8(part); break;
+            default: octets = "\xEF\xBB\xBF" + Utf8De(part); break;
         }
         fichiers.push_back(d.ecrire(nom.substr(nom.rfind('/') + 1), octets));
     }
@@ -120,7 +104,7 @@ TEST(AnalyseFichiers, WarningsNameTheirFile) {
 TEST(AnalyseFichiers, ALateInvalidByteStartsTheTextOverAsUtf16) {
     const std::u16string texte = texteReel();
     std::string octets;
-    while (octets.size() < 3'000'000) octets += utf8(texte);
+    while (octets.size() < 3'000'000) octets += Utf8De(texte);
     if (octets.size() % 2) octets += ' ';
     octets += "\xCE\x20";  // a lead byte without its continuation; as UTF-16, U+20CE
     std::u16string commeUtf16(octets.size() / 2, u'\0');

@@ -22,17 +22,6 @@ constexpr bool kSousSanitiseur =
     false;
 #endif
 
-// A text of 331,776 different forms (every four-letter word of α..ω), 3.3 MB in UTF-16.
-std::string texteDeFormesDifferentes() {
-    std::u16string texte;
-    for (char16_t a = u'α'; a <= u'ω'; ++a)
-        for (char16_t b = u'α'; b <= u'ω'; ++b)
-            for (char16_t c = u'α'; c <= u'ω'; ++c)
-                for (char16_t e = u'α'; e <= u'ω'; ++e)
-                    if (a != u'ς' && b != u'ς' && c != u'ς' && e != u'ς') texte += std::u16string{a, b, c, e, u' '};
-    return FichierUtf16(texte);
-}
-
 }  // namespace
 
 TEST(Outil, PrintsTheListAsUtf8AndASummary) {

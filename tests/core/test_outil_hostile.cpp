@@ -21,18 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A text of 331,776 different forms (every four-letter word of α..ω), 3.3 MB in UTF-16: its list
-// of forms is about 15 MB, its list of codes about 10 MB.
-std::string texteDeFormesDifferentes() {
-    std::u16string texte;
-    for (char16_t a = u'α'; a <= u'ω'; ++a)
-        for (char16_t b = u'α'; b <= u'ω'; ++b)
-            for (char16_t c = u'α'; c <= u'ω'; ++c)
-                for (char16_t e = u'α'; e <= u'ω'; ++e)
-                    if (a != u'ς' && b != u'ς' && c != u'ς' && e != u'ς') texte += std::u16string{a, b, c, e, u' '};
-    return FichierUtf16(texte);
-}
-
 // pelvaro-liste started directly (no shell: a shell's background job would ignore SIGINT and
 // SIGQUIT), its standard input a pipe that the test feeds and closes when it likes, so that the
 // run can be held "while the texts are read".

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 class ReglagesIsoles {
@@ -18,3 +19,12 @@ public:
 private:
     QTemporaryDir dossier_;
 };
+
+// The user's home, settings and data folder (the personal lexicon's) in `maison`, for the whole
+// test run.
+inline void IsolerMaison(const QTemporaryDir& maison) {
+    qputenv("HOME", maison.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (maison.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (maison.path() + "/data").toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+}

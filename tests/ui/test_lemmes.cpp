@@ -19,6 +19,7 @@
 #include "fichier_temporaire.h"
 #include "lexique/lexique.h"
 #include "lexique/normalisation.h"
+#include "reglages_isoles.h"
 #include "session_vocabulaire.h"
 #include "ui/concordance/frm_concordance.h"
 #include "ui/lemmes/frm_lemmes.h"
@@ -85,10 +86,7 @@ class TestLemmes : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(maison_.isValid());
-        qputenv("HOME", maison_.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (maison_.path() + "/config").toUtf8());
-        qputenv("XDG_DATA_HOME", (maison_.path() + "/data").toUtf8());
-        QStandardPaths::setTestModeEnabled(true);
+        IsolerMaison(maison_);
         lexique_ = lexiqueDeTest(dossier_);
         qputenv("PELVARO_LEXIQUE", QByteArray::fromStdString(lexique_));
     }

@@ -12,6 +12,7 @@
 #include "fichier_temporaire.h"
 #include "lexique/devineur.h"
 #include "lexique/lexique.h"
+#include "reglages_isoles.h"
 #include "session_vocabulaire.h"
 #include "ui/lemmes/frm_lemmes.h"
 
@@ -68,10 +69,7 @@ class TestLemmesDevineur : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(maison_.isValid());
-        qputenv("HOME", maison_.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (maison_.path() + "/config").toUtf8());
-        qputenv("XDG_DATA_HOME", (maison_.path() + "/data").toUtf8());
-        QStandardPaths::setTestModeEnabled(true);
+        IsolerMaison(maison_);
         qputenv("PELVARO_LEXIQUE", QByteArray::fromStdString(lexiqueDeTest(dossier_)));
         QSettings().clear();
     }

@@ -3,6 +3,17 @@
 (() => {
   const $ = (id) => document.getElementById(id);
   const HAUTEUR_LIGNE = 24;
+
+  // A grid of n rows keeps in the page only the rows in view (and five on either side): sizes
+  // its scroll area, moves its rows' block to the first of them, and returns [first, end).
+  function lignesVisibles(n, hauteur, grille, defilement, lignes) {
+    $(hauteur).style.height = n * HAUTEUR_LIGNE + 'px';
+    $(grille).setAttribute('aria-rowcount', String(n));
+    const premiere = Math.max(0, Math.floor(defilement.scrollTop / HAUTEUR_LIGNE) - 5);
+    const derniere = Math.min(n, Math.ceil((defilement.scrollTop + defilement.clientHeight) / HAUTEUR_LIGNE) + 5);
+    lignes.style.transform = 'translateY(' + premiere * HAUTEUR_LIGNE + 'px)';
+    return [premiere, derniere];
+  }
   const LARGEUR_CONTEXTE = 30;
   const MAXIMUM_CONCORDANCE = 5000;  // lines shown; the count covers them all
 
@@ -94,11 +105,7 @@
   function dessiner() {
     if (!liste) return;
     const n = nbLignes();
-    $('hauteur').style.height = n * HAUTEUR_LIGNE + 'px';
-    $('grille').setAttribute('aria-rowcount', String(n));
-    const premiere = Math.max(0, Math.floor(defilement.scrollTop / HAUTEUR_LIGNE) - 5);
-    const derniere = Math.min(n, Math.ceil((defilement.scrollTop + defilement.clientHeight) / HAUTEUR_LIGNE) + 5);
-    lignes.style.transform = 'translateY(' + premiere * HAUTEUR_LIGNE + 'px)';
+    const [premiere, derniere] = lignesVisibles(n, 'hauteur', 'grille', defilement, lignes);
     const morceaux = [];
     for (let k = premiere; k < derniere; ++k) {
       const i = visibles ? visibles[k] : k;
@@ -257,11 +264,7 @@
   function dessinerLemmes() {
     if (!lemmes) return;
     const n = lemmes.length;
-    $('hauteurLemmes').style.height = n * HAUTEUR_LIGNE + 'px';
-    $('grilleLemmes').setAttribute('aria-rowcount', String(n));
-    const premiere = Math.max(0, Math.floor(defilementLemmes.scrollTop / HAUTEUR_LIGNE) - 5);
-    const derniere = Math.min(n, Math.ceil((defilementLemmes.scrollTop + defilementLemmes.clientHeight) / HAUTEUR_LIGNE) + 5);
-    lignesLemmes.style.transform = 'translateY(' + premiere * HAUTEUR_LIGNE + 'px)';
+    const [premiere, derniere] = lignesVisibles(n, 'hauteurLemmes', 'grilleLemmes', defilementLemmes, lignesLemmes);
     const morceaux = [];
     for (let k = premiere; k < derniere; ++k) {
       const [lemme, compte, nbFormes, statut, formes, regroupes] = lemmes[k].split('\t');
