@@ -21,11 +21,47 @@ bool egales(const char16_t* a, const char16_t* b, std::size_t n) {
     return true;
 }
 
+// The form p[debut, fin)'s first 8 units as two words (zeros past its end), and its hash. Up to
+// 8 units are read as two masked words when the text goes on far enough, which spares a loop
+// whose length the processor cannot guess.
+struct Tete {
+    std::uint64_t mots[2];
+    std::uint64_t empreinte;
+};
+inline __attribute__((always_inline)) Tete teteDans(const char16_t* p, std::size_t n, std::size_t debut, std::size_t fin) {
+    const std::size_t longueur = fin - debut;
+    Tete t;
+    if (debut + 8 > n) {
+        t.mots[0] = t.mots[1] = 0;
+        for (std::size_t j = 0; j < longueur && j < 8; ++j) t.mots[j / 4] |= std::uint64_t{p[debut + j]} << (16 * (j % 4));
+    } else {
+        std::memcpy(&t.mots[0], p + debut, sizeof t.mots[0]);
+        std::memcpy(&t.mots[1], p + debut + 4, sizeof t.mots[1]);
+        const MasquesTete& m = MasquesDe(longueur);
+        t.mots[0] &= m.mots[0];
+        t.mots[1] &= m.mots[1];
+    }
+    if (longueur <= 8 || fin + 4 > n) {
+        t.empreinte = ListeOccurrences::EmpreinteSuite(p + debut, longueur, t.mots[0], t.mots[1]);
+        return t;
+    }
+    // A longer form: the same hash as EmpreinteSuite, its words read whole and masked.
+    std::uint64_t h = ListeOccurrences::Melanger(ListeOccurrences::Melanger(0x9E3779B97F4A7C15ull ^ longueur, t.mots[0]), t.mots[1]);
+    for (std::size_t i = debut + 8; i < fin; i += 4) {
+        std::uint64_t mot;
+        std::memcpy(&mot, p + i, sizeof mot);
+        h = ListeOccurrences::Melanger(h, mot & MasquesDe(fin - i).mots[0]);
+    }
+    t.empreinte = ListeOccurrences::Finir(h);
+    return t;
+}
+
 // Forms found but not yet looked up: each one's bucket is prefetched when it is found and
 // looked up a few forms later, so that the dictionary's cache misses overlap the scan.
 class FileFormes {
 public:
     explicit FileFormes(ListeOccurrences& liste) : liste_(liste) {}
+    void ajouter(const char16_t* forme, std::size_t longueur, const Tete& t) { ajouter(forme, longueur, t.empreinte); }
     void ajouter(const char16_t* forme, std::size_t longueur, std::uint64_t empreinte) {
         liste_.prechauffer(empreinte);
         file_[fin_++ % kTaille] = {forme, longueur, empreinte};
@@ -55,26 +91,13 @@ private:
     std::size_t debut_ = 0, fin_ = 0;
 };
 
-// Hash of the form p[debut, fin): up to 8 units are read as two masked words when the text
-// goes on far enough, which spares a loop whose length the processor cannot guess.
-inline __attribute__((always_inline)) std::uint64_t empreinteDans(const char16_t* p, std::size_t n, std::size_t debut, std::size_t fin) {
-    const std::size_t longueur = fin - debut;
-    if (debut + 8 > n) return ListeOccurrences::Empreinte(p + debut, longueur);
-    std::uint64_t mot0, mot1;
-    std::memcpy(&mot0, p + debut, sizeof mot0);
-    std::memcpy(&mot1, p + debut + 4, sizeof mot1);
-    const std::size_t l0 = std::min<std::size_t>(longueur, 4), l1 = std::min<std::size_t>(longueur, 8) - l0;
-    mot0 &= l0 == 4 ? ~std::uint64_t{0} : (std::uint64_t{1} << (16 * l0)) - 1;
-    mot1 &= l1 == 4 ? ~std::uint64_t{0} : (std::uint64_t{1} << (16 * l1)) - 1;
-    return ListeOccurrences::EmpreinteSuite(p + debut, longueur, mot0, mot1);
-}
-
 // Keeps the forms found for a later ajouterTrouvees(), maybe on another thread.
 class Collecte {
 public:
     Collecte(const char16_t* texte, std::vector<FormeTrouvee>& formes) : texte_(texte), formes_(formes) {}
-    void ajouter(const char16_t* forme, std::size_t longueur, std::uint64_t empreinte) {
-        formes_.push_back({static_cast<std::uint32_t>(forme - texte_), static_cast<std::uint32_t>(longueur), empreinte});
+    void ajouter(const char16_t* forme, std::size_t longueur, const Tete& t) {
+        formes_.push_back({static_cast<std::uint32_t>(forme - texte_), static_cast<std::uint32_t>(longueur), t.empreinte,
+                           {t.mots[0], t.mots[1]}});
     }
     void vider() {}
 
@@ -124,7 +147,7 @@ void extraire(std::u16string_view texte, File& file, ObservateurProgression* obs
                 }
                 const std::size_t fin = b + static_cast<std::size_t>(std::countr_zero(fins));
                 fins &= fins - 1;
-                file.ajouter(p + debut, fin - debut, empreinteDans(p, n, debut, fin));
+                file.ajouter(p + debut, fin - debut, teteDans(p, n, debut, fin));
                 dansForme = false;
             }
             if (debuts != 0) {  // a form starts after the last end, and runs on
@@ -134,7 +157,7 @@ void extraire(std::u16string_view texte, File& file, ObservateurProgression* obs
         }
         pas = finPas;
     }
-    if (dansForme) file.ajouter(p + debut, n - debut, empreinteDans(p, n, debut, n));  // the end ends the last form
+    if (dansForme) file.ajouter(p + debut, n - debut, teteDans(p, n, debut, n));  // the end ends the last form
     file.vider();
     if constexpr (AvecObservateur) {
         if (file.nbOccurrences() != signale) obs->occurrencesTrouvees(file.nbOccurrences());
@@ -276,14 +299,18 @@ void ListeOccurrences::ajouterPlusieurs(std::u16string_view forme, std::uint64_t
 }
 
 std::uint32_t ListeOccurrences::nouvelleForme(const char16_t* forme, std::size_t longueur) {
-    const auto debut = static_cast<std::uint32_t>(arena_.size());
-    const char16_t enTete[kEnTete] = {};
-    arena_.insert(arena_.end(), enTete, enTete + kEnTete);
-    arena_.insert(arena_.end(), forme, forme + longueur);
-    ecrire(arena_.data() + debut, kLongueur, static_cast<std::uint32_t>(longueur));
-    debuts_.push_back(debut);
+    // The records end with kMarge zero units that the next record overwrites, so that the
+    // last one too can be read 8 units at a time.
+    const std::size_t debut = arena_.empty() ? 0 : arena_.size() - kMarge;
+    arena_.resize(debut + kEnTete + longueur + kMarge);
+    char16_t* r = arena_.data() + debut;
+    std::fill(r, r + kEnTete, char16_t{0});
+    std::copy(forme, forme + longueur, r + kEnTete);
+    std::fill(r + kEnTete + longueur, r + kEnTete + longueur + kMarge, char16_t{0});
+    ecrire(r, kLongueur, static_cast<std::uint32_t>(longueur));
+    debuts_.push_back(static_cast<std::uint32_t>(debut));
     nbUnites_ += longueur;
-    return debut;
+    return static_cast<std::uint32_t>(debut);
 }
 
 void ListeOccurrences::agrandirSeaux() {
@@ -300,13 +327,65 @@ void ListeOccurrences::agrandirSeaux() {
 }
 
 void ListeOccurrences::ajouterTrouvees(const char16_t* texte, const FormeTrouvee* formes, std::size_t nombre) {
-    // The same prefetching as the scan's queue: bucket eight forms ahead, record four ahead.
-    constexpr std::size_t kAvance = 8;
+    // The counters live in registers for the batch: written through the records' pointers they
+    // would be reloaded at every form. The same prefetching as the scan's queue: bucket eight
+    // forms ahead, record four ahead.
+    constexpr std::size_t kAvance = 32;
+    if (seaux_.empty()) agrandirSeaux();
+    std::uint32_t bloc = blocCourant_, reste = resteBloc_, formesBloc = formesBlocCourant_;
+    std::size_t nbBlocs = nbBlocs_;
+    std::uint64_t somme = sommeFormesBlocs_;
+    const std::uint64_t* seaux = seaux_.data();
+    std::size_t masque = seaux_.size() - 1;
+    char16_t* arena = arena_.data();
     for (std::size_t i = 0; i < nombre; ++i) {
-        if (i + kAvance < nombre) prechauffer(formes[i + kAvance].empreinte);
-        if (i + kAvance / 2 < nombre) prechaufferForme(formes[i + kAvance / 2].empreinte);
-        ajouter(texte + formes[i].debut, formes[i].longueur, formes[i].empreinte);
+        if (i + kAvance < nombre) __builtin_prefetch(seaux + (formes[i + kAvance].empreinte & masque));
+        if (i + kAvance / 2 < nombre) {
+            const std::uint64_t occupant = seaux[formes[i + kAvance / 2].empreinte & masque];
+            if (occupant != 0) __builtin_prefetch(arena + (static_cast<std::uint32_t>(occupant) - 1));
+        }
+        const FormeTrouvee& t = formes[i];
+        const char16_t* forme = texte + t.debut;
+        const std::uint64_t marque = t.empreinte & 0xFFFFFFFF00000000ull;
+        char16_t* r = nullptr;
+        for (std::size_t s = t.empreinte & masque;; s = (s + 1) & masque) {
+            const std::uint64_t occupant = seaux[s];
+            if (occupant == 0) break;
+            if ((occupant & 0xFFFFFFFF00000000ull) != marque) continue;
+            // The first 8 units against the words the scan kept, without a branch on the length
+            // (a record is followed by at least 8 readable units); only a longer form loops.
+            char16_t* c = arena + (static_cast<std::uint32_t>(occupant) - 1);
+            const MasquesTete& m = MasquesDe(t.longueur);
+            const std::uint64_t ecart = (lire(c, kLongueur) ^ t.longueur) | ((lire64(c, kEnTete) & m.mots[0]) ^ t.mots[0]) |
+                                        ((lire64(c, kEnTete + 4) & m.mots[1]) ^ t.mots[1]);
+            if (ecart == 0 && (t.longueur <= 8 || egales(c + kEnTete + 8, forme + 8, t.longueur - 8))) {
+                r = c;
+                break;
+            }
+        }
+        if (r == nullptr) {  // a new form: the table and the records may move
+            r = enregistrement(forme, t.longueur, t.empreinte);
+            seaux = seaux_.data();
+            masque = seaux_.size() - 1;
+            arena = arena_.data();
+        }
+        ecrire64(r, kCompte, lire64(r, kCompte) + 1);
+        formesBloc += lire(r, kBloc) != bloc;  // no branch: whether a form was seen in the chunk is anyone's guess
+        ecrire(r, kBloc, bloc);
+        if (--reste == 0) {
+            ++nbBlocs;
+            somme += formesBloc;
+            formesBloc = 0;
+            ++bloc;
+            reste = TailleBloc;
+        }
     }
+    nbOccurrences_ += nombre;
+    blocCourant_ = bloc;
+    resteBloc_ = reste;
+    formesBlocCourant_ = formesBloc;
+    nbBlocs_ = nbBlocs;
+    sommeFormesBlocs_ = somme;
 }
 
 void TrouverFormes(std::u16string_view texte, std::vector<FormeTrouvee>& formes) {

@@ -39,7 +39,29 @@ struct FormeTrouvee {
     std::uint32_t debut;
     std::uint32_t longueur;
     std::uint64_t empreinte;
+    std::uint64_t mots[2];  // the first 8 units, zeros past the form's end: most forms compare in two words
 };
+
+// Masks keeping the first min(n, 8) units of two words of 4 units.
+struct MasquesTete {
+    std::uint64_t mots[2];
+};
+inline const MasquesTete& MasquesDe(std::size_t longueur) {
+    static constexpr MasquesTete kMasques[9] = {
+        {{0, 0}},
+        {{0xFFFF, 0}},
+        {{0xFFFFFFFF, 0}},
+        {{0xFFFFFFFFFFFF, 0}},
+        {{~std::uint64_t{0}, 0}},
+        {{~std::uint64_t{0}, 0xFFFF}},
+        {{~std::uint64_t{0}, 0xFFFFFFFF}},
+        {{~std::uint64_t{0}, 0xFFFFFFFFFFFF}},
+        {{~std::uint64_t{0}, ~std::uint64_t{0}}},
+    };
+    // min(longueur, 8) without a branch: lengths are anyone's guess
+    const std::size_t k = 8 ^ ((longueur ^ 8) & (std::size_t{0} - static_cast<std::size_t>(longueur < 8)));
+    return kMasques[k];
+}
 
 // The distinct forms of one or more texts with their counts. Each distinct form is stored once
 // (interned); the occurrences themselves are only counted, in text order.
@@ -106,8 +128,9 @@ public:
             for (std::size_t j = 0; j < 4 && i + j < longueur; ++j) mot |= std::uint64_t{forme[i + j]} << (16 * j);
             h = Melanger(h, mot);
         }
-        return (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull;
+        return Finir(h);
     }
+    static std::uint64_t Finir(std::uint64_t h) { return (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull; }
     static std::uint64_t Melanger(std::uint64_t h, std::uint64_t mot) {
         h = (h ^ mot) * 0xD6E8FEB86659FD93ull;
         return h ^ (h >> 32);
@@ -117,6 +140,7 @@ private:
     // A record in arena_: compte (four units), dernier bloc vu, longueur (two units each), then
     // the units.
     static constexpr std::size_t kCompte = 0, kBloc = 4, kLongueur = 6, kEnTete = 8;
+    static constexpr std::size_t kMarge = 8;  // zero units after the last record
     static std::uint32_t lire(const char16_t* r, std::size_t champ) {
         std::uint32_t v;
         std::memcpy(&v, r + champ, sizeof v);

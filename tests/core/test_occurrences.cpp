@@ -217,3 +217,40 @@ TEST(Occurrences, DistinctFormsPerFullChunkOfAThousand) {
     EXPECT_EQ(l.nbBlocsComplets(), 2u);
     EXPECT_EQ(l.sommeFormesBlocs(), 8u);
 }
+
+// The second thread's path (forms found first, added in batches later) must give the list the
+// one-thread scan gives: forms alike in their first 8 units, long forms at the very end of the
+// text, and enough forms to grow the hash table.
+TEST(Occurrences, FormsFoundThenAddedInBatchesGiveTheOneThreadList) {
+    std::u16string croissance;
+    for (int i = 0; i < 5000; ++i) {
+        std::u16string f;
+        for (int n = i; n >= 0; n = n / 24 - 1) f += static_cast<char16_t>(u'α' + n % 24);
+        croissance += f + u"ικλμνξοπ " + f + u" ";
+    }
+    const std::u16string textes[] = {
+        u"αβγδεζηθ αβγδεζηθι αβγδεζηθκ αβγδεζη αβγδεζηθ αβγδεζηθικλμ αβγδεζηθικλμν αβγδεζηθικλμνξοπρ",
+        u"α αβ αβγ αβγδ αβγδε αβ α αβγδ αβγδ αβγδεζηθικλμνξοπ αβγδεζηθικλμνξοπ",
+        u"λόγος λόγου λόγοι λογογράφος λογογράφοι λογογράφου λογογράφος",
+        u"ἀντιλαμβάνεσθαι ἀντιλαμβάνεσθε ἀντιλαμβάνεσθαι",  // ends inside the last form
+        croissance,
+    };
+    for (const std::u16string& t : textes) {
+        const ListeOccurrences seule = ExtraireOccurrences(t);
+        std::vector<FormeTrouvee> formes;
+        TrouverFormes(t, formes);
+        ListeOccurrences parLots;
+        parLots.prevoir(t.size());
+        const std::size_t moitie = formes.size() / 2;
+        parLots.ajouterTrouvees(t.data(), formes.data(), moitie);
+        parLots.ajouterTrouvees(t.data(), formes.data() + moitie, formes.size() - moitie);
+        const std::string cas = std::string("text of ") + std::to_string(t.size()) + " units";
+        EXPECT_EQ(comptes(parLots), comptes(seule)) << cas;
+        EXPECT_EQ(parLots.nbOccurrences(), seule.nbOccurrences()) << cas;
+        EXPECT_EQ(parLots.nbBlocsComplets(), seule.nbBlocsComplets()) << cas;
+        EXPECT_EQ(parLots.sommeFormesBlocs(), seule.sommeFormesBlocs()) << cas;
+        // A form added one at a time (its hash computed from scratch) finds its record.
+        for (std::uint32_t f = 0; f < parLots.nbFormes(); ++f) parLots.ajouter(parLots.forme(f));
+        EXPECT_EQ(parLots.nbFormes(), seule.nbFormes()) << cas;
+    }
+}
