@@ -46,7 +46,7 @@ inline __attribute__((always_inline)) Tete teteDans(const char16_t* p, std::size
         return t;
     }
     // A longer form: the same hash as EmpreinteSuite, its words read whole and masked.
-    std::uint64_t h = ListeOccurrences::Melanger(ListeOccurrences::Melanger(0x9E3779B97F4A7C15ull ^ longueur, t.mots[0]), t.mots[1]);
+    std::uint64_t h = ListeOccurrences::Debuter(longueur, t.mots[0], t.mots[1]);
     for (std::size_t i = debut + 8; i < fin; i += 4) {
         std::uint64_t mot;
         std::memcpy(&mot, p + i, sizeof mot);

@@ -122,13 +122,19 @@ public:
     // The same, given the first two words.
     static std::uint64_t EmpreinteSuite(const char16_t* forme, std::size_t longueur, std::uint64_t mot0,
                                         std::uint64_t mot1) {
-        std::uint64_t h = Melanger(Melanger(0x9E3779B97F4A7C15ull ^ longueur, mot0), mot1);
+        std::uint64_t h = Debuter(longueur, mot0, mot1);
         for (std::size_t i = 8; i < longueur; i += 4) {
             std::uint64_t mot = 0;
             for (std::size_t j = 0; j < 4 && i + j < longueur; ++j) mot |= std::uint64_t{forme[i + j]} << (16 * j);
             h = Melanger(h, mot);
         }
         return Finir(h);
+    }
+    // The first 8 units in two independent products, which the processor runs side by side.
+    // Only the top bits of a product depend on every unit: folded down, they make the table's
+    // index (its low bits), and the high half is left whole for the records' marks.
+    static std::uint64_t Debuter(std::size_t longueur, std::uint64_t mot0, std::uint64_t mot1) {
+        return (mot0 ^ longueur) * 0x9E3779B97F4A7C15ull + mot1 * 0xD6E8FEB86659FD93ull;
     }
     static std::uint64_t Finir(std::uint64_t h) { return (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull; }
     static std::uint64_t Melanger(std::uint64_t h, std::uint64_t mot) {
