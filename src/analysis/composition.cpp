@@ -4,7 +4,12 @@
 #include <unicode/unorm2.h>
 #endif
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -17,18 +22,37 @@
 namespace pelvaro {
 namespace {
 
+#if defined(__SSE2__)
+// One bit per combining mark among 16 units: (u - 0x300) < 0x70 unsigned, as a signed compare
+// of u + 0x7D00 with 0x8070.
+inline unsigned marques16(const char16_t* p) noexcept {
+    const __m128i decale = _mm_set1_epi16(0x7D00), limite = _mm_set1_epi16(static_cast<short>(0x8070));
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+    const __m128i ma = _mm_cmplt_epi16(_mm_add_epi16(a, decale), limite);
+    const __m128i mb = _mm_cmplt_epi16(_mm_add_epi16(b, decale), limite);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ma, mb)));
+}
+#endif
+
 // Index of the first combining mark at or after `debut`, or the size of the text. Whole blocks
-// of fixed length go through a branchless loop that the compiler vectorises.
+// go through a branchless test; with SSE2 the block's bits also give the mark's place, so a text
+// with a mark every few hundred units (elisions) is not walked unit by unit.
 std::size_t ChercherMarque(std::u16string_view texte, std::size_t debut) noexcept {
-    constexpr std::size_t kBloc = 32;
     const char16_t* p = texte.data();
     const std::size_t n = texte.size();
     std::size_t i = debut;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16)
+        if (const unsigned m = marques16(p + i)) return i + static_cast<std::size_t>(std::countr_zero(m));
+#else
+    constexpr std::size_t kBloc = 32;
     for (; i + kBloc <= n; i += kBloc) {
         std::uint16_t trouve = 0;  // as wide as a unit, so that the OR stays in 16-bit lanes
         for (std::size_t k = 0; k < kBloc; ++k) trouve |= static_cast<std::uint16_t>(EstMarqueCombinante(p[i + k]));
         if (trouve) break;
     }
+#endif
     for (; i < n; ++i) {
         if (EstMarqueCombinante(p[i])) return i;
     }

@@ -170,6 +170,14 @@ TEST(Composition, FindsAMarkWhereverItStands) {
             EXPECT_EQ(Code(EnPlace(texte)), Code(attendu)) << longueur << " " << i;
         }
     }
+    // Several marks in one block: each is found after the one before.
+    std::u16string texte, attendu;
+    for (int k = 0; k < 20; ++k) {
+        texte += k % 2 ? u"ὰ " : u"αὰ";
+        attendu += k % 2 ? u"ὰ " : u"αὰ";
+    }
+    EXPECT_EQ(Code(ComposerLettres(texte)), Code(attendu));
+    EXPECT_EQ(Code(EnPlace(texte)), Code(attendu));
 }
 
 // No letter carries more than 16 marks: a longer run stays as it is, so that a hostile text of
