@@ -299,18 +299,16 @@ void ListeOccurrences::ajouterPlusieurs(std::u16string_view forme, std::uint64_t
 }
 
 std::uint32_t ListeOccurrences::nouvelleForme(const char16_t* forme, std::size_t longueur) {
-    // The records end with kMarge zero units that the next record overwrites, so that the
-    // last one too can be read 8 units at a time.
-    const std::size_t debut = arena_.empty() ? 0 : arena_.size() - kMarge;
-    arena_.resize(debut + kEnTete + longueur + kMarge);
+    // Units past a short form's end are zeros up to 8, so that its first 8 units compare in two
+    // words without masks.
+    const auto debut = static_cast<std::uint32_t>(arena_.size());
+    arena_.resize(debut + kEnTete + std::max<std::size_t>(longueur, 8));
     char16_t* r = arena_.data() + debut;
-    std::fill(r, r + kEnTete, char16_t{0});
     std::copy(forme, forme + longueur, r + kEnTete);
-    std::fill(r + kEnTete + longueur, r + kEnTete + longueur + kMarge, char16_t{0});
     ecrire(r, kLongueur, static_cast<std::uint32_t>(longueur));
-    debuts_.push_back(static_cast<std::uint32_t>(debut));
+    debuts_.push_back(debut);
     nbUnites_ += longueur;
-    return static_cast<std::uint32_t>(debut);
+    return debut;
 }
 
 void ListeOccurrences::agrandirSeaux() {
@@ -353,11 +351,10 @@ void ListeOccurrences::ajouterTrouvees(const char16_t* texte, const FormeTrouvee
             if (occupant == 0) break;
             if ((occupant & 0xFFFFFFFF00000000ull) != marque) continue;
             // The first 8 units against the words the scan kept, without a branch on the length
-            // (a record is followed by at least 8 readable units); only a longer form loops.
+            // (both are zeros past a short form's end); only a longer form loops.
             char16_t* c = arena + (static_cast<std::uint32_t>(occupant) - 1);
-            const MasquesTete& m = MasquesDe(t.longueur);
-            const std::uint64_t ecart = (lire(c, kLongueur) ^ t.longueur) | ((lire64(c, kEnTete) & m.mots[0]) ^ t.mots[0]) |
-                                        ((lire64(c, kEnTete + 4) & m.mots[1]) ^ t.mots[1]);
+            const std::uint64_t ecart = (lire(c, kLongueur) ^ t.longueur) | (lire64(c, kEnTete) ^ t.mots[0]) |
+                                        (lire64(c, kEnTete + 4) ^ t.mots[1]);
             if (ecart == 0 && (t.longueur <= 8 || egales(c + kEnTete + 8, forme + 8, t.longueur - 8))) {
                 r = c;
                 break;

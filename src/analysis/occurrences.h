@@ -136,7 +136,7 @@ public:
     static std::uint64_t Debuter(std::size_t longueur, std::uint64_t mot0, std::uint64_t mot1) {
         return (mot0 ^ longueur) * 0x9E3779B97F4A7C15ull + mot1 * 0xD6E8FEB86659FD93ull;
     }
-    static std::uint64_t Finir(std::uint64_t h) { return (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull; }
+    static std::uint64_t Finir(std::uint64_t h) { return h ^ (h >> 40); }
     static std::uint64_t Melanger(std::uint64_t h, std::uint64_t mot) {
         h = (h ^ mot) * 0xD6E8FEB86659FD93ull;
         return h ^ (h >> 32);
@@ -144,9 +144,8 @@ public:
 
 private:
     // A record in arena_: compte (four units), dernier bloc vu, longueur (two units each), then
-    // the units.
+    // the units, followed by zeros up to 8 units.
     static constexpr std::size_t kCompte = 0, kBloc = 4, kLongueur = 6, kEnTete = 8;
-    static constexpr std::size_t kMarge = 8;  // zero units after the last record
     static std::uint32_t lire(const char16_t* r, std::size_t champ) {
         std::uint32_t v;
         std::memcpy(&v, r + champ, sizeof v);
