@@ -1,7 +1,7 @@
 #include "tables/tables_grecques.h"
 
-// The vector classification is x86 only, chosen at run time (AVX2 is not in the x86-64
-// baseline); every other target, the browser build included, classifies unit by unit.
+// The vector classification is x86 only, chosen at run time (AVX2 and AVX-512 are not in the
+// x86-64 baseline); every other target, the browser build included, classifies unit by unit.
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #define PELVARO_LETTRES_AVX2 1
 #include <immintrin.h>
@@ -269,14 +269,80 @@ __attribute__((target("avx2"))) std::uint64_t lettresAvx2(const char16_t* u) noe
     static const CartesAvx2 c = cartesAvx2();
     return std::uint64_t{trenteDeuxAvx2(c, u)} | std::uint64_t{trenteDeuxAvx2(c, u + 32)} << 32;
 }
+
+// The same with AVX-512 and its byte permutation across the register: 32 units per register,
+// one permutation per block finds the map's byte, and the letters come out as a mask, without
+// blends or packing: a third of the AVX2 path's instructions.
+#define PELVARO_CIBLE_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+struct CartesAvx512 {
+    __m512i cartes[3];  // each block's 32-byte map, twice
+};
+
+PELVARO_CIBLE_AVX512 CartesAvx512 cartesAvx512() noexcept {
+    CartesAvx512 c;
+    for (int k = 0; k < 3; ++k) {
+        alignas(64) unsigned char o[64];
+        for (unsigned j = 0; j < 64; ++j)
+            o[j] = static_cast<unsigned char>(BitsLettres[(kBlocs[k] << 2) + (j % 32) / 8] >> (8 * (j % 8)));
+        c.cartes[k] = _mm512_load_si512(o);
+    }
+    return c;
+}
+
+PELVARO_CIBLE_AVX512 __attribute__((always_inline)) inline std::uint32_t trenteDeuxAvx512(const CartesAvx512& c,
+                                                                                          const char16_t* v) noexcept {
+    const __m512i puissances = _mm512_set1_epi64(static_cast<long long>(0x8040201008040201ull));
+    const __m512i x = _mm512_loadu_si512(v);
+    const __m512i haut = _mm512_srli_epi16(x, 8), bas = _mm512_and_si512(x, _mm512_set1_epi16(0xFF));
+    const __m512i octet = _mm512_srli_epi16(bas, 3);  // 0..31 in each unit's low byte
+    __m512i carte = _mm512_setzero_si512();
+    for (int k = 0; k < 3; ++k)
+        carte = _mm512_mask_mov_epi16(carte, _mm512_cmpeq_epi16_mask(haut, _mm512_set1_epi16(static_cast<short>(kBlocs[k]))),
+                                      _mm512_maskz_permutexvar_epi8(~__mmask64{0}, octet, c.cartes[k]));
+    const __m512i bit = _mm512_shuffle_epi8(puissances, _mm512_and_si512(bas, _mm512_set1_epi16(7)));
+    return static_cast<std::uint32_t>(_mm512_test_epi16_mask(_mm512_and_si512(carte, bit), _mm512_set1_epi16(0xFF)));
+}
+
+PELVARO_CIBLE_AVX512 std::uint64_t lettresAvx512(const char16_t* u) noexcept {
+    static const CartesAvx512 c = cartesAvx512();
+    return std::uint64_t{trenteDeuxAvx512(c, u)} | std::uint64_t{trenteDeuxAvx512(c, u + 32)} << 32;
+}
 #endif
 
 }  // namespace
 
+bool VoieLettresDisponible(VoieLettres voie) noexcept {
+    switch (voie) {
+        case VoieLettres::UneAUne:
+            return true;
+#if PELVARO_LETTRES_AVX2
+        case VoieLettres::Avx2:
+            return __builtin_cpu_supports("avx2");
+        case VoieLettres::Avx512:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vbmi");
+#endif
+        default:
+            return false;
+    }
+}
+
+std::uint64_t Lettres64Par(VoieLettres voie, const char16_t* unites) noexcept {
+#if PELVARO_LETTRES_AVX2
+    if (voie == VoieLettres::Avx512) return lettresAvx512(unites);
+    if (voie == VoieLettres::Avx2) return lettresAvx2(unites);
+#endif
+    (void)voie;
+    return lettresUneAUne(unites);
+}
+
 std::uint64_t Lettres64(const char16_t* unites) noexcept {
 #if PELVARO_LETTRES_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return lettresAvx2(unites);
+    static const VoieLettres voie = VoieLettresDisponible(VoieLettres::Avx512) ? VoieLettres::Avx512
+                                    : VoieLettresDisponible(VoieLettres::Avx2) ? VoieLettres::Avx2
+                                                                               : VoieLettres::UneAUne;
+    if (voie == VoieLettres::Avx512) return lettresAvx512(unites);
+    if (voie == VoieLettres::Avx2) return lettresAvx2(unites);
 #endif
     return lettresUneAUne(unites);
 }

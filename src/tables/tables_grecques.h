@@ -41,6 +41,12 @@ inline unsigned BitLettre(char16_t unite) noexcept { return (BitsLettres[unite >
 // the processor allows it).
 std::uint64_t Lettres64(const char16_t* unites) noexcept;
 
+// The ways Lettres64 may classify, the fastest the processor has being chosen once; each one
+// can be asked for by name, so that tests check them all.
+enum class VoieLettres { UneAUne, Avx2, Avx512 };
+bool VoieLettresDisponible(VoieLettres voie) noexcept;
+std::uint64_t Lettres64Par(VoieLettres voie, const char16_t* unites) noexcept;  // the voie must be available
+
 // Rank 0..NombreEntrees-1 of a letter's display code "&#<decimal>;" among the letters' display
 // codes, compared as text; 0xFF for units that are no letter. Comparing forms unit by unit on
 // these ranks orders them exactly as their display codes, without spelling the codes out.

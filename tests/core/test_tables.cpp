@@ -272,5 +272,10 @@ TEST(Tables, LettersOfSixtyFourUnitsAreTheLettersOfEachUnit) {
                 attendu |= std::uint64_t{EstLettre(groupe[j])} << j;
             }
             ASSERT_EQ(Lettres64(groupe.data()), attendu) << "from U+" << std::hex << base << " shifted " << decalage;
+            for (VoieLettres voie : {VoieLettres::UneAUne, VoieLettres::Avx2, VoieLettres::Avx512}) {
+                if (!VoieLettresDisponible(voie)) continue;
+                ASSERT_EQ(Lettres64Par(voie, groupe.data()), attendu)
+                    << "way " << static_cast<int>(voie) << " from U+" << std::hex << base << " shifted " << decalage;
+            }
         }
 }
