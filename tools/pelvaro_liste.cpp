@@ -158,6 +158,7 @@ ListeOccurrences lireTextes(const Options& o) {
     avecMemoire("analyser les textes", [&] {
         AfficherAvertissements(AnalyserFichiers(o.fichiers, occurrences, o.lecture.betaCode));
     });
+    occurrences.libererIndex();  // the list is whole: the table is built while it lives
     return occurrences;
 }
 

@@ -312,7 +312,9 @@ std::uint32_t ListeOccurrences::nouvelleForme(const char16_t* forme, std::size_t
 }
 
 void ListeOccurrences::agrandirSeaux() {
-    VecteurGrandesPages<std::uint64_t> nouveaux(seaux_.empty() ? 1024 : seaux_.size() * 2, 0);
+    std::size_t taille = seaux_.empty() ? 1024 : seaux_.size() * 2;
+    while (taille < 2 * (debuts_.size() + 1)) taille *= 2;  // after libererIndex(): room for every form
+    VecteurGrandesPages<std::uint64_t> nouveaux(taille, 0);
     const std::size_t masque = nouveaux.size() - 1;
     for (std::uint32_t debut : debuts_) {
         const char16_t* r = arena_.data() + debut;

@@ -112,6 +112,10 @@ public:
     // taken: pages are touched (and counted) as forms fill them, and nothing is copied later.
     void prevoir(std::size_t unites);
 
+    // Gives back the hash table's memory once no form will be added (a list of 60,000 forms
+    // holds 1 MiB of it); adding a form later builds it again.
+    void libererIndex() { VecteurGrandesPages<std::uint64_t>().swap(seaux_); }
+
     // Hash of a form: its units four to a word (the last word padded with zeros), at least two
     // words, so that forms of up to 8 units hash without a loop.
     static std::uint64_t Empreinte(const char16_t* forme, std::size_t longueur) {

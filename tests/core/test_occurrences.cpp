@@ -249,8 +249,12 @@ TEST(Occurrences, FormsFoundThenAddedInBatchesGiveTheOneThreadList) {
         EXPECT_EQ(parLots.nbOccurrences(), seule.nbOccurrences()) << cas;
         EXPECT_EQ(parLots.nbBlocsComplets(), seule.nbBlocsComplets()) << cas;
         EXPECT_EQ(parLots.sommeFormesBlocs(), seule.sommeFormesBlocs()) << cas;
-        // A form added one at a time (its hash computed from scratch) finds its record.
+        // A form added one at a time (its hash computed from scratch) finds its record, also
+        // once the hash table was given back and must be built again for every form.
+        parLots.libererIndex();
         for (std::uint32_t f = 0; f < parLots.nbFormes(); ++f) parLots.ajouter(parLots.forme(f));
-        EXPECT_EQ(parLots.nbFormes(), seule.nbFormes()) << cas;
+        parLots.ajouter(u"ωωωωωωωωωωωωω");
+        EXPECT_EQ(parLots.nbFormes(), seule.nbFormes() + 1) << cas;
+        EXPECT_EQ(parLots.nbOccurrences(), seule.nbOccurrences() + seule.nbFormes() + 1) << cas;
     }
 }
