@@ -76,7 +76,11 @@ void AnalyseTranches::attendreLots() {
 
 void AnalyseTranches::pointDeReprise() {
     attendreLots();
-    pointReprise_.emplace(Reprise{liste_, trouvees_});
+    // A list still empty is not copied: its hash table alone takes 1 MiB, held the whole text.
+    if (liste_.nbFormes() == 0 && liste_.nbOccurrences() == 0)
+        pointReprise_.emplace(Reprise{ListeOccurrences{}, trouvees_});
+    else
+        pointReprise_.emplace(Reprise{liste_, trouvees_});
 }
 
 void AnalyseTranches::recommencer() {

@@ -36,7 +36,7 @@ constexpr std::size_t kOctetsParLecture = std::size_t{1} << 16;
 // Units of a text without a mark held back, while it may still turn out not to be UTF-8,
 // before a receiver that can start over is given them: most texts that are not UTF-8 show it
 // in their first bytes, and starting over costs that receiver a copy of what it holds.
-constexpr std::size_t kUnitesRetenues = std::size_t{1} << 20;
+constexpr std::size_t kUnitesRetenues = std::size_t{1} << 18;
 
 // Bytes of such a text kept, when it comes from a pipe, so that it can be read again as UTF-16.
 // Past this, an endless input would take all memory: a later invalid sequence then becomes
@@ -244,8 +244,11 @@ public:
             plein_ -= debut_;
             debut_ = 0;
         }
-        if (plein_ + n > capacite_) {
-            const std::size_t capacite = std::max(plein_ + n, 2 * capacite_);
+        // Grown to hold a text back (up to kUnitesRetenues units), the buffer shrinks again once
+        // slices flow, so that such a text is read in as little memory as any other.
+        const bool tropGrand = !retenu_ && capacite_ > 8 * std::max(plein_ + n, 2 * taille_);
+        if (plein_ + n > capacite_ || tropGrand) {
+            const std::size_t capacite = tropGrand ? std::max(plein_ + n, 2 * taille_) : std::max(plein_ + n, 2 * capacite_);
             auto u = std::make_unique_for_overwrite<char16_t[]>(capacite);
             if (plein_ > 0) std::memcpy(u.get(), u_.get(), plein_ * sizeof(char16_t));
             u_ = std::move(u);
