@@ -39,26 +39,61 @@ void AnalyseTranches::tranche(char16_t* unites, std::size_t nombre) {
         return;
     }
     std::unique_lock verrou(m_);
-    cv_.wait(verrou, [&] { return prepares_ - ajoutes_ < kLots || erreur_; });
-    if (erreur_) {
-        verrou.unlock();
-        arreter(true);
-        std::rethrow_exception(erreur_);
+    // Every lot in use: rather than wait, cut those that no thread has taken yet.
+    for (;;) {
+        if (erreur_) leverErreur(verrou);
+        if (copies_ - ajoutes_ < kLots) break;
+        if (Lot* l = aAnalyser())
+            analyser(*l, verrou);
+        else
+            cv_.wait(verrou);
     }
-    Lot& lot = lots_[prepares_ % kLots];  // free: the second thread is done with it
+    Lot& lot = lots_[copies_ % kLots];  // free: the second thread is done with it
     verrou.unlock();
     if (lot.capacite < nombre) {
         lot.unites = std::make_unique_for_overwrite<char16_t[]>(nombre);
         lot.capacite = nombre;
     }
     if (nombre > 0) std::memcpy(lot.unites.get(), unites, nombre * sizeof(char16_t));
-    lot.texte = ComposerSurPlace(lot.unites.get(), nombre, lot.debordement);
-    lot.formes.clear();
-    TrouverFormes(lot.texte, lot.formes);
-    trouvees_ += lot.formes.size();
+    lot.nombre = nombre;
     verrou.lock();
-    ++prepares_;
+    lot.etat = Etat::Copie;
+    ++copies_;
+    // The second thread idle: this lot is for it to cut, while this thread reads the next.
+    if (filAttend_) {
+        cv_.notify_all();
+        return;
+    }
+    analyser(lot, verrou);
+}
+
+AnalyseTranches::Lot* AnalyseTranches::aAnalyser() {
+    for (std::size_t i = ajoutes_; i < copies_; ++i)
+        if (lots_[i % kLots].etat == Etat::Copie) return &lots_[i % kLots];
+    return nullptr;
+}
+
+void AnalyseTranches::analyser(Lot& lot, std::unique_lock<std::mutex>& verrou) {
+    lot.etat = Etat::Analyse;
+    verrou.unlock();
+    try {
+        lot.texte = ComposerSurPlace(lot.unites.get(), lot.nombre, lot.debordement);
+        lot.formes.clear();
+        TrouverFormes(lot.texte, lot.formes);
+    } catch (...) {
+        verrou.lock();
+        throw;
+    }
+    verrou.lock();
+    lot.etat = Etat::Pret;
+    trouvees_ += lot.formes.size();
     cv_.notify_all();
+}
+
+void AnalyseTranches::leverErreur(std::unique_lock<std::mutex>& verrou) {
+    verrou.unlock();
+    arreter(true);
+    std::rethrow_exception(erreur_);
 }
 
 void AnalyseTranches::avertir(const std::string& raison) { raisons_.push_back(raison); }
@@ -66,12 +101,8 @@ void AnalyseTranches::avertir(const std::string& raison) { raisons_.push_back(ra
 void AnalyseTranches::attendreLots() {
     if (!fil_.joinable()) return;
     std::unique_lock verrou(m_);
-    cv_.wait(verrou, [&] { return ajoutes_ == prepares_ || erreur_; });
-    if (erreur_) {
-        verrou.unlock();
-        arreter(true);
-        std::rethrow_exception(erreur_);
-    }
+    cv_.wait(verrou, [&] { return ajoutes_ == copies_ || erreur_; });
+    if (erreur_) leverErreur(verrou);
 }
 
 void AnalyseTranches::pointDeReprise() {
@@ -95,6 +126,20 @@ void AnalyseTranches::recommencer() {
 }
 
 std::vector<std::string> AnalyseTranches::finirTexte() {
+    if (fil_.joinable()) {  // the text's forms counted: every lot of it cut
+        std::unique_lock verrou(m_);
+        for (;;) {
+            if (erreur_) leverErreur(verrou);
+            if (Lot* l = aAnalyser()) {
+                analyser(*l, verrou);
+                continue;
+            }
+            bool enCours = false;
+            for (std::size_t i = ajoutes_; i < copies_; ++i) enCours = enCours || lots_[i % kLots].etat == Etat::Analyse;
+            if (!enCours) break;
+            cv_.wait(verrou);
+        }
+    }
     std::vector<std::string> raisons = std::move(raisons_);
     raisons_.clear();
     if (!rapport_.vide()) raisons.push_back(rapport_.texte());
@@ -107,17 +152,27 @@ std::vector<std::string> AnalyseTranches::finirTexte() {
 
 void AnalyseTranches::ajouterLots() {
     try {
+        std::unique_lock verrou(m_);
         for (;;) {
-            std::unique_lock verrou(m_);
-            cv_.wait(verrou, [&] { return ajoutes_ < prepares_ || fini_ || abandon_; });
-            if (abandon_ || ajoutes_ == prepares_) return;
-            Lot& lot = lots_[ajoutes_ % kLots];
-            verrou.unlock();
-            liste_.prevoir(lot.texte.size());
-            liste_.ajouterTrouvees(lot.texte.data(), lot.formes.data(), lot.formes.size());
-            verrou.lock();
-            ++ajoutes_;
-            cv_.notify_all();
+            if (abandon_) return;
+            Lot& suivant = lots_[ajoutes_ % kLots];
+            if (ajoutes_ < copies_ && suivant.etat == Etat::Pret) {
+                verrou.unlock();
+                liste_.prevoir(suivant.texte.size());
+                liste_.ajouterTrouvees(suivant.texte.data(), suivant.formes.data(), suivant.formes.size());
+                verrou.lock();
+                suivant.etat = Etat::Libre;
+                ++ajoutes_;
+                cv_.notify_all();
+            } else if (Lot* l = aAnalyser()) {
+                analyser(*l, verrou);
+            } else if (fini_ && ajoutes_ == copies_) {
+                return;
+            } else {
+                filAttend_ = true;
+                cv_.wait(verrou);
+                filAttend_ = false;
+            }
         }
     } catch (...) {
         const std::lock_guard verrou(m_);

@@ -1,7 +1,8 @@
 // Composing and scanning a text as it is read, a slice at a time: a large text is never held
 // whole, and each slice is still in cache when it is scanned. On a large text a second thread
-// adds the forms to the list while the caller's thread reads, composes and cuts the next
-// slices: the two halves of the scan take about the same time.
+// adds the forms to the list, in the text's order, while the caller's thread reads the next
+// slices; each slice is composed and cut into forms by whichever thread is free, so that the
+// two share the work whatever its halves cost (decoding UTF-8, for one, falls to the reader).
 #pragma once
 
 #include <array>
@@ -54,15 +55,25 @@ public:
     static constexpr std::size_t SeuilSecondFil = std::size_t{1} << 18;
 
 private:
+    // A slice on its way: copied (Copie), being composed and cut (Analyse) by one thread, its
+    // forms found (Pret), then added and free again (Libre).
+    enum class Etat { Libre, Copie, Analyse, Pret };
     struct Lot {
         std::unique_ptr<char16_t[]> unites;
-        std::size_t capacite = 0;
+        std::size_t capacite = 0, nombre = 0;
         std::u16string debordement;
         std::u16string_view texte;  // the composed slice, in `unites` or `debordement`
         std::vector<FormeTrouvee> formes;
+        Etat etat = Etat::Libre;
     };
     static constexpr std::size_t kLots = 4;
 
+    // The oldest lot copied and not yet taken, or nullptr (m_ held).
+    Lot* aAnalyser();
+    // Composes and cuts a lot taken by this thread; m_ held on entry and on return, released
+    // in between.
+    void analyser(Lot& lot, std::unique_lock<std::mutex>& verrou);
+    void leverErreur(std::unique_lock<std::mutex>& verrou);
     void ajouterLots();
     void arreter(bool abandon);
     void attendreLots();  // until the second thread has added every lot handed to it
@@ -79,15 +90,16 @@ private:
     bool betaCode_ = false;
     RapportBetaCode rapport_;
     std::vector<std::string> raisons_;
-    std::size_t trouvees_ = 0;  // forms found so far, in all texts (counted on the caller's thread)
+    std::size_t trouvees_ = 0;  // forms found so far, in all texts (m_ held, with the second thread)
     std::size_t trouveesAvant_ = 0;  // ... before the current text
     std::optional<Reprise> pointReprise_;
     std::u16string debordement_;  // composition without the second thread
     std::array<Lot, kLots> lots_;
     std::mutex m_;
     std::condition_variable cv_;
-    std::size_t prepares_ = 0;  // lots handed to the second thread, and lots it has added
+    std::size_t copies_ = 0;  // lots handed to the second thread, and lots it has added
     std::size_t ajoutes_ = 0;
+    bool filAttend_ = false;  // the second thread has nothing to do
     bool fini_ = false;
     bool abandon_ = false;
     std::exception_ptr erreur_;
