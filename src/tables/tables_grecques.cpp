@@ -1,7 +1,7 @@
 #include "tables/tables_grecques.h"
 
-// The vector classification is x86 only, chosen at run time (AVX2 is not in the x86-64
-// baseline); every other target, the browser build included, classifies unit by unit.
+// The vector classification: on x86 chosen at run time (AVX2 is not in the x86-64 baseline), in
+// the browser build at compile time (-msimd128); every other target classifies unit by unit.
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #define PELVARO_LETTRES_AVX2 1
 #include <immintrin.h>
@@ -271,12 +271,18 @@ __attribute__((target("avx2"))) std::uint64_t lettresAvx2(const char16_t* u) noe
 }
 #endif
 
+#ifdef __wasm_simd128__
+#include "tables/lettres_wasm.inc"
+#endif
+
 }  // namespace
 
 std::uint64_t Lettres64(const char16_t* unites) noexcept {
 #if PELVARO_LETTRES_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2) return lettresAvx2(unites);
+#elif defined(__wasm_simd128__)
+    return lettresSimd128(unites);
 #endif
     return lettresUneAUne(unites);
 }
