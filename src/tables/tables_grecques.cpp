@@ -1,7 +1,8 @@
 #include "tables/tables_grecques.h"
 
-// The vector classification is x86 only, chosen at run time (AVX2 and AVX-512 are not in the
-// x86-64 baseline); every other target, the browser build included, classifies unit by unit.
+// The vector classification: on x86 chosen at run time (AVX2 and AVX-512 are not in the x86-64
+// baseline), in the browser build at compile time (-msimd128); every other target classifies
+// unit by unit.
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #define PELVARO_LETTRES_AVX2 1
 #include <immintrin.h>
@@ -309,6 +310,10 @@ PELVARO_CIBLE_AVX512 std::uint64_t lettresAvx512(const char16_t* u) noexcept {
 }
 #endif
 
+#ifdef __wasm_simd128__
+#include "tables/lettres_wasm.inc"
+#endif
+
 }  // namespace
 
 bool VoieLettresDisponible(VoieLettres voie) noexcept {
@@ -343,6 +348,8 @@ std::uint64_t Lettres64(const char16_t* unites) noexcept {
                                                                                : VoieLettres::UneAUne;
     if (voie == VoieLettres::Avx512) return lettresAvx512(unites);
     if (voie == VoieLettres::Avx2) return lettresAvx2(unites);
+#elif defined(__wasm_simd128__)
+    return lettresSimd128(unites);
 #endif
     return lettresUneAUne(unites);
 }

@@ -8,9 +8,16 @@ let M = null;
 let analyse = 0;
 const envoyer = (message, transfert) => { message.analyse = analyse; postMessage(message, transfert || []); };
 let chauffe = false;  // no progress reports while the core warms up
+// The core is built with WebAssembly's vector instructions (SIMD) and bulk memory: a browser
+// without them cannot compile it, and every request then gets this French message.
+let echecDemarrage = null;
 const pret = PelvaroCore({
   avancement: (part) => { if (!chauffe) envoyer({ type: 'avancement', part }); },
-}).then((m) => { M = m; rechauffer(); });
+}).then((m) => { M = m; rechauffer(); }, (e) => {
+  echecDemarrage = 'Le programme n’a pas pu démarrer dans ce navigateur : il lui faut WebAssembly avec ses ' +
+    'instructions vectorielles (SIMD), présentes dans les versions récentes de Chrome, Edge, Firefox et Safari (' + e + ').';
+  postMessage({ type: 'erreur', message: echecDemarrage });
+});
 
 // The browser compiles the hot functions fully only once they have run a while, in the
 // background; until then a call runs its first, slow code to the end: a first text took twice as
@@ -222,6 +229,7 @@ actions.statistiques = () => {
 let file = pret;
 onmessage = (e) => {
   file = file.then(async () => {
+    if (echecDemarrage) return postMessage({ type: 'erreur', message: echecDemarrage });  // about no text in particular
     try {
       await actions[e.data.type](e.data);
     } catch (err) {

@@ -301,6 +301,26 @@ function memesOctets(obtenu, attendu, quoi) {
       await page.setOfflineMode(false);
     });
 
+    await cas('un navigateur qui ne peut compiler le cœur le dit en français', async () => {
+      // What a browser without WebAssembly's vector instructions meets: a core it cannot compile.
+      const copie = path.join(tmp, 'site-sans-coeur');
+      fs.cpSync(site, copie, { recursive: true });
+      fs.writeFileSync(path.join(copie, 'pelvaro.wasm'), Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 0x7f]));
+      const serveur2 = await servir(copie);
+      const page2 = await navigateur.newPage();
+      try {
+        await page2.goto('http://127.0.0.1:' + serveur2.address().port + '/', { waitUntil: 'load' });
+        await page2.waitForFunction(() => !document.getElementById('erreur').hidden, { timeout: 60000 });
+        vrai((await page2.$eval('#erreur', (e) => e.textContent)).includes('n’a pas pu démarrer dans ce navigateur'), 'message');
+        await (await page2.$('input[type=file]')).uploadFile(extrait);
+        await page2.waitForFunction(() => document.body.dataset.etat === 'erreur', { timeout: 60000 });
+        vrai((await page2.$eval('#erreur', (e) => e.textContent)).includes('SIMD'), 'message après un texte');
+      } finally {
+        await page2.close();
+        serveur2.close();
+      }
+    });
+
     await cas('aucune erreur JavaScript', async () => egal(erreursPage.join('\n'), '', 'erreurs'));
   } finally {
     await navigateur.close();
