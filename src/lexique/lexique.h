@@ -91,6 +91,14 @@ public:
     // holds the form spelled exactly so (then it is in NFC, as the lexicon's forms are).
     bool repondreTelle(std::u16string_view forme, ReponseLexique& r) const;
 
+    // For a loop of lookups, which waits on memory far more than it computes: starts loading
+    // what repondreTelle will read for a form, in two steps some lookups apart. caseDe (the
+    // form's slot in the hash index, whose line it asks for) first, then prechargerCase on the
+    // slot it gave, then prechargerForme on the same slot. Nothing but the timing changes.
+    std::size_t caseDe(std::u16string_view forme) const;
+    void prechargerCase(std::size_t k) const;
+    void prechargerForme(std::size_t k) const;
+
     std::size_t nbFormes() const;
     std::size_t nbLemmes() const;
     // Headwords by decreasing number of tokens (hand + automatic), ties in code point order:
