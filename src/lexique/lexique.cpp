@@ -34,11 +34,10 @@ namespace {
 //   keys' entries (first, end), headwords (start, length), headwords' token counts, entries
 //   (headword, weight), the UTF-16 units (forms in code unit order, keys of their own, headwords
 //   by decreasing frequency), then the forms' hash index (Donnees::indexer) from the next
-//   multiple of 4 bytes. A 64-bit sum of what follows the header ends the header, so that a
-//   changed byte in the strings is seen too.
+//   multiple of 4 bytes.
 constexpr std::uint32_t kMagique = 0x584C5650;  // "PVLX"
 constexpr std::uint32_t kVersion = 5;
-enum : std::size_t { kMag, kVer, kNbFormes, kNbCles, kNbLemmes, kNbEntrees, kNbUnites, kSomme, kNbEntete = kSomme + 2 };
+enum : std::size_t { kMag, kVer, kNbFormes, kNbCles, kNbLemmes, kNbEntrees, kNbUnites, kNbEntete = 8 };  // the last word is 0
 
 const char* const kLecture = "Impossible de lire le lexique";
 
@@ -56,20 +55,6 @@ void trierEntrees(std::vector<Entree>& v, const std::vector<std::u16string>& lem
 }
 
 struct Endommage {};  // thrown while decoding; turned into the user's message
-
-// The sum of the 64-bit words (and of the last bytes): any one changed byte changes it, and it
-// costs no more than reading the words.
-std::uint64_t somme(const char* octets, std::size_t taille) {
-    std::uint64_t s = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= taille; i += 8) {
-        std::uint64_t m;
-        std::memcpy(&m, octets + i, sizeof m);
-        s += m;
-    }
-    for (; i < taille; ++i) s = (s ^ static_cast<unsigned char>(octets[i])) * 0x100000001B3ull;
-    return s;
-}
 
 }  // namespace
 
@@ -255,6 +240,18 @@ void Lexique::prechargerForme(std::size_t k) const {
     }
 }
 
+void Lexique::prechargerLemme(std::size_t k) const {
+    const Donnees& d = *d_;
+    if (d.tailleIndex == 0) return;
+    if (const std::uint32_t i = d.index[k]; i != 0) __builtin_prefetch(d.lemmes.begin() + 2 * d.entrees[d.entreesF[i - 1]].lemme);
+}
+
+void Lexique::prechargerLettresLemme(std::size_t k) const {
+    const Donnees& d = *d_;
+    if (d.tailleIndex == 0) return;
+    if (const std::uint32_t i = d.index[k]; i != 0) __builtin_prefetch(d.unites + d.lemmes[2 * d.entrees[d.entreesF[i - 1]].lemme]);
+}
+
 Lexique::Plage Lexique::plage(std::u16string_view f) const {
     const Donnees& d = *d_;
     auto parForme = [&](std::u16string_view s, EtapeRecherche etape, Plage& p) {
@@ -437,8 +434,6 @@ std::string Lexique::Donnees::serialiser() const {
     octets.append(reinterpret_cast<const char*>(unites), nbUnites * sizeof(char16_t));
     octets.resize((octets.size() + 3) / 4 * 4, '\0');
     octets.append(reinterpret_cast<const char*>(index), tailleIndex * sizeof(std::uint32_t));
-    const std::uint64_t s = somme(octets.data() + kNbEntete * 4, octets.size() - kNbEntete * 4);
-    std::memcpy(octets.data() + kSomme * 4, &s, sizeof s);
     return octets;
 }
 
@@ -467,9 +462,6 @@ void Lexique::Donnees::deserialiser(std::shared_ptr<const char> tout, std::size_
     position = (position + 2 * std::uint64_t{nbU} + 3) / 4 * 4;
     const std::uint64_t slots = tailleIndexPour(nbF);
     if (position + slots * 4 != taille) throw Endommage{};
-    std::uint64_t s;
-    std::memcpy(&s, o + kSomme * 4, sizeof s);
-    if (somme(o + kNbEntete * 4, taille - kNbEntete * 4) != s) throw Endommage{};
     unites = reinterpret_cast<const char16_t*>(o + debutUnites);
     nbUnites = nbU;
     index = reinterpret_cast<const std::uint32_t*>(o + position);

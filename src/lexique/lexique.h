@@ -94,10 +94,14 @@ public:
     // For a loop of lookups, which waits on memory far more than it computes: starts loading
     // what repondreTelle will read for a form, in two steps some lookups apart. caseDe (the
     // form's slot in the hash index, whose line it asks for) first, then prechargerCase on the
-    // slot it gave, then prechargerForme on the same slot. Nothing but the timing changes.
+    // slot it gave, then prechargerForme, prechargerLemme and prechargerLettresLemme on the same
+    // slot. Nothing but the timing changes.
     std::size_t caseDe(std::u16string_view forme) const;
     void prechargerCase(std::size_t k) const;
     void prechargerForme(std::size_t k) const;
+    // Then the answer's headword, in two steps: where it lies, then its letters.
+    void prechargerLemme(std::size_t k) const;
+    void prechargerLettresLemme(std::size_t k) const;
 
     std::size_t nbFormes() const;
     std::size_t nbLemmes() const;
