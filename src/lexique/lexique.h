@@ -2,10 +2,11 @@
 //
 // The file (share/pelvaro/lexique.bin beside the program, see CheminLexiqueParDefaut) is one
 // self-contained block generated at build time from the tab-separated sources in data/
-// (tools/generer_lexique.cpp): forms, headwords and the accent-key index in packed columns that
-// loading unpacks in one pass; no text is parsed at load. It is installed uncompressed (the
-// package is compressed as a whole, and unpacking it at each start would cost more than the
-// rest of the load); the same file compressed with zstd is read too (for a download).
+// (tools/generer_lexique.cpp): forms, headwords, the accent-key index and the forms' hash index
+// in the arrays the lookups use, read in place from the mapped file; loading only checks their
+// bounds. It is installed uncompressed (the package is compressed as a whole, and unpacking it
+// at each start would cost more than the rest of the load); the same file compressed with zstd
+// is read too (for a download).
 #pragma once
 
 #include <cstddef>
