@@ -346,35 +346,51 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     // The order's key is spelled once per row, as LemmeAvant reads it, in bytes (its values stay
     // below 256 but for a unit that is no letter, which sorts last either way), so that the sort
     // compares plain byte strings.
-    std::string cles;
-    std::vector<std::uint32_t> debutCle(rangees.size() + 1, 0);
-    for (std::size_t r = 0; r < rangees.size(); ++r) {
-        const std::u16string_view l = rangees[r].lemme;
-        for (std::size_t d = 0; d <= 2 * l.size(); ++d)
-            cles.push_back(static_cast<char>(std::min(octetCle<false>(l, d), 255u)));
-        debutCle[r + 1] = static_cast<std::uint32_t>(cles.size());
-    }
+    // On a large table each thread spells and sorts half the rows, then the halves are merged
+    // (no two rows compare equal, so that the order is the one sort's).
+    const std::size_t nbR = rangees.size();
+    std::vector<std::uint32_t> debutCle(nbR + 1, 0);
+    for (std::size_t r = 0; r < nbR; ++r) debutCle[r + 1] = debutCle[r] + static_cast<std::uint32_t>(2 * rangees[r].lemme.size() + 1);
+    std::string cles(debutCle[nbR], '\0');
     auto cle = [&](std::uint32_t r) { return std::string_view(cles.data() + debutCle[r], debutCle[r + 1] - debutCle[r]); };
     // Sorted on the key's first 8 bytes, which tell most headwords apart, then on the rest.
     struct Tri {
         std::uint64_t prefixe;
         std::uint32_t rangee;
     };
-    std::vector<Tri> tri(rangees.size());
-    for (std::uint32_t r = 0; r < tri.size(); ++r) {
-        const std::string_view c = cle(r);
-        std::uint64_t p = 0;
-        for (std::size_t k = 0; k < 8; ++k) p = p << 8 | (k < c.size() ? static_cast<unsigned char>(c[k]) : 0u);
-        tri[r] = {p, r};
-    }
-    std::sort(tri.begin(), tri.end(), [&](const Tri& ta, const Tri& tb) {
+    std::vector<Tri> tri(nbR);
+    auto avantTri = [&](const Tri& ta, const Tri& tb) {
         if (ta.prefixe != tb.prefixe) return ta.prefixe < tb.prefixe;
         const std::uint32_t a = ta.rangee, b = tb.rangee;
         if (const int c = cle(a).compare(cle(b)); c != 0) return c < 0;
         const RangeeLue &ra = rangees[a], &rb = rangees[b];
         if (ra.lemme != rb.lemme) return CodeAffichageAvant(ra.lemme, rb.lemme);
         return ra.statut > rb.statut;
-    });
+    };
+    auto epelerEtTrier = [&](std::size_t debut, std::size_t fin) {
+        for (std::size_t r = debut; r < fin; ++r) {
+            const std::u16string_view l = rangees[r].lemme;
+            char* c = cles.data() + debutCle[r];
+            for (std::size_t d = 0; d <= 2 * l.size(); ++d) c[d] = static_cast<char>(std::min(octetCle<false>(l, d), 255u));
+            std::uint64_t p = 0;
+            for (std::size_t k = 0; k < 8; ++k) p = p << 8 | (k <= 2 * l.size() ? static_cast<unsigned char>(c[k]) : 0u);
+            tri[r] = {p, static_cast<std::uint32_t>(r)};
+        }
+        std::sort(tri.begin() + static_cast<std::ptrdiff_t>(debut), tri.begin() + static_cast<std::ptrdiff_t>(fin), avantTri);
+    };
+    if (milieu < nbF && nbR >= 2) {
+        std::thread second([&] { epelerEtTrier(nbR / 2, nbR); });
+        try {
+            epelerEtTrier(0, nbR / 2);
+        } catch (...) {
+            second.join();
+            throw;
+        }
+        second.join();
+        std::inplace_merge(tri.begin(), tri.begin() + static_cast<std::ptrdiff_t>(nbR / 2), tri.end(), avantTri);
+    } else {
+        epelerEtTrier(0, nbR);
+    }
     std::vector<std::uint32_t> ordre(rangees.size());
     for (std::size_t k = 0; k < tri.size(); ++k) ordre[k] = tri[k].rangee;
     if (observateur) observateur->pointAnnulation();
