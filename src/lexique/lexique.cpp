@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <type_traits>
 #include <unordered_map>
 
 #include "analysis/erreur_fichier.h"
@@ -24,30 +25,19 @@
 namespace pelvaro {
 namespace {
 
-// The file, once unpacked: a header of 32-bit words (magic, version, counts, then the byte size
-// of each column), then the columns, then the UTF-16 units of the strings. Numbers are written
-// as LEB128 varints, a column per kind of number, since that is what zstd packs best; loading
-// turns them back into the arrays of Lexique::Donnees in one pass, checking every bound, so that
-// a damaged file is refused and never makes a lookup read outside the data.
-//   A  the length of each form (forms end to end in code unit order)
-//   B  the number of entries of each form
-//   C  each accent key (keys in code unit order): 0 = spelled in the keys' own units; otherwise
-//      the key is the form `previous + n / 2` (forms and keys share the order, so n > 0), and an
-//      odd n says that its entries are that form's, not stored again
-//   D  the length of each key spelled in its own units
-//   E  the number of entries of each key whose entries are stored
-//   F  the length of each headword (headwords by decreasing frequency)
-//   G  the token count of each headword
-//   H  the headword of each stored entry (forms' entries, then keys')
-//   I  the weight of each stored entry
-// After the units, from the next multiple of 4 bytes, the forms' hash index as 32-bit words
-// (Donnees::indexer): stored rather than rebuilt at each load, which it would double.
+// The file, once unpacked: a header of 32-bit words (magic, version, counts), then the arrays of
+// Lexique::Donnees as they are used, each on a 4-byte boundary, so that a loaded lexicon reads
+// them in place (in the mapped file) and loading does no per-form work: it checks every bound
+// in one pass over each array, so that a damaged file is refused and never makes a lookup read
+// outside the data.
+//   forms' starts (nbFormes + 1), forms' first entries (nbFormes + 1), keys (start, length),
+//   keys' entries (first, end), headwords (start, length), headwords' token counts, entries
+//   (headword, weight), the UTF-16 units (forms in code unit order, keys of their own, headwords
+//   by decreasing frequency), then the forms' hash index (Donnees::indexer) from the next
+//   multiple of 4 bytes.
 constexpr std::uint32_t kMagique = 0x584C5650;  // "PVLX"
-constexpr std::uint32_t kVersion = 4;
-enum : std::size_t {
-    kMag, kVer, kNbFormes, kNbCles, kNbLemmes, kNbEntrees, kUnitesFormes, kUnitesCles, kUnitesLemmes,
-    kColonnes, kNbColonnes = 9, kNbEntete = kColonnes + kNbColonnes
-};
+constexpr std::uint32_t kVersion = 5;
+enum : std::size_t { kMag, kVer, kNbFormes, kNbCles, kNbLemmes, kNbEntrees, kNbUnites, kNbEntete = 8 };  // the last word is 0
 
 const char* const kLecture = "Impossible de lire le lexique";
 
@@ -64,40 +54,7 @@ void trierEntrees(std::vector<Entree>& v, const std::vector<std::u16string>& lem
     });
 }
 
-void ecrireVarint(std::string& s, std::uint64_t v) {
-    while (v >= 0x80) {
-        s.push_back(static_cast<char>(v | 0x80));
-        v >>= 7;
-    }
-    s.push_back(static_cast<char>(v));
-}
-
 struct Endommage {};  // thrown while decoding; turned into the user's message
-
-class LecteurVarints {
-public:
-    explicit LecteurVarints(std::string_view octets)
-        : p_(reinterpret_cast<const unsigned char*>(octets.data())), fin_(p_ + octets.size()) {}
-    std::uint32_t lire() {
-        if (p_ < fin_ && *p_ < 0x80) return *p_++;  // most numbers are below 128
-        std::uint64_t v = 0;
-        for (int decalage = 0; decalage < 35; decalage += 7) {
-            if (p_ == fin_) throw Endommage{};
-            const unsigned o = *p_++;
-            v |= std::uint64_t{o & 0x7Fu} << decalage;
-            if ((o & 0x80) == 0) {
-                if (v > 0xFFFFFFFFu) throw Endommage{};
-                return static_cast<std::uint32_t>(v);
-            }
-        }
-        throw Endommage{};
-    }
-    bool fini() const { return p_ == fin_; }
-
-private:
-    const unsigned char* p_;
-    const unsigned char* fin_;
-};
 
 }  // namespace
 
@@ -107,15 +64,43 @@ struct Lexique::Donnees {
     const char16_t* unites = nullptr;
     std::u16string unitesConstruites;
     std::shared_ptr<const char> bloc;  // new[]'d, or the file mapped
-    std::vector<std::uint32_t> formes{0};    // nbFormes + 1 starts
-    std::vector<std::uint32_t> entreesF{0};  // nbFormes + 1 first entries
-    std::vector<std::uint32_t> cles;         // nbCles × (debut, longueur)
-    std::vector<std::uint32_t> entreesC;     // nbCles × (first entry, end)
-    std::vector<std::uint32_t> lemmes;       // nbLemmes × (debut, longueur)
-    std::vector<std::uint32_t> occurrences;  // nbLemmes
-    std::vector<Entree> entrees;
-    // Column C as written, to serialise again what was built.
-    std::vector<std::uint32_t> codesCles;
+    // An array read in place: in `construits` for a lexicon built here, in `bloc` otherwise.
+    template <class T>
+    struct Vue {
+        const T* p = nullptr;
+        std::size_t n = 0;
+        const T& operator[](std::size_t i) const { return p[i]; }
+        std::size_t size() const { return n; }
+        const T& back() const { return p[n - 1]; }
+        const T* begin() const { return p; }
+        const T* end() const { return p + n; }
+    };
+    Vue<std::uint32_t> formes;       // nbFormes + 1 starts
+    Vue<std::uint32_t> entreesF;     // nbFormes + 1 first entries
+    Vue<std::uint32_t> cles;         // nbCles × (debut, longueur)
+    Vue<std::uint32_t> entreesC;     // nbCles × (first entry, end)
+    Vue<std::uint32_t> lemmes;       // nbLemmes × (debut, longueur)
+    Vue<std::uint32_t> occurrences;  // nbLemmes
+    Vue<Entree> entrees;
+    std::size_t nbUnites = 0;
+    struct Construits {
+        std::vector<std::uint32_t> formes{0}, entreesF{0}, cles, entreesC, lemmes, occurrences;
+        std::vector<Entree> entrees;
+    } construits;
+    template <class T>
+    static Vue<T> vueDe(const std::vector<T>& v) { return {v.data(), v.size()}; }
+    void lier() {
+        formes = vueDe(construits.formes);
+        entreesF = vueDe(construits.entreesF);
+        cles = vueDe(construits.cles);
+        entreesC = vueDe(construits.entreesC);
+        lemmes = vueDe(construits.lemmes);
+        occurrences = vueDe(construits.occurrences);
+        entrees = vueDe(construits.entrees);
+        unites = unitesConstruites.data();
+        nbUnites = unitesConstruites.size();
+    }
+    Donnees() { lier(); }
 
     std::size_t nbFormes() const { return formes.size() - 1; }
     std::size_t nbCles() const { return cles.size() / 2; }
@@ -229,6 +214,44 @@ std::size_t Lexique::nbLemmes() const { return d_->nbLemmes(); }
 std::u16string_view Lexique::lemmeDeRang(std::size_t rang) const { return d_->lemme(rang); }
 std::uint64_t Lexique::occurrencesDeRang(std::size_t rang) const { return d_->occurrences[rang]; }
 
+std::size_t Lexique::caseDe(std::u16string_view forme) const {
+    const Donnees& d = *d_;
+    if (d.tailleIndex == 0) return 0;
+    const std::size_t k = Donnees::empreinte(forme) & (d.tailleIndex - 1);
+    __builtin_prefetch(d.index + k);
+    return k;
+}
+
+void Lexique::prechargerCase(std::size_t k) const {
+    const Donnees& d = *d_;
+    if (d.tailleIndex == 0) return;
+    if (const std::uint32_t i = d.index[k]; i != 0) {
+        __builtin_prefetch(d.formes.begin() + i - 1);
+        __builtin_prefetch(d.entreesF.begin() + i - 1);
+    }
+}
+
+void Lexique::prechargerForme(std::size_t k) const {
+    const Donnees& d = *d_;
+    if (d.tailleIndex == 0) return;
+    if (const std::uint32_t i = d.index[k]; i != 0) {
+        __builtin_prefetch(d.unites + d.formes[i - 1]);
+        __builtin_prefetch(d.entrees.begin() + d.entreesF[i - 1]);
+    }
+}
+
+void Lexique::prechargerLemme(std::size_t k) const {
+    const Donnees& d = *d_;
+    if (d.tailleIndex == 0) return;
+    if (const std::uint32_t i = d.index[k]; i != 0) __builtin_prefetch(d.lemmes.begin() + 2 * d.entrees[d.entreesF[i - 1]].lemme);
+}
+
+void Lexique::prechargerLettresLemme(std::size_t k) const {
+    const Donnees& d = *d_;
+    if (d.tailleIndex == 0) return;
+    if (const std::uint32_t i = d.index[k]; i != 0) __builtin_prefetch(d.unites + d.lemmes[2 * d.entrees[d.entreesF[i - 1]].lemme]);
+}
+
 Lexique::Plage Lexique::plage(std::u16string_view f) const {
     const Donnees& d = *d_;
     auto parForme = [&](std::u16string_view s, EtapeRecherche etape, Plage& p) {
@@ -337,23 +360,24 @@ Lexique Lexique::Construire(const std::vector<LigneSource>& lignes) {
 
     Lexique lex;
     Donnees& d = *lex.d_;
-    d.formes.clear();
-    d.entreesF.clear();
+    Donnees::Construits& c = d.construits;
+    c.formes.clear();
+    c.entreesF.clear();
     for (const auto& [forme, poids] : parForme) {
-        d.formes.push_back(static_cast<std::uint32_t>(d.unitesConstruites.size()));
+        c.formes.push_back(static_cast<std::uint32_t>(d.unitesConstruites.size()));
         d.unitesConstruites += forme;
-        d.entreesF.push_back(static_cast<std::uint32_t>(d.entrees.size()));
+        c.entreesF.push_back(static_cast<std::uint32_t>(c.entrees.size()));
         std::vector<Entree> v;
         for (const auto& [lemme, p] : poids) v.push_back({rang[lemme], borner(p)});
         trierEntrees(v, lemmesParRang);
-        d.entrees.insert(d.entrees.end(), v.begin(), v.end());
+        c.entrees.insert(c.entrees.end(), v.begin(), v.end());
     }
-    d.formes.push_back(static_cast<std::uint32_t>(d.unitesConstruites.size()));
-    d.entreesF.push_back(static_cast<std::uint32_t>(d.entrees.size()));
-    d.unites = d.unitesConstruites.data();
+    c.formes.push_back(static_cast<std::uint32_t>(d.unitesConstruites.size()));
+    c.entreesF.push_back(static_cast<std::uint32_t>(c.entrees.size()));
+    d.lier();
     // Keys: a key that is a form points at it (both lists share the order), and takes its
     // entries too when they are the same.
-    std::size_t f = 0, precedente = 0;
+    std::size_t f = 0;
     for (const auto& [cle, poids] : parCle) {
         d.unites = d.unitesConstruites.data();  // the keys' own units may have moved it
         std::vector<Entree> v;
@@ -361,195 +385,102 @@ Lexique Lexique::Construire(const std::vector<LigneSource>& lignes) {
         trierEntrees(v, lemmesParRang);
         while (f < d.nbFormes() && d.forme(f) < std::u16string_view(cle)) ++f;
         if (f < d.nbFormes() && d.forme(f) == std::u16string_view(cle)) {
-            const bool memes = std::equal(v.begin(), v.end(), d.entrees.begin() + d.entreesF[f],
-                                          d.entrees.begin() + d.entreesF[f + 1]);
-            d.codesCles.push_back(static_cast<std::uint32_t>(2 * (f + 1 - precedente) + (memes ? 1 : 0)));
-            precedente = f + 1;
-            d.cles.insert(d.cles.end(), {d.formes[f], d.formes[f + 1] - d.formes[f]});
+            const bool memes = std::equal(v.begin(), v.end(), c.entrees.begin() + c.entreesF[f],
+                                          c.entrees.begin() + c.entreesF[f + 1]);
+            c.cles.insert(c.cles.end(), {c.formes[f], c.formes[f + 1] - c.formes[f]});
             if (memes) {
-                d.entreesC.insert(d.entreesC.end(), {d.entreesF[f], d.entreesF[f + 1]});
+                c.entreesC.insert(c.entreesC.end(), {c.entreesF[f], c.entreesF[f + 1]});
                 continue;
             }
         } else {
-            d.codesCles.push_back(0);
-            d.cles.insert(d.cles.end(), {static_cast<std::uint32_t>(d.unitesConstruites.size()), static_cast<std::uint32_t>(cle.size())});
+            c.cles.insert(c.cles.end(), {static_cast<std::uint32_t>(d.unitesConstruites.size()), static_cast<std::uint32_t>(cle.size())});
             d.unitesConstruites += cle;
         }
-        d.entreesC.push_back(static_cast<std::uint32_t>(d.entrees.size()));
-        d.entrees.insert(d.entrees.end(), v.begin(), v.end());
-        d.entreesC.push_back(static_cast<std::uint32_t>(d.entrees.size()));
+        c.entreesC.push_back(static_cast<std::uint32_t>(c.entrees.size()));
+        c.entrees.insert(c.entrees.end(), v.begin(), v.end());
+        c.entreesC.push_back(static_cast<std::uint32_t>(c.entrees.size()));
     }
     for (std::uint32_t r = 0; r < lemmesParRang.size(); ++r) {
-        d.lemmes.insert(d.lemmes.end(), {static_cast<std::uint32_t>(d.unitesConstruites.size()),
+        c.lemmes.insert(c.lemmes.end(), {static_cast<std::uint32_t>(d.unitesConstruites.size()),
                                          static_cast<std::uint32_t>(lemmesParRang[r].size())});
         d.unitesConstruites += lemmesParRang[r];
-        d.occurrences.push_back(borner(occ[parRang[r]]));
+        c.occurrences.push_back(borner(occ[parRang[r]]));
     }
-    d.unites = d.unitesConstruites.data();
+    d.lier();
     d.indexer();
     return lex;
 }
 
 std::string Lexique::Donnees::serialiser() const {
-    std::string col[kNbColonnes];
-    for (std::size_t i = 0; i < nbFormes(); ++i) {
-        ecrireVarint(col[0], formes[i + 1] - formes[i]);
-        ecrireVarint(col[1], entreesF[i + 1] - entreesF[i]);
-    }
-    std::u16string unitesCles;
-    std::vector<std::uint32_t> stockees;  // keys' entries stored, in key order
-    for (std::size_t k = 0; k < nbCles(); ++k) {
-        const std::uint32_t code = codesCles[k];
-        ecrireVarint(col[2], code);
-        if (code == 0) {
-            ecrireVarint(col[3], cles[2 * k + 1]);
-            unitesCles += cle(k);
-        }
-        if (code % 2 == 0) {
-            ecrireVarint(col[4], entreesC[2 * k + 1] - entreesC[2 * k]);
-            for (std::uint32_t e = entreesC[2 * k]; e < entreesC[2 * k + 1]; ++e) stockees.push_back(e);
-        }
-    }
-    std::u16string unitesLemmes;
-    for (std::size_t l = 0; l < nbLemmes(); ++l) {
-        ecrireVarint(col[5], lemmes[2 * l + 1]);
-        ecrireVarint(col[6], occurrences[l]);
-        unitesLemmes += lemme(l);
-    }
-    auto ecrireEntree = [&](const Entree& e) {
-        ecrireVarint(col[7], e.lemme);
-        ecrireVarint(col[8], e.poids);
-    };
-    for (std::uint32_t e = 0; e < entreesF.back(); ++e) ecrireEntree(entrees[e]);
-    for (std::uint32_t e : stockees) ecrireEntree(entrees[e]);
-
-    const std::uint32_t unitesFormes = formes.back();
     std::vector<std::uint32_t> entete(kNbEntete, 0);
     entete[kMag] = kMagique;
     entete[kVer] = kVersion;
     entete[kNbFormes] = static_cast<std::uint32_t>(nbFormes());
     entete[kNbCles] = static_cast<std::uint32_t>(nbCles());
     entete[kNbLemmes] = static_cast<std::uint32_t>(nbLemmes());
-    entete[kNbEntrees] = static_cast<std::uint32_t>(entreesF.back() + stockees.size());
-    entete[kUnitesFormes] = unitesFormes;
-    entete[kUnitesCles] = static_cast<std::uint32_t>(unitesCles.size());
-    entete[kUnitesLemmes] = static_cast<std::uint32_t>(unitesLemmes.size());
-    for (std::size_t c = 0; c < kNbColonnes; ++c) entete[kColonnes + c] = static_cast<std::uint32_t>(col[c].size());
+    entete[kNbEntrees] = static_cast<std::uint32_t>(entrees.size());
+    entete[kNbUnites] = static_cast<std::uint32_t>(nbUnites);
     std::string octets(reinterpret_cast<const char*>(entete.data()), entete.size() * 4);
-    for (const std::string& c : col) octets += c;
-    auto ajouterUnites = [&](std::u16string_view u) {
-        octets.append(reinterpret_cast<const char*>(u.data()), u.size() * sizeof(char16_t));
+    auto ajouter = [&](const auto& v) {
+        octets.append(reinterpret_cast<const char*>(v.begin()), v.size() * sizeof(v[0]));
     };
-    if (octets.size() % 2 != 0) octets.push_back('\0');  // the units start on an even byte
-    ajouterUnites(std::u16string_view(unites, unitesFormes));
-    ajouterUnites(unitesCles);
-    ajouterUnites(unitesLemmes);
+    ajouter(formes);
+    ajouter(entreesF);
+    ajouter(cles);
+    ajouter(entreesC);
+    ajouter(lemmes);
+    ajouter(occurrences);
+    ajouter(entrees);
+    octets.append(reinterpret_cast<const char*>(unites), nbUnites * sizeof(char16_t));
     octets.resize((octets.size() + 3) / 4 * 4, '\0');
     octets.append(reinterpret_cast<const char*>(index), tailleIndex * sizeof(std::uint32_t));
     return octets;
 }
 
 void Lexique::Donnees::deserialiser(std::shared_ptr<const char> tout, std::size_t taille) {
-    std::string_view octets(tout.get(), taille);
-    if (octets.size() < kNbEntete * 4) throw Endommage{};
+    const char* const o = tout.get();
+    if (taille < kNbEntete * 4) throw Endommage{};
     std::uint32_t e[kNbEntete];
-    std::memcpy(e, octets.data(), sizeof e);
+    std::memcpy(e, o, sizeof e);
     if (e[kMag] != kMagique || e[kVer] != kVersion) throw Endommage{};
-    octets.remove_prefix(sizeof e);
-    std::string_view col[kNbColonnes];
-    for (std::size_t c = 0; c < kNbColonnes; ++c) {
-        if (e[kColonnes + c] > octets.size()) throw Endommage{};
-        col[c] = octets.substr(0, e[kColonnes + c]);
-        octets.remove_prefix(e[kColonnes + c]);
-    }
-    if ((taille - octets.size()) % 2 != 0) octets.remove_prefix(std::min<std::size_t>(1, octets.size()));
-    const std::uint64_t nbUnites = std::uint64_t{e[kUnitesFormes]} + e[kUnitesCles] + e[kUnitesLemmes];
-    const std::size_t nbF = e[kNbFormes], nbC = e[kNbCles], nbL = e[kNbLemmes], nbE = e[kNbEntrees];
-    // The index, on a 4-byte boundary of the file (and so of the block, which new[] aligns).
-    const std::uint64_t finUnites = (taille - octets.size()) + nbUnites * 2;
-    const std::uint64_t debutIndex = (finUnites + 3) / 4 * 4;
+    const std::size_t nbF = e[kNbFormes], nbC = e[kNbCles], nbL = e[kNbLemmes], nbE = e[kNbEntrees], nbU = e[kNbUnites];
+    // Where each array lies; the counts come from the file, so in 64 bits.
+    std::uint64_t position = kNbEntete * 4;
+    auto placer = [&](auto& vue, std::uint64_t n) {
+        vue.n = static_cast<std::size_t>(n);
+        vue.p = reinterpret_cast<std::remove_cvref_t<decltype(vue.p)>>(o + std::min<std::uint64_t>(position, taille));
+        position += n * sizeof(vue[0]);
+    };
+    placer(formes, std::uint64_t{nbF} + 1);
+    placer(entreesF, std::uint64_t{nbF} + 1);
+    placer(cles, 2 * std::uint64_t{nbC});
+    placer(entreesC, 2 * std::uint64_t{nbC});
+    placer(lemmes, 2 * std::uint64_t{nbL});
+    placer(occurrences, nbL);
+    placer(entrees, nbE);
+    const std::uint64_t debutUnites = position;
+    position = (position + 2 * std::uint64_t{nbU} + 3) / 4 * 4;
     const std::uint64_t slots = tailleIndexPour(nbF);
-    if (nbUnites * 2 > octets.size() || debutIndex + slots * 4 != taille) throw Endommage{};
+    if (position + slots * 4 != taille) throw Endommage{};
+    unites = reinterpret_cast<const char16_t*>(o + debutUnites);
+    nbUnites = nbU;
+    index = reinterpret_cast<const std::uint32_t*>(o + position);
     tailleIndex = static_cast<std::size_t>(slots);
-    index = reinterpret_cast<const std::uint32_t*>(tout.get() + debutIndex);
+
+    // Every bound a lookup relies on, one pass per array, no branch in the loops.
+    bool mauvais = formes[0] != 0 || entreesF[0] != 0 || formes[nbF] > nbU || entreesF[nbF] > nbE;
+    for (std::size_t i = 0; i < nbF; ++i) mauvais |= (formes[i] > formes[i + 1]) | (entreesF[i] >= entreesF[i + 1]);
+    for (std::size_t k = 0; k < nbC; ++k)
+        mauvais |= (std::uint64_t{cles[2 * k]} + cles[2 * k + 1] > nbU) | (entreesC[2 * k] >= entreesC[2 * k + 1]) |
+                   (entreesC[2 * k + 1] > nbE);
+    for (std::size_t l = 0; l < nbL; ++l) mauvais |= std::uint64_t{lemmes[2 * l]} + lemmes[2 * l + 1] > nbU;
+    for (std::size_t i = 0; i < nbE; ++i) mauvais |= entrees[i].lemme >= nbL;
     std::size_t vides = 0;
     for (std::size_t k = 0; k < tailleIndex; ++k) {
-        if (index[k] > nbF) throw Endommage{};  // never a form beyond the last
+        mauvais |= index[k] > nbF;  // never a form beyond the last
         vides += index[k] == 0;
     }
-    if (vides == 0) throw Endommage{};  // a probe must end
-    octets = octets.substr(0, static_cast<std::size_t>(nbUnites * 2));
-    // Counts come from the file: nothing is sized beyond what its columns can hold.
-    if (nbF > col[0].size() || nbC > col[2].size() || nbL > col[5].size() || nbE > col[7].size()) throw Endommage{};
-
-    LecteurVarints a(col[0]), b(col[1]), c(col[2]), dl(col[3]), en(col[4]), fl(col[5]), g(col[6]), h(col[7]), i(col[8]);
-    entrees.resize(nbE);
-    Entree* entree = entrees.data();
-    Entree* const finEntrees = entree + nbE;
-    auto lireEntrees = [&](std::uint32_t n) {
-        if (n == 0 || n > static_cast<std::size_t>(finEntrees - entree)) throw Endommage{};
-        for (std::uint32_t k = 0; k < n; ++k, ++entree) {
-            entree->lemme = h.lire();
-            entree->poids = i.lire();
-            if (entree->lemme >= nbL) throw Endommage{};
-        }
-    };
-    auto indexEntree = [&] { return static_cast<std::uint32_t>(entree - entrees.data()); };
-    formes.resize(nbF + 1);
-    entreesF.resize(nbF + 1);
-    formes[0] = entreesF[0] = 0;
-    std::uint64_t u = 0;
-    for (std::size_t f = 0; f < nbF; ++f) {
-        u += a.lire();
-        formes[f + 1] = static_cast<std::uint32_t>(u);
-        lireEntrees(b.lire());
-        entreesF[f + 1] = indexEntree();
-    }
-    if (u != e[kUnitesFormes]) throw Endommage{};
-    cles.resize(2 * nbC);
-    entreesC.resize(2 * nbC);
-    codesCles.resize(nbC);
-    std::uint64_t forme = 0;
-    for (std::size_t k = 0; k < nbC; ++k) {
-        const std::uint32_t code = c.lire();
-        codesCles[k] = code;
-        if (code == 0) {
-            const std::uint32_t n = dl.lire();
-            if (n > nbUnites - u) throw Endommage{};
-            cles[2 * k] = static_cast<std::uint32_t>(u);
-            cles[2 * k + 1] = n;
-            u += n;
-        } else {
-            forme += code / 2;
-            if (code < 2 || forme > nbF) throw Endommage{};
-            const std::size_t f = static_cast<std::size_t>(forme - 1);
-            cles[2 * k] = formes[f];
-            cles[2 * k + 1] = formes[f + 1] - formes[f];
-            if (code % 2 == 1) {
-                entreesC[2 * k] = entreesF[f];
-                entreesC[2 * k + 1] = entreesF[f + 1];
-                continue;
-            }
-        }
-        entreesC[2 * k] = indexEntree();
-        lireEntrees(en.lire());
-        entreesC[2 * k + 1] = indexEntree();
-    }
-    if (u != std::uint64_t{e[kUnitesFormes]} + e[kUnitesCles]) throw Endommage{};
-    lemmes.resize(2 * nbL);
-    occurrences.resize(nbL);
-    for (std::size_t l = 0; l < nbL; ++l) {
-        const std::uint32_t n = fl.lire();
-        if (n > nbUnites - u) throw Endommage{};
-        lemmes[2 * l] = static_cast<std::uint32_t>(u);
-        lemmes[2 * l + 1] = n;
-        u += n;
-        occurrences[l] = g.lire();
-    }
-    if (u != nbUnites || entree != finEntrees) throw Endommage{};
-    for (const LecteurVarints* l : {&a, &b, &c, &dl, &en, &fl, &g, &h, &i})
-        if (!l->fini()) throw Endommage{};
-    unites = reinterpret_cast<const char16_t*>(octets.data());
+    if (mauvais || vides == 0) throw Endommage{};  // without an empty slot a probe would not end
     bloc = std::move(tout);
 }
 

@@ -2,10 +2,11 @@
 //
 // The file (share/pelvaro/lexique.bin beside the program, see CheminLexiqueParDefaut) is one
 // self-contained block generated at build time from the tab-separated sources in data/
-// (tools/generer_lexique.cpp): forms, headwords and the accent-key index in packed columns that
-// loading unpacks in one pass; no text is parsed at load. It is installed uncompressed (the
-// package is compressed as a whole, and unpacking it at each start would cost more than the
-// rest of the load); the same file compressed with zstd is read too (for a download).
+// (tools/generer_lexique.cpp): forms, headwords, the accent-key index and the forms' hash index
+// in the arrays the lookups use, read in place from the mapped file; loading only checks their
+// bounds. It is installed uncompressed (the package is compressed as a whole, and unpacking it
+// at each start would cost more than the rest of the load); the same file compressed with zstd
+// is read too (for a download).
 #pragma once
 
 #include <cstddef>
@@ -90,6 +91,18 @@ public:
     // Step (a) alone, for a form in any normalisation: true, with the answer, when the lexicon
     // holds the form spelled exactly so (then it is in NFC, as the lexicon's forms are).
     bool repondreTelle(std::u16string_view forme, ReponseLexique& r) const;
+
+    // For a loop of lookups, which waits on memory far more than it computes: starts loading
+    // what repondreTelle will read for a form, in two steps some lookups apart. caseDe (the
+    // form's slot in the hash index, whose line it asks for) first, then prechargerCase on the
+    // slot it gave, then prechargerForme, prechargerLemme and prechargerLettresLemme on the same
+    // slot. Nothing but the timing changes.
+    std::size_t caseDe(std::u16string_view forme) const;
+    void prechargerCase(std::size_t k) const;
+    void prechargerForme(std::size_t k) const;
+    // Then the answer's headword, in two steps: where it lies, then its letters.
+    void prechargerLemme(std::size_t k) const;
+    void prechargerLettresLemme(std::size_t k) const;
 
     std::size_t nbFormes() const;
     std::size_t nbLemmes() const;

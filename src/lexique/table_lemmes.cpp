@@ -5,7 +5,7 @@
 #include <deque>
 #include <numeric>
 #include <thread>
-#include <unordered_map>
+#include <tuple>
 
 #include "export/remplacement_fichier.h"
 #include "lexique/normalisation.h"
@@ -50,6 +50,47 @@ void ajouterUtf16(std::string& s, std::u16string_view texte) {
 void ajouterNombre(std::string& s, std::uint64_t n) {
     for (char c : std::to_string(n)) ajouterUnite(s, static_cast<char16_t>(c));
 }
+
+// Rows by headword: open addressing on the headword's units, at most half full. The views of
+// one headword of the lexicon share their address, which settles most comparisons without
+// reading the units again.
+class RangeesParLemme {
+public:
+    explicit RangeesParLemme(std::size_t n) {
+        std::size_t taille = 16;
+        while (taille < 2 * n) taille *= 2;
+        cases_.assign(taille, Case{});
+    }
+    // The row of `lemme`, and false; or `nouvelle`, recorded as its row, and true.
+    std::pair<std::uint32_t, bool> trouverOuAjouter(std::u16string_view lemme, std::uint32_t nouvelle) {
+        const std::size_t masque = cases_.size() - 1;
+        for (std::size_t k = empreinte(lemme) & masque;; k = (k + 1) & masque) {
+            Case& c = cases_[k];
+            if (c.rangee == kVide) {
+                c = {lemme.data(), static_cast<std::uint32_t>(lemme.size()), nouvelle};
+                return {nouvelle, true};
+            }
+            if (c.longueur == lemme.size() && (c.unites == lemme.data() || std::u16string_view(c.unites, c.longueur) == lemme))
+                return {c.rangee, false};
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kVide = 0xFFFFFFFFu;
+    struct Case {
+        const char16_t* unites = nullptr;
+        std::uint32_t longueur = 0;
+        std::uint32_t rangee = kVide;
+    };
+    static std::size_t empreinte(std::u16string_view s) {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+        for (char16_t u : s) h = (h ^ u) * 0x100000001B3ull;
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+    std::vector<Case> cases_;
+};
 
 }  // namespace
 
@@ -150,25 +191,70 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     if (observateur) observateur->pourcentage(0);
 
     // Each distinct form, taken in alphabetical order (which settles ties among a row's forms),
-    // is looked up once, guessed when the lookup leaves it unknown, then grouped. On a large
-    // table the second half goes to a second thread: all of it only reads the lexicons. The
-    // observer is called from this thread only.
+    // is looked up once, guessed when the lookup leaves it unknown, grouped, then given its row.
+    // On a large table the second half goes to a second thread, with rows of its own that are
+    // merged afterwards: all of it only reads the lexicons. The observer is called from this
+    // thread only.
     struct Choix {
         std::u16string_view lemme;   // into the lexicons, the groups or a thread's guesses
         std::u16string_view entree;  // only when grouped under another headword
         std::u16string_view regle;
+        std::u16string_view forme;  // into the vocabulary table
+        std::uint32_t numero;
         StatutLemme statut;
         bool dernierRecours;
     };
+    // Rows gathered by headword (unknown forms apart), numbered as they first show up.
+    struct RangeeLue {
+        std::u16string_view lemme;
+        std::uint64_t nbAttestations = 0;
+        StatutLemme statut = StatutLemme::Personnel;
+        std::uint32_t nbFormes = 0;
+    };
+    struct Partie {
+        std::vector<RangeeLue> rangees;
+        RangeesParLemme rangeeDuLemme;
+        std::size_t nbUnites = 0;
+        std::deque<std::u16string> devines;  // the guessed strings, kept in place
+    };
     std::vector<Choix> choix(nbF);
-    std::deque<std::u16string> devines[2];  // each thread's guessed strings, kept in place
+    std::vector<std::uint32_t> rangeeDe(nbF);      // by alphabetical position of the form
+    std::vector<std::uint64_t> attestations(nbF);  // the same
+    Partie parties[2] = {{{}, RangeesParLemme(nbF), 0, {}}, {{}, RangeesParLemme(nbF / 2 + 1), 0, {}}};  // the first takes all rows at the end
     std::atomic<bool> arret{false};
     const Devineur* devineur = lemmatiseur.lexique() ? lemmatiseur.devineur() : nullptr;
     const Regroupements* groupes = lemmatiseur.regroupement() ? lemmatiseur.regroupements() : nullptr;
-    auto choisir = [&](std::size_t debut, std::size_t fin, std::deque<std::u16string>& gardees, ObservateurProgression* obs) {
+    const Lexique* lexique = lemmatiseur.lexique();
+    auto choisir = [&](std::size_t debut, std::size_t fin, Partie& partie, ObservateurProgression* obs) {
+        // The lookups wait on memory: each form's letters are asked for 4 × kPas forms ahead,
+        // its slot 3 × kPas ahead, what the slot points at 2 × kPas ahead, the lexicon's form and
+        // entries kPas ahead, its headword's place and letters in the last steps, so that the
+        // loads of several forms overlap.
+        constexpr std::size_t kPas = 4, kAnneau = 4 * kPas;
+        std::size_t cases[kAnneau] = {};
+        auto formeEn = [&](std::size_t i) { return formes.formeDeNumero(formes.numeroAlphabetique(i)); };
+        auto precharger = [&](std::size_t i) {  // before form i is looked up
+            if (i + 4 * kPas < fin) __builtin_prefetch(formeEn(i + 4 * kPas).data());
+            if (i + kPas < fin) __builtin_prefetch(&choix[i + kPas], 1);
+            if (!lexique) return;
+            if (i + 3 * kPas < fin) cases[(i + 3 * kPas) % kAnneau] = lexique->caseDe(formeEn(i + 3 * kPas));
+            if (i + 2 * kPas < fin) lexique->prechargerCase(cases[(i + 2 * kPas) % kAnneau]);
+            if (i + kPas < fin) lexique->prechargerForme(cases[(i + kPas) % kAnneau]);
+            if (i + kPas / 2 < fin) lexique->prechargerLemme(cases[(i + kPas / 2) % kAnneau]);
+            if (i + 1 < fin) lexique->prechargerLettresLemme(cases[(i + 1) % kAnneau]);
+        };
+        for (std::size_t j = 0; j < 3 * kPas && debut + j < fin && lexique; ++j) {
+            cases[(debut + j) % kAnneau] = lexique->caseDe(formeEn(debut + j));
+            if (j >= kPas) lexique->prechargerCase(cases[(debut + j - kPas) % kAnneau]);
+        }
+        std::vector<RangeeLue>& rangees = partie.rangees;
         for (std::size_t i = debut; i < fin; ++i) {
-            const std::u16string_view forme = formes.formeDeNumero(formes.numeroAlphabetique(i));
+            precharger(i);
+            const std::uint32_t numero = formes.numeroAlphabetique(i);
+            const std::u16string_view forme = formes.formeDeNumero(numero);
             Choix& c = choix[i];
+            c.forme = forme;
+            c.numero = numero;
             c.entree = c.regle = {};
             c.dernierRecours = false;
             c.statut = lemmatiseur.choisir(forme, c.lemme);
@@ -176,8 +262,8 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
                 Devinette d = devineur->deviner(forme, *lemmatiseur.lexique());
                 if (d.trouvee()) {
                     c.statut = StatutLemme::Devine;
-                    c.lemme = gardees.emplace_back(std::move(d.lemme));
-                    c.regle = gardees.emplace_back(std::move(d.regle));
+                    c.lemme = partie.devines.emplace_back(std::move(d.lemme));
+                    c.regle = partie.devines.emplace_back(std::move(d.regle));
                     c.dernierRecours = d.etape == EtapeDevinette::DernierRecours;
                 }
             }
@@ -186,6 +272,26 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
                     c.entree = c.lemme;
                     c.lemme = *sous;
                 }
+            std::uint32_t r;
+            if (c.statut == StatutLemme::Inconnu) {
+                r = static_cast<std::uint32_t>(rangees.size());
+                rangees.push_back({forme, 0, StatutLemme::Inconnu, 0});
+                partie.nbUnites += forme.size();
+            } else {
+                bool nouveau;
+                std::tie(r, nouveau) = partie.rangeeDuLemme.trouverOuAjouter(c.lemme, static_cast<std::uint32_t>(rangees.size()));
+                if (nouveau) {
+                    rangees.push_back({c.lemme, 0, StatutLemme::Personnel, 0});
+                    partie.nbUnites += c.lemme.size();
+                }
+            }
+            RangeeLue& rangee = rangees[r];
+            attestations[i] = formes.nbAttestationsDeNumero(numero);
+            rangee.nbAttestations += attestations[i];
+            rangee.statut = std::min(rangee.statut, c.statut);
+            ++rangee.nbFormes;
+            rangeeDe[i] = r;
+            partie.nbUnites += forme.size() + c.entree.size() + c.regle.size();
             if (obs && (i - debut) % 4096 == 4095) {
                 obs->pourcentage(100.0 * static_cast<double>(i - debut) / static_cast<double>(fin - debut));
                 obs->pointAnnulation();
@@ -197,9 +303,9 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     const std::size_t milieu = nbF >= kFormesSecondFil && std::thread::hardware_concurrency() >= 2 ? nbF / 2 : nbF;
     {
         std::thread second;
-        if (milieu < nbF) second = std::thread([&] { choisir(milieu, nbF, devines[1], nullptr); });
+        if (milieu < nbF) second = std::thread([&] { choisir(milieu, nbF, parties[1], nullptr); });
         try {
-            choisir(0, milieu, devines[0], observateur);
+            choisir(0, milieu, parties[0], observateur);
         } catch (...) {
             arret = true;
             if (second.joinable()) second.join();
@@ -208,77 +314,83 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
         if (second.joinable()) second.join();
     }
 
-    // Rows gathered by headword (unknown forms apart), numbered as they first show up.
-    struct RangeeLue {
-        std::u16string_view lemme;
-        std::uint64_t nbAttestations = 0;
-        StatutLemme statut = StatutLemme::Personnel;
-        std::uint32_t nbFormes = 0;
-    };
-    std::vector<RangeeLue> rangees;
-    std::vector<std::uint32_t> rangeeDe(nbF);     // by alphabetical position of the form
-    std::vector<std::uint64_t> attestations(nbF);  // the same
-    std::unordered_map<std::u16string_view, std::uint32_t> rangeeDuLemme;  // views into the lexicons
-    std::size_t nbUnites = 0;
-    for (std::size_t i = 0; i < nbF; ++i) {
-        const std::uint32_t numero = formes.numeroAlphabetique(i);
-        const Choix& c = choix[i];
-        std::uint32_t r;
-        if (c.statut == StatutLemme::Inconnu) {
-            r = static_cast<std::uint32_t>(rangees.size());
-            rangees.push_back({formes.formeDeNumero(numero), 0, StatutLemme::Inconnu, 0});
-            nbUnites += rangees.back().lemme.size();
-        } else {
-            const auto [it, nouveau] = rangeeDuLemme.try_emplace(c.lemme, static_cast<std::uint32_t>(rangees.size()));
-            if (nouveau) {
-                rangees.push_back({c.lemme, 0, StatutLemme::Personnel, 0});
-                nbUnites += c.lemme.size();
+    // The second thread's rows joined to the first's: a headword both have is one row.
+    std::vector<RangeeLue>& rangees = parties[0].rangees;
+    std::size_t nbUnites = parties[0].nbUnites + parties[1].nbUnites;
+    if (milieu < nbF) {
+        std::vector<std::uint32_t> renvoi(parties[1].rangees.size());
+        for (std::size_t r = 0; r < renvoi.size(); ++r) {
+            const RangeeLue& rl = parties[1].rangees[r];
+            if (rl.statut == StatutLemme::Inconnu) {
+                renvoi[r] = static_cast<std::uint32_t>(rangees.size());
+                rangees.push_back(rl);
+                continue;
             }
-            r = it->second;
+            const auto [g0, nouveau] = parties[0].rangeeDuLemme.trouverOuAjouter(rl.lemme, static_cast<std::uint32_t>(rangees.size()));
+            if (nouveau) {
+                rangees.push_back(rl);
+            } else {
+                RangeeLue& g = rangees[g0];
+                g.nbAttestations += rl.nbAttestations;
+                g.statut = std::min(g.statut, rl.statut);
+                g.nbFormes += rl.nbFormes;
+                nbUnites -= rl.lemme.size();
+            }
+            renvoi[r] = g0;
         }
-        RangeeLue& rangee = rangees[r];
-        attestations[i] = formes.nbAttestationsDeNumero(numero);
-        rangee.nbAttestations += attestations[i];
-        rangee.statut = std::min(rangee.statut, c.statut);
-        ++rangee.nbFormes;
-        rangeeDe[i] = r;
-        nbUnites += formes.formeDeNumero(numero).size() + c.entree.size() + c.regle.size();
-        if (observateur && i % 4096 == 4095) observateur->pointAnnulation();
+        for (std::size_t i = milieu; i < nbF; ++i) rangeeDe[i] = renvoi[rangeeDe[i]];
     }
+    if (observateur) observateur->pointAnnulation();
 
     // Rows in alphabetical order of headword; a headword before an unknown form spelled alike.
     // The order's key is spelled once per row, as LemmeAvant reads it, in bytes (its values stay
     // below 256 but for a unit that is no letter, which sorts last either way), so that the sort
     // compares plain byte strings.
-    std::string cles;
-    std::vector<std::uint32_t> debutCle(rangees.size() + 1, 0);
-    for (std::size_t r = 0; r < rangees.size(); ++r) {
-        const std::u16string_view l = rangees[r].lemme;
-        for (std::size_t d = 0; d <= 2 * l.size(); ++d)
-            cles.push_back(static_cast<char>(std::min(octetCle<false>(l, d), 255u)));
-        debutCle[r + 1] = static_cast<std::uint32_t>(cles.size());
-    }
+    // On a large table each thread spells and sorts half the rows, then the halves are merged
+    // (no two rows compare equal, so that the order is the one sort's).
+    const std::size_t nbR = rangees.size();
+    std::vector<std::uint32_t> debutCle(nbR + 1, 0);
+    for (std::size_t r = 0; r < nbR; ++r) debutCle[r + 1] = debutCle[r] + static_cast<std::uint32_t>(2 * rangees[r].lemme.size() + 1);
+    std::string cles(debutCle[nbR], '\0');
     auto cle = [&](std::uint32_t r) { return std::string_view(cles.data() + debutCle[r], debutCle[r + 1] - debutCle[r]); };
     // Sorted on the key's first 8 bytes, which tell most headwords apart, then on the rest.
     struct Tri {
         std::uint64_t prefixe;
         std::uint32_t rangee;
     };
-    std::vector<Tri> tri(rangees.size());
-    for (std::uint32_t r = 0; r < tri.size(); ++r) {
-        const std::string_view c = cle(r);
-        std::uint64_t p = 0;
-        for (std::size_t k = 0; k < 8; ++k) p = p << 8 | (k < c.size() ? static_cast<unsigned char>(c[k]) : 0u);
-        tri[r] = {p, r};
-    }
-    std::sort(tri.begin(), tri.end(), [&](const Tri& ta, const Tri& tb) {
+    std::vector<Tri> tri(nbR);
+    auto avantTri = [&](const Tri& ta, const Tri& tb) {
         if (ta.prefixe != tb.prefixe) return ta.prefixe < tb.prefixe;
         const std::uint32_t a = ta.rangee, b = tb.rangee;
         if (const int c = cle(a).compare(cle(b)); c != 0) return c < 0;
         const RangeeLue &ra = rangees[a], &rb = rangees[b];
         if (ra.lemme != rb.lemme) return CodeAffichageAvant(ra.lemme, rb.lemme);
         return ra.statut > rb.statut;
-    });
+    };
+    auto epelerEtTrier = [&](std::size_t debut, std::size_t fin) {
+        for (std::size_t r = debut; r < fin; ++r) {
+            const std::u16string_view l = rangees[r].lemme;
+            char* c = cles.data() + debutCle[r];
+            for (std::size_t d = 0; d <= 2 * l.size(); ++d) c[d] = static_cast<char>(std::min(octetCle<false>(l, d), 255u));
+            std::uint64_t p = 0;
+            for (std::size_t k = 0; k < 8; ++k) p = p << 8 | (k <= 2 * l.size() ? static_cast<unsigned char>(c[k]) : 0u);
+            tri[r] = {p, static_cast<std::uint32_t>(r)};
+        }
+        std::sort(tri.begin() + static_cast<std::ptrdiff_t>(debut), tri.begin() + static_cast<std::ptrdiff_t>(fin), avantTri);
+    };
+    if (milieu < nbF && nbR >= 2) {
+        std::thread second([&] { epelerEtTrier(nbR / 2, nbR); });
+        try {
+            epelerEtTrier(0, nbR / 2);
+        } catch (...) {
+            second.join();
+            throw;
+        }
+        second.join();
+        std::inplace_merge(tri.begin(), tri.begin() + static_cast<std::ptrdiff_t>(nbR / 2), tri.end(), avantTri);
+    } else {
+        epelerEtTrier(0, nbR);
+    }
     std::vector<std::uint32_t> ordre(rangees.size());
     for (std::size_t k = 0; k < tri.size(); ++k) ordre[k] = tri[k].rangee;
     if (observateur) observateur->pointAnnulation();
@@ -290,66 +402,143 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
         premiere[k + 1] = premiere[k] + rangees[ordre[k]].nbFormes;
     }
     // All forms by decreasing count (alphabetical among equals), then dealt out to their rows.
+    // Most counts are small: those are placed by a counting pass, the others sorted.
     std::vector<std::uint32_t> parCompte(nbF), parRangee(nbF);
-    std::iota(parCompte.begin(), parCompte.end(), 0u);
-    std::stable_sort(parCompte.begin(), parCompte.end(), [&](std::uint32_t a, std::uint32_t b) { return attestations[a] > attestations[b]; });
+    {
+        constexpr std::uint64_t kPetits = 4096;
+        std::vector<std::uint32_t> nbDeCompte(kPetits + 1, 0);
+        std::vector<std::uint32_t> grands;
+        for (std::uint32_t i = 0; i < nbF; ++i) {
+            if (attestations[i] < kPetits)
+                ++nbDeCompte[attestations[i]];
+            else
+                grands.push_back(i);
+        }
+        std::stable_sort(grands.begin(), grands.end(), [&](std::uint32_t a, std::uint32_t b) { return attestations[a] > attestations[b]; });
+        std::copy(grands.begin(), grands.end(), parCompte.begin());
+        std::uint32_t debut = static_cast<std::uint32_t>(grands.size());
+        for (std::uint64_t n = kPetits; n-- > 0;) {
+            const std::uint32_t combien = nbDeCompte[n];
+            nbDeCompte[n] = debut;
+            debut += combien;
+        }
+        for (std::uint32_t i = 0; i < nbF; ++i)
+            if (attestations[i] < kPetits) parCompte[nbDeCompte[attestations[i]]++] = i;
+    }
     {
         std::vector<std::uint32_t> curseur(premiere.begin(), premiere.end() - 1);
         for (std::uint32_t i : parCompte) parRangee[curseur[position[rangeeDe[i]]]++] = i;
     }
 
+    // The table, rows [0, kMilieu) here and the rest on a second thread on a large table: each
+    // part writes its own rows and forms in place and its own strings, those of the second part
+    // being moved by the first part's length afterwards.
     TableLemmes t;
+    const std::uint32_t nbRangees = static_cast<std::uint32_t>(ordre.size());
     t.rangeeDeForme_.assign(nbF, 0);
     t.formeDeNumero_.assign(nbF, 0);
-    t.rangs_.reserve(rangees.size());
-    t.formes_.reserve(nbF);
-    t.unites_.reserve(nbUnites);
-    std::vector<std::u16string_view> regroupes;
-    for (std::uint32_t k = 0; k < ordre.size(); ++k) {
-        const RangeeLue& rl = rangees[ordre[k]];
-        TableLemmes::Rangee rangee{static_cast<std::uint32_t>(t.unites_.size()), static_cast<std::uint32_t>(rl.lemme.size()),
-                                   static_cast<std::uint32_t>(t.formes_.size()), rl.nbFormes, rl.nbAttestations, rl.statut};
-        t.unites_ += rl.lemme;
-        regroupes.clear();
-        rangee.dernierRecours = rl.statut == StatutLemme::Devine;
-        for (std::uint32_t j = premiere[k]; j < premiere[k + 1]; ++j) {
-            const std::uint32_t i = parRangee[j];
-            const Choix& c = choix[i];
-            const std::uint32_t numero = formes.numeroAlphabetique(i);
-            const std::u16string_view f = formes.formeDeNumero(numero);
-            t.rangeeDeForme_[numero - 1] = k;
-            t.formeDeNumero_[numero - 1] = static_cast<std::uint32_t>(t.formes_.size());
-            TableLemmes::Forme forme{static_cast<std::uint32_t>(t.unites_.size()), static_cast<std::uint32_t>(f.size()),
-                                     attestations[i], numero, c.statut, c.dernierRecours};
-            t.unites_ += f;
-            if (!c.entree.empty()) {
-                forme.debutEntree = static_cast<std::uint32_t>(t.unites_.size());
-                forme.longueurEntree = static_cast<std::uint32_t>(c.entree.size());
-                t.unites_ += c.entree;
-                regroupes.push_back(c.entree);
+    t.rangs_.resize(nbRangees);
+    t.formes_.resize(nbF);
+    struct Morceau {
+        std::u16string unites;
+        std::size_t nbLemmes = 0;
+        std::uint64_t nbOccurrences = 0;
+    };
+    auto construire = [&](std::uint32_t kDebut, std::uint32_t kFin, Morceau& m) {
+        std::u16string& unites = m.unites;
+        std::vector<std::u16string_view> regroupes;
+        for (std::uint32_t k = kDebut; k < kFin; ++k) {
+            const RangeeLue& rl = rangees[ordre[k]];
+            TableLemmes::Rangee rangee{static_cast<std::uint32_t>(unites.size()), static_cast<std::uint32_t>(rl.lemme.size()),
+                                       premiere[k], rl.nbFormes, rl.nbAttestations, rl.statut};
+            unites += rl.lemme;
+            regroupes.clear();
+            rangee.dernierRecours = rl.statut == StatutLemme::Devine;
+            for (std::uint32_t j = premiere[k]; j < premiere[k + 1]; ++j) {
+                // The forms come in no order of their own: what they use is asked for ahead.
+                constexpr std::size_t kAvance = 8;
+                if (j + 2 * kAvance < nbF) {
+                    __builtin_prefetch(&choix[parRangee[j + 2 * kAvance]]);
+                    __builtin_prefetch(&attestations[parRangee[j + 2 * kAvance]]);
+                }
+                if (j + kAvance < nbF) {
+                    const Choix& p = choix[parRangee[j + kAvance]];
+                    __builtin_prefetch(p.forme.data());
+                    __builtin_prefetch(&t.rangeeDeForme_[p.numero - 1]);
+                    __builtin_prefetch(&t.formeDeNumero_[p.numero - 1]);
+                }
+                const std::uint32_t i = parRangee[j];
+                const Choix& c = choix[i];
+                const std::uint32_t numero = c.numero;
+                const std::u16string_view f = c.forme;
+                t.rangeeDeForme_[numero - 1] = k;
+                t.formeDeNumero_[numero - 1] = j;
+                TableLemmes::Forme forme{static_cast<std::uint32_t>(unites.size()), static_cast<std::uint32_t>(f.size()),
+                                         attestations[i], numero, c.statut, c.dernierRecours};
+                unites += f;
+                if (!c.entree.empty()) {
+                    forme.debutEntree = static_cast<std::uint32_t>(unites.size());
+                    forme.longueurEntree = static_cast<std::uint32_t>(c.entree.size());
+                    unites += c.entree;
+                    regroupes.push_back(c.entree);
+                }
+                if (!c.regle.empty()) {
+                    forme.debutRegle = static_cast<std::uint32_t>(unites.size());
+                    forme.longueurRegle = static_cast<std::uint32_t>(c.regle.size());
+                    unites += c.regle;
+                }
+                if (c.statut != StatutLemme::Devine || !c.dernierRecours) rangee.dernierRecours = false;
+                t.formes_[j] = forme;
             }
-            if (!c.regle.empty()) {
-                forme.debutRegle = static_cast<std::uint32_t>(t.unites_.size());
-                forme.longueurRegle = static_cast<std::uint32_t>(c.regle.size());
-                t.unites_ += c.regle;
+            if (!regroupes.empty()) {
+                std::sort(regroupes.begin(), regroupes.end(), LemmeAvant);
+                regroupes.erase(std::unique(regroupes.begin(), regroupes.end()), regroupes.end());
+                rangee.debutRegroupes = static_cast<std::uint32_t>(unites.size());
+                for (std::size_t i = 0; i < regroupes.size(); ++i) {
+                    if (i > 0) unites += u", ";
+                    unites += regroupes[i];
+                }
+                rangee.longueurRegroupes = static_cast<std::uint32_t>(unites.size() - rangee.debutRegroupes);
             }
-            if (c.statut != StatutLemme::Devine || !c.dernierRecours) rangee.dernierRecours = false;
-            t.formes_.push_back(forme);
+            t.rangs_[k] = rangee;
+            if (rl.statut != StatutLemme::Inconnu) ++m.nbLemmes;
+            m.nbOccurrences += rl.nbAttestations;
         }
-        if (!regroupes.empty()) {
-            std::sort(regroupes.begin(), regroupes.end(), LemmeAvant);
-            regroupes.erase(std::unique(regroupes.begin(), regroupes.end()), regroupes.end());
-            rangee.debutRegroupes = static_cast<std::uint32_t>(t.unites_.size());
-            for (std::size_t i = 0; i < regroupes.size(); ++i) {
-                if (i > 0) t.unites_ += u", ";
-                t.unites_ += regroupes[i];
-            }
-            rangee.longueurRegroupes = static_cast<std::uint32_t>(t.unites_.size() - rangee.debutRegroupes);
+    };
+    Morceau morceaux[2];
+    morceaux[0].unites.reserve(nbUnites);
+    std::uint32_t kMilieu = nbRangees;
+    if (milieu < nbF)  // the first row whose forms start in the second half
+        kMilieu = static_cast<std::uint32_t>(std::lower_bound(premiere.begin(), premiere.end() - 1, nbF / 2) - premiere.begin());
+    {
+        std::thread second;
+        if (kMilieu < nbRangees) second = std::thread([&] { construire(kMilieu, nbRangees, morceaux[1]); });
+        try {
+            construire(0, kMilieu, morceaux[0]);
+        } catch (...) {
+            if (second.joinable()) second.join();
+            throw;
         }
-        t.rangs_.push_back(rangee);
-        if (rl.statut != StatutLemme::Inconnu) ++t.nbLemmes_;
-        t.nbOccurrences_ += rl.nbAttestations;
+        if (second.joinable()) second.join();
     }
+    if (kMilieu < nbRangees) {
+        const auto decalage = static_cast<std::uint32_t>(morceaux[0].unites.size());
+        for (std::uint32_t k = kMilieu; k < nbRangees; ++k) {
+            TableLemmes::Rangee& r = t.rangs_[k];
+            r.debutLemme += decalage;
+            if (r.longueurRegroupes > 0) r.debutRegroupes += decalage;
+        }
+        for (std::uint32_t j = premiere[kMilieu]; j < nbF; ++j) {
+            TableLemmes::Forme& f = t.formes_[j];
+            f.debut += decalage;
+            if (f.longueurEntree > 0) f.debutEntree += decalage;
+            if (f.longueurRegle > 0) f.debutRegle += decalage;
+        }
+        morceaux[0].unites += morceaux[1].unites;
+    }
+    t.unites_ = std::move(morceaux[0].unites);
+    t.nbLemmes_ = morceaux[0].nbLemmes + morceaux[1].nbLemmes;
+    t.nbOccurrences_ = morceaux[0].nbOccurrences + morceaux[1].nbOccurrences;
     t.trier(OrdreTri::Alphabetique);
     if (observateur) observateur->pourcentage(100);
     return t;

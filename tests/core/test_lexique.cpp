@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "lexique/lemmatiseur.h"
 #include "lexique/lexique.h"
 #include "lexique/normalisation.h"
+#include "lexique/regroupement.h"
 #include "lexique/table_lemmes.h"
 
 using namespace pelvaro;
@@ -169,12 +172,16 @@ TEST(Lexique, RanksAndFileErrors) {
     std::size_t slots = 16;
     while (slots < 2 * Lexique::Construire(kSource).nbFormes()) slots *= 2;
     for (std::size_t k = 1; k <= slots; ++k) indexPlein.replace(indexPlein.size() - 4 * k, 4, std::string("\x01\0\0\0", 4));
+    // A file of the previous format (its arrays packed otherwise): its version word says so.
+    std::string ancien = SerialiserLexique(Lexique::Construire(kSource), 0);
+    ancien[4] = 4;
     const Cas cas[] = {
         {"", "vide"},
         {"forme\tlemme\n", "texte"},
         {bon.substr(0, bon.size() - 5), "tronqué"},
         {abime, "un octet changé"},
         {indexPlein, "index sans case vide"},
+        {ancien, "version précédente"},
     };
     for (const Cas& c : cas) {
         const std::string chemin = d.ecrire("lexique.bin", c.octets);
@@ -420,6 +427,84 @@ TEST(TableLemmes, LargeTableAndCancellation) {
         }
     } obs;
     EXPECT_THROW(ConstruireTableLemmes(formes, lem, &obs), Annulation);
+}
+
+// On a large table each thread gathers the rows of its half, merged afterwards: every row, its
+// count, forms (by decreasing count, then alphabetically), status and grouped headwords as worked
+// out here form by form. Each headword has forms in both halves (it is given by the last
+// letter), some forms are ambiguous, some unknown, two headwords are grouped under others.
+TEST(TableLemmes, RowsOfBothHalvesMerged) {
+    const std::u16string_view lettres = u"αβγδεζηθικλμνξοπρστυφχψω";
+    std::vector<LigneSource> lignes;
+    std::u16string texte;
+    for (std::size_t a = 0; a < 24; ++a)
+        for (std::size_t b = 0; b < 24; ++b)
+            for (std::size_t c = 0; c < 16; ++c) {
+                const std::u16string forme{lettres[a], lettres[b], lettres[c]};
+                for (std::size_t n = 0; n <= (a + 2 * b + c) % 4; ++n) texte += forme + u' ';
+                if ((a + b) % 5 == 0) continue;  // unknown
+                lignes.push_back({forme, u"λέγ" + std::u16string(1, lettres[c]), 3, 0});
+                if ((a * b) % 7 == 0) lignes.push_back({forme, u"εἶπ" + std::u16string(1, lettres[a % 16]), 4, 0});
+            }
+    Lexique lexique = Lexique::Construire(lignes);
+    lexique.definirRegroupements(std::make_shared<const Regroupements>(Regroupements::DepuisTexte(
+        u"λέγβ\tλέγα\tx\nλέγδ\tλέγγ\tx\nεἶπβ\tλέγα\tx\nλέγπ\tλέγο\tx\n", "groupes")));
+    const Lemmatiseur lem(std::make_shared<const Lexique>(std::move(lexique)));
+    const TableVocabulaire formes = tableDe(texte);
+    ASSERT_GT(formes.nbFormesDifferentes(), 9000u);
+    const TableLemmes t = ConstruireTableLemmes(formes, lem);
+
+    struct Attendue {
+        std::u16string lemme;
+        StatutLemme statut = StatutLemme::Personnel;
+        std::uint64_t nbAttestations = 0;
+        std::vector<std::pair<std::uint64_t, std::size_t>> formes;  // count, alphabetical position
+        std::vector<std::u16string> regroupes;
+    };
+    std::vector<Attendue> attendues;
+    std::map<std::u16string, std::size_t> parLemme;
+    for (std::size_t i = 0; i < formes.nbFormesDifferentes(); ++i) {
+        const std::uint32_t numero = formes.numeroAlphabetique(i);
+        const Lemmatisation l = lem.lemmatiser(formes.formeDeNumero(numero));
+        std::size_t r;
+        if (l.statut == StatutLemme::Inconnu) {
+            r = attendues.size();
+            attendues.push_back({std::u16string(formes.formeDeNumero(numero)), StatutLemme::Inconnu, 0, {}, {}});
+        } else {
+            const auto [it, nouveau] = parLemme.try_emplace(l.lemme, attendues.size());
+            if (nouveau) attendues.push_back({l.lemme, StatutLemme::Personnel, 0, {}, {}});
+            r = it->second;
+            if (l.entree != l.lemme) attendues[r].regroupes.push_back(l.entree);
+        }
+        Attendue& a = attendues[r];
+        a.statut = std::min(a.statut, l.statut);
+        a.nbAttestations += formes.nbAttestationsDeNumero(numero);
+        a.formes.push_back({formes.nbAttestationsDeNumero(numero), i});
+    }
+    std::sort(attendues.begin(), attendues.end(), [](const Attendue& a, const Attendue& b) { return LemmeAvant(a.lemme, b.lemme); });
+    ASSERT_EQ(t.nbLignes(), attendues.size());
+    for (std::size_t ligne = 0; ligne < t.nbLignes(); ++ligne) {
+        Attendue& a = attendues[ligne];
+        std::sort(a.formes.begin(), a.formes.end(), [](const auto& x, const auto& y) {
+            return x.first != y.first ? x.first > y.first : x.second < y.second;
+        });
+        std::u16string liste, regroupes;
+        for (const auto& [n, i] : a.formes) liste += (liste.empty() ? u"" : u", ") + std::u16string(formes.formeDeNumero(formes.numeroAlphabetique(i)));
+        std::sort(a.regroupes.begin(), a.regroupes.end(), LemmeAvant);
+        a.regroupes.erase(std::unique(a.regroupes.begin(), a.regroupes.end()), a.regroupes.end());
+        for (const std::u16string& g : a.regroupes) regroupes += (regroupes.empty() ? u"" : u", ") + g;
+        EXPECT_EQ(t.lemme(ligne), a.lemme) << ligne;
+        EXPECT_EQ(t.statut(ligne), a.statut) << ligne;
+        EXPECT_EQ(t.nbAttestations(ligne), a.nbAttestations) << ligne;
+        EXPECT_EQ(t.listeFormes(ligne), liste) << ligne;
+        EXPECT_EQ(t.regroupes(ligne), regroupes) << ligne;
+        for (std::size_t k = 0; k < t.nbFormes(ligne); ++k) {
+            const auto f = t.forme(ligne, k);
+            EXPECT_EQ(t.lemmeDeForme(f.numero), a.statut == StatutLemme::Inconnu ? u"" : a.lemme);
+            EXPECT_EQ(std::u16string(f.entree), a.statut == StatutLemme::Inconnu ? u"" : lem.lemmatiser(f.forme).entree);
+        }
+    }
+    EXPECT_GT(t.nbLemmes(), 20u);
 }
 
 TEST(TableLemmes, ListFileLikeTheOtherLists) {
