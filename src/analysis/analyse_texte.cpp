@@ -59,8 +59,12 @@ void AnalyseTranches::tranche(char16_t* unites, std::size_t nombre) {
     verrou.lock();
     lot.etat = Etat::Copie;
     ++copies_;
-    // The second thread idle: this lot is for it to cut, while this thread reads the next.
-    if (filAttend_) {
+    // The second thread idle, or about to be (at most one lot ready for it to add): this lot
+    // is for it to cut, while this thread reads the next. When every lot is in use, this
+    // thread cuts those still waiting (above), so neither thread waits on the other for long.
+    std::size_t prets = 0;
+    for (std::size_t i = ajoutes_; i < copies_; ++i) prets += lots_[i % kLots].etat == Etat::Pret;
+    if (filAttend_ || prets <= 1) {
         cv_.notify_all();
         return;
     }
