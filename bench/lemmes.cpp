@@ -133,14 +133,15 @@ int main(int argc, char** argv) {
         t = maintenant();
         tc = cpu();
         {
-            // As pelvaro-liste does: the lexicon loads on another thread while the text is read.
+            // As pelvaro-liste does: the lexicon loads on another thread once the text is read,
+            // while the form table is built.
+            ListeOccurrences occ;
+            AnalyserFichier(argv[2], occ);
             auto livre = std::async(std::launch::async, [&] {
                 Lexique lx = Lexique::Charger(argv[1]);
                 ChargerCompagnons(lx, argv[1]);
                 return std::make_shared<const Lexique>(std::move(lx));
             });
-            ListeOccurrences occ;
-            AnalyserFichier(argv[2], occ);
             TableVocabulaire table = ConstruireTable(occ);
             const Lemmatiseur lem(livre.get());  // guesser and groups loaded with it, as in pelvaro-liste
             const double g = cpu();

@@ -157,12 +157,18 @@ void PreparerLemmes(OptionsLemmes& o, bool ecraser, bool statistiques, const std
     if (!o.lexique.empty()) o.personnel = LexiquePersonnel::Lire(o.lexique);
     // The user's groups alone (their own lines and chains), before any text is read.
     if (!o.regroupements.empty()) Regroupements::Lire(o.regroupements);
+    o.aCharger = true;
+}
+
+void CommencerChargementLexique(OptionsLemmes& o) {
+    if (!o.aCharger || o.livre.valid()) return;
     o.livre = std::async(std::launch::async,
                          [] { return LexiquePartage(CheminLexiqueParDefaut(DossierProgrammeCourant())); });
 }
 
 const TableLemmes& ConstruireLemmes(const TableVocabulaire& table, OptionsLemmes& o) {
     if (o.construite) return *o.construite;
+    CommencerChargementLexique(o);
     Lemmatiseur lemmatiseur(o.livre.get(), std::move(o.personnel));
     lemmatiseur.definirRegroupement(!o.sansRegroupement);
     // Checked again with the shipped groups (chains across both tables).

@@ -25,8 +25,9 @@ struct OptionsLemmes {
     bool sansRegroupement = false;  // --sans-regroupement
     std::string regroupements;      // --regroupements FICHIER
 
-    // Filled by PreparerLemmes.
+    // Filled by PreparerLemmes and CommencerChargementLexique.
     pelvaro::LexiquePersonnel personnel;
+    bool aCharger = false;
     std::future<std::shared_ptr<const pelvaro::Lexique>> livre;
     // Built once by ConstruireLemmes, for every output that asks.
     std::shared_ptr<const pelvaro::TableLemmes> construite;
@@ -42,10 +43,14 @@ void AjouterOptionsLemmes(CLI::App& app, OptionsLemmes& o);
 
 // Before any text is read: refuses a saved list in the way without --ecraser, an unwritable
 // target, lemma options without a lemma output (ErreurFichier, or CLI::ParseError for a usage
-// mistake); reads the personal lexicon (a bad line stops the run at once); and starts loading
-// the shipped lexicon on another thread, so that it is ready when the texts are.
+// mistake); reads the personal lexicon (a bad line stops the run at once).
 void PreparerLemmes(OptionsLemmes& o, bool ecraser, bool statistiques, const std::string& formes,
                     const std::string& codes);
+
+// Once the texts are read, when the lemmas are asked for: starts loading the shipped lexicon on
+// another thread, while the form table is built on this one. Loaded sooner, it would take a
+// core from the reading, which uses both.
+void CommencerChargementLexique(OptionsLemmes& o);
 
 // The lemma table the options ask for: the lexicons loaded, sorted as `table`, known words hidden;
 // built at the first call, after PreparerLemmes.

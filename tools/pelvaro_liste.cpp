@@ -286,6 +286,7 @@ void executer(Options& o, SortieStandard& sortie) {
     VerifierEntrees(o.fichiers);
     TableVocabulaire table = [&] {
         ListeOccurrences occurrences = lireTextes(o);
+        CommencerChargementLexique(o.lemmes);
         return avecMemoire("construire la liste", [&] { return ConstruireTable(occurrences); });
     }();
     avecMemoire("trier la liste", [&] { kOrdres.at(o.ordre)(table); });
