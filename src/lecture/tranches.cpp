@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef __EMSCRIPTEN__
+#include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -108,6 +111,12 @@ public:
     virtual bool revenir() = 0;
     // Bytes still to come when known, else 0 (a hint).
     virtual std::size_t reste() const = 0;
+    // The text's bytes from its byte `debut`, `voulus` of them (fewer at the end), mapped in
+    // memory and writable (a write changes the copy in memory, never the file), in place of the
+    // bytes mapped before; nullptr when this source is not mapped.
+    virtual char* projeter(std::size_t /*debut*/, std::size_t /*voulus*/, std::size_t& /*octets*/) { return nullptr; }
+    // Goes on with lire() from the text's byte `debut`, after projeter().
+    virtual void reprendre(std::size_t /*debut*/) {}
 };
 
 class SourceDescripteur : public Source {
@@ -151,11 +160,51 @@ public:
     }
     std::size_t reste() const override { return reste_; }
 
+#if !defined(__EMSCRIPTEN__)
+    ~SourceDescripteur() override { defaire(); }
+
+    // A large regular file is mapped a window at a time rather than read: the kernel then
+    // copies nothing, and only the window is in memory.
+    char* projeter(std::size_t debut, std::size_t voulus, std::size_t& octets) override {
+        constexpr std::size_t kSeuil = std::size_t{1} << 20;  // below it, reading costs less
+        defaire();
+        if (sizeof(std::size_t) < 8 || position_ != 0 || taille_ < kSeuil || debut >= taille_) return nullptr;
+        // Never past the file's end of now: a page past it would kill the program (SIGBUS).
+        // A file cut shorter while a window is scanned remains a risk, as for any mapped file.
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || st.st_size < 0) return nullptr;
+        const std::size_t taille = std::min(taille_, static_cast<std::size_t>(st.st_size));
+        if (debut >= taille) return nullptr;
+        const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t base = debut / page * page, fin = std::min(taille, debut + voulus);
+        void* p = ::mmap(nullptr, fin - base, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd_, static_cast<off_t>(base));
+        if (p == MAP_FAILED) return nullptr;
+        fenetre_ = static_cast<char*>(p);
+        tailleFenetre_ = fin - base;
+        octets = fin - debut;
+        return fenetre_ + (debut - base);
+    }
+    void reprendre(std::size_t debut) override {
+        defaire();
+        if (::lseek(fd_, static_cast<off_t>(debut), SEEK_SET) < 0) LeverErreurFichier(kLecture, nom_, RaisonSysteme(errno));
+        reste_ = taille_ - std::min(taille_, debut);
+    }
+#endif
+
 private:
     int fd_;
     const std::string& nom_;
     off_t position_ = -1;  // where the text starts, when it can be read again (a regular file)
     std::size_t reste_ = 0, taille_ = 0;
+    char* fenetre_ = nullptr;
+    std::size_t tailleFenetre_ = 0;
+
+    void defaire() {
+#if !defined(__EMSCRIPTEN__)
+        if (fenetre_) ::munmap(fenetre_, tailleFenetre_);
+#endif
+        fenetre_ = nullptr;
+    }
 };
 
 class SourceMemoire : public Source {
@@ -285,6 +334,29 @@ public:
         }
     }
 
+    // Hands over slices of u[0, n), units that live elsewhere (a mapped window), cut as
+    // livrer() cuts them; at the end (`fin`) the rest as well. Returns the units handed over.
+    std::size_t livrerDirect(char16_t* u, std::size_t n, bool fin) {
+        const std::size_t limite = limiteUnites();
+        const std::size_t permis = total_ >= limite ? 0 : std::min(n, limite - total_);
+        std::size_t debut = 0;
+        vu_ = 0;
+        while (debut < permis) {
+            std::size_t p = finTranche(u + debut, permis - debut);
+            if (p == 0) {
+                if (!fin || permis < n) break;
+                p = permis - debut;
+            }
+            livre_ = true;
+            duRecepteur([&] { recepteur_.tranche(u + debut, p); });
+            debut += p;
+            vu_ = 0;
+        }
+        total_ += debut;
+        if (permis < n) leverTropLong(nom_);
+        return debut;
+    }
+
     // Before slices of a text that may start over are handed over.
     void pointDeReprise() {
         duRecepteur([&] { recepteur_.pointDeReprise(); });
@@ -321,6 +393,37 @@ private:
 };
 
 const char* const kImpair = "nombre impair d'octets en UTF-16 : le dernier est ignoré";
+
+void flotUtf16(Source& src, bool grosBoutiste, std::string_view prefixe, Decoupeur& d);
+
+// UTF-16 LE after a mark of `marque` bytes, of a text of `taille` bytes, straight from windows
+// of the mapped file; false when the source is not mapped.
+bool flotUtf16Projete(Source& src, std::size_t marque, std::size_t taille, Decoupeur& d) {
+    constexpr std::size_t kFenetre = std::size_t{1} << 20;  // bytes: many slices, little memory
+    std::size_t pos = marque, voulus = kFenetre;
+    while (pos < taille) {
+        std::size_t octets = 0;
+        char* p = src.projeter(pos, voulus, octets);
+        if (!p) {
+            if (pos == marque) return false;  // not mapped at all: read as usual
+            src.reprendre(pos);  // a window refused later on: the rest is read
+            flotUtf16(src, false, {}, d);
+            return true;
+        }
+        const bool fin = pos + octets >= taille || octets < voulus;  // the file may have been cut shorter
+        const std::size_t unites = d.livrerDirect(reinterpret_cast<char16_t*>(p), octets / 2, fin);
+        if (fin) {
+            if (octets % 2 != 0) d.avertir(kImpair);
+            break;
+        }
+        // No cut point in the window (a text without separators): a wider one.
+        voulus = unites == 0 ? 2 * voulus : kFenetre;
+        pos += 2 * unites;
+    }
+    std::size_t rien = 0;
+    src.projeter(taille, 0, rien);  // the last window given back
+    return true;
+}
 
 // UTF-16 read straight into the slicer's buffer, after the bytes of `prefixe` (bytes already
 // read, as many as there are).
@@ -457,6 +560,7 @@ void lire(Source& src, const std::string& nom, RecepteurTranches& recepteur, con
         case Codage::Utf16Be:
             if (reste / 2 > UnitesMaximum) leverTropLong(nom);  // refused before it is read
             d.annoncer(reste / 2);
+            if (m.codage == Codage::Utf16Le && flotUtf16Projete(src, m.longueur, m.longueur + reste, d)) return;
             return flotUtf16(src, m.codage == Codage::Utf16Be, apres, d);
         case Codage::Utf32Le:
         case Codage::Utf32Be:

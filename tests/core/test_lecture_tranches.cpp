@@ -117,6 +117,9 @@ TEST(LectureParTranches, SlicesJoinIntoTheLoadedTextAndCutOnlyWhereNothingSpans)
     // More than one read of 64 KiB, so that UTF-8 sequences straddle the reads.
     std::u16string long_;
     while (long_.size() < 100000) long_ += difficile;
+    // Past 1 MiB, a file is mapped a window of 1 MiB at a time rather than read.
+    std::u16string grand;
+    while (grand.size() < 600000) grand += difficile;
     const struct {
         const char* nom;
         std::string octets;
@@ -130,6 +133,9 @@ TEST(LectureParTranches, SlicesJoinIntoTheLoadedTextAndCutOnlyWhereNothingSpans)
         {"utf-8 marque invalide", "\xEF\xBB\xBF" + utf8(difficile) + "\xCE\xCE\xB1 \xE1\xBC"},
         {"utf-16 sans marque", OctetsUtf16(difficile)},
         {"sans point de coupe", FichierUtf16(std::u16string(70000, u'α') + u" β")},
+        {"utf-16 le projete", FichierUtf16(grand)},
+        {"utf-16 le projete impair", FichierUtf16(grand) + "x"},
+        {"projete sans point de coupe sur plus d'une fenetre", FichierUtf16(std::u16string(700000, u'α') + u" β")},
         {"vide", ""},
         {"marque seule", "\xFF\xFE"},
         {"un octet", "a"},
