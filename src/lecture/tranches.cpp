@@ -4,16 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #ifndef __EMSCRIPTEN__
+#include <signal.h>
 #include <sys/mman.h>
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 
@@ -101,6 +104,68 @@ Descripteur ouvrir(const std::string& chemin) {
     return Descripteur(fd);
 }
 
+#if !defined(__EMSCRIPTEN__)
+// The windows of mapped files being read. A file cut shorter by another program while one of
+// its windows is read makes the pages past its new end fault (SIGBUS), which would kill the
+// program: the handler puts a page of zeros there instead (NUL units, which end forms) and marks
+// the window, whose reader then stops with an error.
+struct FenetreSurveillee {
+    std::atomic<bool> prise{false};
+    std::atomic<char*> debut{nullptr};
+    std::atomic<std::size_t> taille{0};
+    std::atomic<bool> raccourcie{false};
+};
+constexpr int kFenetresSurveillees = 16;
+FenetreSurveillee gFenetres[kFenetresSurveillees];
+std::uintptr_t gPage = 4096;
+struct sigaction gSigbusAvant {};
+
+void surSigbus(int signal, siginfo_t* info, void* contexte) {
+    char* const adresse = static_cast<char*>(info->si_addr);
+    for (FenetreSurveillee& f : gFenetres) {
+        char* const d = f.debut.load(std::memory_order_acquire);
+        if (!d || adresse < d || adresse >= d + f.taille.load(std::memory_order_relaxed)) continue;
+        void* const page = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(adresse) & ~(gPage - 1));
+        if (::mmap(page, gPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+            f.raccourcie.store(true, std::memory_order_relaxed);
+            return;  // the access is made again, and reads zeros
+        }
+    }
+    // Not one of ours: what would have happened without this handler.
+    if ((gSigbusAvant.sa_flags & SA_SIGINFO) && gSigbusAvant.sa_sigaction) return gSigbusAvant.sa_sigaction(signal, info, contexte);
+    if (!(gSigbusAvant.sa_flags & SA_SIGINFO) && gSigbusAvant.sa_handler != SIG_DFL && gSigbusAvant.sa_handler != SIG_IGN)
+        return gSigbusAvant.sa_handler(signal);
+    ::signal(SIGBUS, SIG_DFL);  // the fault comes again, and ends the program as usual
+}
+
+// A slot watched for [debut, debut + taille), or nullptr when all are taken (the file is then read).
+FenetreSurveillee* surveiller(char* debut, std::size_t taille) {
+    static std::once_flag installe;
+    std::call_once(installe, [] {
+        gPage = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        struct sigaction a {};
+        a.sa_sigaction = surSigbus;
+        a.sa_flags = SA_SIGINFO;
+        sigemptyset(&a.sa_mask);
+        ::sigaction(SIGBUS, &a, &gSigbusAvant);
+    });
+    for (FenetreSurveillee& f : gFenetres) {
+        bool libre = false;
+        if (!f.prise.compare_exchange_strong(libre, true)) continue;
+        f.raccourcie.store(false);
+        f.taille.store(taille);
+        f.debut.store(debut, std::memory_order_release);
+        return &f;
+    }
+    return nullptr;
+}
+
+void oublierSurveillance(FenetreSurveillee* f) {
+    f->debut.store(nullptr, std::memory_order_release);
+    f->prise.store(false);
+}
+#endif
+
 // Where the bytes come from.
 class Source {
 public:
@@ -117,6 +182,8 @@ public:
     virtual char* projeter(std::size_t /*debut*/, std::size_t /*voulus*/, std::size_t& /*octets*/) { return nullptr; }
     // Goes on with lire() from the text's byte `debut`, after projeter().
     virtual void reprendre(std::size_t /*debut*/) {}
+    // Whether the file was cut shorter while the last window was read (its end then read as zeros).
+    virtual bool raccourcie() const { return false; }
 };
 
 class SourceDescripteur : public Source {
@@ -169,8 +236,8 @@ public:
         constexpr std::size_t kSeuil = std::size_t{1} << 20;  // below it, reading costs less
         defaire();
         if (sizeof(std::size_t) < 8 || position_ != 0 || taille_ < kSeuil || debut >= taille_) return nullptr;
-        // Never past the file's end of now: a page past it would kill the program (SIGBUS).
-        // A file cut shorter while a window is scanned remains a risk, as for any mapped file.
+        // Never past the file's end of now; a file cut shorter while the window is read is
+        // caught by the SIGBUS handler above.
         struct stat st {};
         if (::fstat(fd_, &st) != 0 || st.st_size < 0) return nullptr;
         const std::size_t taille = std::min(taille_, static_cast<std::size_t>(st.st_size));
@@ -179,6 +246,11 @@ public:
         const std::size_t base = debut / page * page, fin = std::min(taille, debut + voulus);
         void* p = ::mmap(nullptr, fin - base, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd_, static_cast<off_t>(base));
         if (p == MAP_FAILED) return nullptr;
+        surveillee_ = surveiller(static_cast<char*>(p), fin - base);
+        if (!surveillee_) {
+            ::munmap(p, fin - base);
+            return nullptr;
+        }
         fenetre_ = static_cast<char*>(p);
         tailleFenetre_ = fin - base;
         octets = fin - debut;
@@ -189,6 +261,7 @@ public:
         if (::lseek(fd_, static_cast<off_t>(debut), SEEK_SET) < 0) LeverErreurFichier(kLecture, nom_, RaisonSysteme(errno));
         reste_ = taille_ - std::min(taille_, debut);
     }
+    bool raccourcie() const override { return surveillee_ && surveillee_->raccourcie.load(); }
 #endif
 
 private:
@@ -198,9 +271,14 @@ private:
     std::size_t reste_ = 0, taille_ = 0;
     char* fenetre_ = nullptr;
     std::size_t tailleFenetre_ = 0;
+#if !defined(__EMSCRIPTEN__)
+    FenetreSurveillee* surveillee_ = nullptr;
+#endif
 
     void defaire() {
 #if !defined(__EMSCRIPTEN__)
+        if (surveillee_) oublierSurveillance(surveillee_);
+        surveillee_ = nullptr;
         if (fenetre_) ::munmap(fenetre_, tailleFenetre_);
 #endif
         fenetre_ = nullptr;
@@ -398,7 +476,7 @@ void flotUtf16(Source& src, bool grosBoutiste, std::string_view prefixe, Decoupe
 
 // UTF-16 LE after a mark of `marque` bytes, of a text of `taille` bytes, straight from windows
 // of the mapped file; false when the source is not mapped.
-bool flotUtf16Projete(Source& src, std::size_t marque, std::size_t taille, Decoupeur& d) {
+bool flotUtf16Projete(Source& src, std::size_t marque, std::size_t taille, Decoupeur& d, const std::string& nom) {
     constexpr std::size_t kFenetre = std::size_t{1} << 20;  // bytes: many slices, little memory
     std::size_t pos = marque, voulus = kFenetre;
     while (pos < taille) {
@@ -412,6 +490,7 @@ bool flotUtf16Projete(Source& src, std::size_t marque, std::size_t taille, Decou
         }
         const bool fin = pos + octets >= taille || octets < voulus;  // the file may have been cut shorter
         const std::size_t unites = d.livrerDirect(reinterpret_cast<char16_t*>(p), octets / 2, fin);
+        if (src.raccourcie()) LeverErreurFichier(kLecture, nom, "le fichier a été raccourci pendant sa lecture");
         if (fin) {
             if (octets % 2 != 0) d.avertir(kImpair);
             break;
@@ -560,7 +639,7 @@ void lire(Source& src, const std::string& nom, RecepteurTranches& recepteur, con
         case Codage::Utf16Be:
             if (reste / 2 > UnitesMaximum) leverTropLong(nom);  // refused before it is read
             d.annoncer(reste / 2);
-            if (m.codage == Codage::Utf16Le && flotUtf16Projete(src, m.longueur, m.longueur + reste, d)) return;
+            if (m.codage == Codage::Utf16Le && flotUtf16Projete(src, m.longueur, m.longueur + reste, d, nom)) return;
             return flotUtf16(src, m.codage == Codage::Utf16Be, apres, d);
         case Codage::Utf32Le:
         case Codage::Utf32Be:

@@ -197,6 +197,33 @@ TEST(LectureParTranches, WhatTheReceiverThrowsGoesThroughUnchanged) {
     EXPECT_THROW(LireParTranches(d / "absent.txt", refus), ErreurFichier);
 }
 
+// A large file is mapped a window at a time: cut shorter by another program while a window is
+// read, it must give a French error, not kill the program (SIGBUS on the pages past its end).
+TEST(LectureParTranches, AFileCutShorterWhileMappedIsAnErrorNotACrash) {
+    DossierTemporaire d;
+    std::u16string texte;
+    while (texte.size() < 1500000) texte += u"λόγος καὶ ";
+    const std::string chemin = d.ecrire("f.txt", FichierUtf16(texte));
+    struct Coupeur : RecepteurTranches {
+        std::string chemin;
+        std::size_t unites = 0;
+        void tranche(char16_t* u, std::size_t n) override {
+            if (unites == 0) {
+                EXPECT_EQ(::truncate(chemin.c_str(), 100000), 0);
+            }
+            for (std::size_t i = 0; i < n; ++i) unites += u[i] != 0;  // reads every unit of the window
+        }
+    } coupeur;
+    coupeur.chemin = chemin;
+    try {
+        LireParTranches(chemin, coupeur);
+        ADD_FAILURE() << "no error";
+    } catch (const ErreurFichier& e) {
+        EXPECT_NE(std::string(e.what()).find("raccourci pendant sa lecture"), std::string::npos) << e.what();
+    }
+    EXPECT_LT(coupeur.unites, texte.size());
+}
+
 namespace {
 
 struct Resume {
