@@ -51,6 +51,9 @@ public:
             sigset_t vide;
             ::sigemptyset(&vide);
             ::sigprocmask(SIG_SETMASK, &vide, nullptr);
+            // The signals at their default action, as from a terminal: a run under nohup would
+            // otherwise hand SIGHUP down ignored, and the program rightly leaves it so.
+            for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(s, SIG_DFL);
             if (avant) avant();
             ::execv(programme.c_str(), argv.data());
             ::_exit(127);
