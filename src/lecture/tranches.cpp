@@ -269,20 +269,18 @@ private:
     const std::string& nom_;
     off_t position_ = -1;  // where the text starts, when it can be read again (a regular file)
     std::size_t reste_ = 0, taille_ = 0;
+#if !defined(__EMSCRIPTEN__)  // the browser build reads its texts from memory, never mapped
     char* fenetre_ = nullptr;
     std::size_t tailleFenetre_ = 0;
-#if !defined(__EMSCRIPTEN__)
     FenetreSurveillee* surveillee_ = nullptr;
-#endif
 
     void defaire() {
-#if !defined(__EMSCRIPTEN__)
         if (surveillee_) oublierSurveillance(surveillee_);
         surveillee_ = nullptr;
         if (fenetre_) ::munmap(fenetre_, tailleFenetre_);
-#endif
         fenetre_ = nullptr;
     }
+#endif
 };
 
 class SourceMemoire : public Source {
