@@ -469,10 +469,12 @@ void Lexique::Donnees::deserialiser(std::shared_ptr<const char> tout, std::size_
 
     // Every bound a lookup relies on, one pass per array, no branch in the loops.
     bool mauvais = formes[0] != 0 || entreesF[0] != 0 || formes[nbF] > nbU || entreesF[nbF] > nbE;
-    for (std::size_t i = 0; i < nbF; ++i) mauvais |= (formes[i] > formes[i + 1]) | (entreesF[i] >= entreesF[i + 1]);
+    // (as unsigned, so that `|` reads as the branchless choice it is, not a slip for `||`)
+    for (std::size_t i = 0; i < nbF; ++i)
+        mauvais |= unsigned{formes[i] > formes[i + 1]} | unsigned{entreesF[i] >= entreesF[i + 1]};
     for (std::size_t k = 0; k < nbC; ++k)
-        mauvais |= (std::uint64_t{cles[2 * k]} + cles[2 * k + 1] > nbU) | (entreesC[2 * k] >= entreesC[2 * k + 1]) |
-                   (entreesC[2 * k + 1] > nbE);
+        mauvais |= unsigned{std::uint64_t{cles[2 * k]} + cles[2 * k + 1] > nbU} |
+                   unsigned{entreesC[2 * k] >= entreesC[2 * k + 1]} | unsigned{entreesC[2 * k + 1] > nbE};
     for (std::size_t l = 0; l < nbL; ++l) mauvais |= std::uint64_t{lemmes[2 * l]} + lemmes[2 * l + 1] > nbU;
     for (std::size_t i = 0; i < nbE; ++i) mauvais |= entrees[i].lemme >= nbL;
     std::size_t vides = 0;
