@@ -259,18 +259,8 @@ char16_t* ListeOccurrences::enregistrement(const char16_t* forme, std::size_t lo
 void ListeOccurrences::ajouter(const char16_t* forme, std::size_t longueur, std::uint64_t empreinte) {
     char16_t* r = enregistrement(forme, longueur, empreinte);
     ecrire64(r, kCompte, lire64(r, kCompte) + 1);
-    if (lire(r, kBloc) != blocCourant_) {
-        ecrire(r, kBloc, blocCourant_);
-        ++formesBlocCourant_;
-    }
+    blocs_.compter(r);
     ++nbOccurrences_;
-    if (--resteBloc_ == 0) {
-        ++nbBlocs_;
-        sommeFormesBlocs_ += formesBlocCourant_;
-        formesBlocCourant_ = 0;
-        ++blocCourant_;
-        resteBloc_ = TailleBloc;
-    }
 }
 
 void ListeOccurrences::ajouterPlusieurs(std::u16string_view forme, std::uint64_t fois) {
@@ -278,24 +268,24 @@ void ListeOccurrences::ajouterPlusieurs(std::u16string_view forme, std::uint64_t
     char16_t* r = enregistrement(forme.data(), forme.size(), Empreinte(forme.data(), forme.size()));
     ecrire64(r, kCompte, lire64(r, kCompte) + fois);
     nbOccurrences_ += fois;
-    if (lire(r, kBloc) != blocCourant_) {
-        ecrire(r, kBloc, blocCourant_);
-        ++formesBlocCourant_;
+    if (lire(r, kBloc) != blocs_.courant) {
+        ecrire(r, kBloc, blocs_.courant);
+        ++blocs_.formesCourant;
     }
-    if (fois < resteBloc_) {
-        resteBloc_ -= static_cast<std::uint32_t>(fois);
+    if (fois < blocs_.reste) {
+        blocs_.reste -= static_cast<std::uint32_t>(fois);
         return;
     }
     // The current chunk fills up; each chunk after it holds this form alone.
-    const std::uint64_t reste = fois - resteBloc_;
+    const std::uint64_t reste = fois - blocs_.reste;
     const std::uint64_t pleins = reste / TailleBloc;
-    nbBlocs_ += 1 + pleins;
-    sommeFormesBlocs_ += formesBlocCourant_ + pleins;
-    blocCourant_ += static_cast<std::uint32_t>(1 + pleins);
+    blocs_.complets += 1 + pleins;
+    blocs_.somme += blocs_.formesCourant + pleins;
+    blocs_.courant += static_cast<std::uint32_t>(1 + pleins);
     const auto dernier = static_cast<std::uint32_t>(reste % TailleBloc);
-    resteBloc_ = TailleBloc - dernier;
-    formesBlocCourant_ = dernier > 0 ? 1 : 0;
-    if (dernier > 0) ecrire(r, kBloc, blocCourant_);
+    blocs_.reste = TailleBloc - dernier;
+    blocs_.formesCourant = dernier > 0 ? 1 : 0;
+    if (dernier > 0) ecrire(r, kBloc, blocs_.courant);
 }
 
 std::uint32_t ListeOccurrences::nouvelleForme(const char16_t* forme, std::size_t longueur) {
@@ -327,14 +317,12 @@ void ListeOccurrences::agrandirSeaux() {
 }
 
 void ListeOccurrences::ajouterTrouvees(const char16_t* texte, const FormeTrouvee* formes, std::size_t nombre) {
-    // The counters live in registers for the batch: written through the records' pointers they
-    // would be reloaded at every form. The same prefetching as the scan's queue: bucket eight
-    // forms ahead, record four ahead.
+    // The counters and the table's addresses live in locals for the batch: members written
+    // through the records' pointers would be reloaded at every form. Prefetching as the scan's
+    // queue does: bucket 32 forms ahead, record 16 ahead.
     constexpr std::size_t kAvance = 32;
     if (seaux_.empty()) agrandirSeaux();
-    std::uint32_t bloc = blocCourant_, reste = resteBloc_, formesBloc = formesBlocCourant_;
-    std::size_t nbBlocs = nbBlocs_;
-    std::uint64_t somme = sommeFormesBlocs_;
+    Blocs blocs = blocs_;
     const std::uint64_t* seaux = seaux_.data();
     std::size_t masque = seaux_.size() - 1;
     char16_t* arena = arena_.data();
@@ -369,22 +357,10 @@ void ListeOccurrences::ajouterTrouvees(const char16_t* texte, const FormeTrouvee
             arena = arena_.data();
         }
         ecrire64(r, kCompte, lire64(r, kCompte) + 1);
-        formesBloc += lire(r, kBloc) != bloc;  // no branch: whether a form was seen in the chunk is anyone's guess
-        ecrire(r, kBloc, bloc);
-        if (--reste == 0) {
-            ++nbBlocs;
-            somme += formesBloc;
-            formesBloc = 0;
-            ++bloc;
-            reste = TailleBloc;
-        }
+        blocs.compter(r);
     }
     nbOccurrences_ += nombre;
-    blocCourant_ = bloc;
-    resteBloc_ = reste;
-    formesBlocCourant_ = formesBloc;
-    nbBlocs_ = nbBlocs;
-    sommeFormesBlocs_ = somme;
+    blocs_ = blocs;
 }
 
 void TrouverFormes(std::u16string_view texte, std::vector<FormeTrouvee>& formes) {

@@ -82,8 +82,8 @@ public:
 
     // Over the consecutive full chunks of TailleBloc occurrences: how many there are, and the
     // sum over them of each chunk's number of distinct forms.
-    std::size_t nbBlocsComplets() const { return nbBlocs_; }
-    std::uint64_t sommeFormesBlocs() const { return sommeFormesBlocs_; }
+    std::size_t nbBlocsComplets() const { return blocs_.complets; }
+    std::uint64_t sommeFormesBlocs() const { return blocs_.somme; }
 
     // Appends one occurrence of `forme` (letters only, not empty).
     void ajouter(std::u16string_view forme) { ajouter(forme.data(), forme.size(), Empreinte(forme.data(), forme.size())); }
@@ -175,11 +175,28 @@ private:
     std::size_t nbOccurrences_ = 0;
     std::size_t nbUnites_ = 0;
     // Chunks: numbered from 1 (0 in a record: never seen).
-    std::uint32_t blocCourant_ = 1;
-    std::uint32_t resteBloc_ = TailleBloc;
-    std::uint32_t formesBlocCourant_ = 0;
-    std::size_t nbBlocs_ = 0;
-    std::uint64_t sommeFormesBlocs_ = 0;
+    // The chunks of TailleBloc occurrences: each record keeps the last chunk it was seen in.
+    struct Blocs {
+        std::uint32_t courant = 1;
+        std::uint32_t reste = TailleBloc;
+        std::uint32_t formesCourant = 0;
+        std::size_t complets = 0;
+        std::uint64_t somme = 0;
+        // One occurrence of the form of record `r`. No branch on whether the form was seen in
+        // the chunk already: that is anyone's guess.
+        void compter(char16_t* r) {
+            formesCourant += lire(r, kBloc) != courant;
+            ecrire(r, kBloc, courant);
+            if (--reste == 0) {
+                ++complets;
+                somme += formesCourant;
+                formesCourant = 0;
+                ++courant;
+                reste = TailleBloc;
+            }
+        }
+    };
+    Blocs blocs_;
 };
 
 // Units examined between two progress reports (and cancellation points) of the scan.
