@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         const std::vector<LigneSource> lignes = LireSourceFormesLemmes(LireSourceLexique(argv[1]), argv[1]);
         const Lexique lexique = Lexique::Construire(lignes);
         const Devineur devineur = Devineur::Construire(lignes, &lexique);
-        EnregistrerDevineur(devineur, argv[2]);
+        EnregistrerDevineur(devineur, argv[2], /*compresser=*/false);
         std::cout << argv[2] << " : " << devineur.nbRegles() << " règles, " << devineur.nbContextes() << " terminaisons\n";
     } catch (const std::exception& e) {
         std::cerr << "pelvaro-generer-devineur : " << e.what() << '\n';

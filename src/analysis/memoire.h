@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace pelvaro {
@@ -63,5 +66,29 @@ struct AllocateurGrandesPages {
 
 template <class T>
 using VecteurGrandesPages = std::vector<T, AllocateurGrandesPages<T>>;
+
+// For vectors of plain records whose every element is written before it is read: resize()
+// leaves the new elements unset instead of clearing them first (a large table then costs one
+// pass over its memory, not two, and the threads that fill it touch its pages themselves).
+template <class T>
+struct AllocateurSansMiseAZero : std::allocator<T> {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    template <class U>
+    struct rebind {
+        using other = AllocateurSansMiseAZero<U>;
+    };
+    AllocateurSansMiseAZero() = default;
+    template <class U>
+    AllocateurSansMiseAZero(const AllocateurSansMiseAZero<U>&) noexcept {}
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+
+template <class T>
+using VecteurSansMiseAZero = std::vector<T, AllocateurSansMiseAZero<T>>;
 
 }  // namespace pelvaro

@@ -589,7 +589,7 @@ Devinette Devineur::deviner(std::u16string_view forme, const Lexique& lexique) c
     return resultat;
 }
 
-std::string SerialiserDevineur(const Devineur& devineur) {
+std::string SerialiserDevineur(const Devineur& devineur, bool compresser) {
     const Devineur::Donnees& d = *devineur.d_;
     std::string col[kNbColonnes];
     ecrireRegles(d.reglesNues, col + kColReglesNues);
@@ -608,6 +608,7 @@ std::string SerialiserDevineur(const Devineur& devineur) {
     for (std::size_t c = 0; c < kNbColonnes; ++c) entete[kColonnes + c] = static_cast<std::uint32_t>(col[c].size());
     std::string octets(reinterpret_cast<const char*>(entete), sizeof entete);
     for (const std::string& c : col) octets += c;
+    if (!compresser) return octets;
     std::string sortie(ZSTD_compressBound(octets.size()), '\0');
     const std::size_t n = ZSTD_compress(sortie.data(), sortie.size(), octets.data(), octets.size(), 19);
     if (ZSTD_isError(n)) throw std::bad_alloc();
@@ -615,8 +616,8 @@ std::string SerialiserDevineur(const Devineur& devineur) {
     return sortie;
 }
 
-void EnregistrerDevineur(const Devineur& devineur, const std::string& chemin) {
-    const std::string octets = SerialiserDevineur(devineur);
+void EnregistrerDevineur(const Devineur& devineur, const std::string& chemin, bool compresser) {
+    const std::string octets = SerialiserDevineur(devineur, compresser);
     RemplacerFichier(chemin, [&](SortieOctets& sortie) { sortie.ecrire(octets); });
 }
 

@@ -13,8 +13,8 @@
 // not know.
 //
 // The tables (share/pelvaro/devineur.bin beside the lexicon) are two reversed-ending tries
-// packed in varint columns and an index of the lexicon's headwords by bare key, compressed with
-// zstd; loading unpacks them in one pass, checking every bound.
+// packed in varint columns and an index of the lexicon's headwords by bare key (compressed with
+// zstd or not); loading unpacks them in one pass, checking every bound.
 #pragma once
 
 #include <cstdint>
@@ -72,14 +72,16 @@ public:
     std::size_t nbContextes() const;
 
 private:
-    friend std::string SerialiserDevineur(const Devineur&);
+    friend std::string SerialiserDevineur(const Devineur&, bool);
     struct Donnees;
     std::unique_ptr<Donnees> d_;
 };
 
-// The table file's bytes (varint columns and the index, zstd-compressed).
-std::string SerialiserDevineur(const Devineur& devineur);
-void EnregistrerDevineur(const Devineur& devineur, const std::string& chemin);
+// The table file's bytes (varint columns and the index), zstd-compressed unless `compresser`
+// is false. The installed file is not compressed, as the lexicon's is not (the package is
+// compressed as a whole, and unpacking it took about half of its load).
+std::string SerialiserDevineur(const Devineur& devineur, bool compresser = true);
+void EnregistrerDevineur(const Devineur& devineur, const std::string& chemin, bool compresser = true);
 
 // A source file of the lexicon (formes-lemmes.tsv), unpacked when it is zstd-compressed.
 // Throws ErreurFichier when it cannot be read or unpacked.

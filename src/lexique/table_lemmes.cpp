@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <numeric>
 #include <thread>
 #include <tuple>
@@ -54,6 +55,8 @@ void ajouterNombre(std::string& s, std::uint64_t n) {
 // Rows by headword: open addressing on the headword's units, at most half full. The views of
 // one headword of the lexicon share their address, which settles most comparisons without
 // reading the units again.
+// Sized for a guess of the number of rows and doubled when half full: a text has far fewer
+// headwords than forms, and a table sized for every form cost more to clear than the lookups.
 class RangeesParLemme {
 public:
     explicit RangeesParLemme(std::size_t n) {
@@ -63,11 +66,13 @@ public:
     }
     // The row of `lemme`, and false; or `nouvelle`, recorded as its row, and true.
     std::pair<std::uint32_t, bool> trouverOuAjouter(std::u16string_view lemme, std::uint32_t nouvelle) {
+        if (2 * (nbPleines_ + 1) > cases_.size()) doubler();
         const std::size_t masque = cases_.size() - 1;
         for (std::size_t k = empreinte(lemme) & masque;; k = (k + 1) & masque) {
             Case& c = cases_[k];
             if (c.rangee == kVide) {
                 c = {lemme.data(), static_cast<std::uint32_t>(lemme.size()), nouvelle};
+                ++nbPleines_;
                 return {nouvelle, true};
             }
             if (c.longueur == lemme.size() && (c.unites == lemme.data() || std::u16string_view(c.unites, c.longueur) == lemme))
@@ -89,7 +94,19 @@ private:
         h *= 0xBF58476D1CE4E5B9ull;
         return static_cast<std::size_t>(h ^ (h >> 32));
     }
+    void doubler() {
+        std::vector<Case> anciennes(cases_.size() * 2, Case{});
+        anciennes.swap(cases_);
+        const std::size_t masque = cases_.size() - 1;
+        for (const Case& c : anciennes) {
+            if (c.rangee == kVide) continue;
+            std::size_t k = empreinte({c.unites, c.longueur}) & masque;
+            while (cases_[k].rangee != kVide) k = (k + 1) & masque;
+            cases_[k] = c;
+        }
+    }
     std::vector<Case> cases_;
+    std::size_t nbPleines_ = 0;
 };
 
 }  // namespace
@@ -217,10 +234,18 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
         std::size_t nbUnites = 0;
         std::deque<std::u16string> devines;  // the guessed strings, kept in place
     };
-    std::vector<Choix> choix(nbF);
-    std::vector<std::uint32_t> rangeeDe(nbF);      // by alphabetical position of the form
-    std::vector<std::uint64_t> attestations(nbF);  // the same
-    Partie parties[2] = {{{}, RangeesParLemme(nbF), 0, {}}, {{}, RangeesParLemme(nbF / 2 + 1), 0, {}}};  // the first takes all rows at the end
+    // Every entry of these is written by the lookups: left uncleared, so that their pages are
+    // first touched by both threads at once rather than cleared by one beforehand.
+    struct alignas(Choix) PlaceChoix {
+        unsigned char octets[sizeof(Choix)];
+    };
+    const auto placesChoix = std::make_unique_for_overwrite<PlaceChoix[]>(nbF);
+    Choix* const choix = reinterpret_cast<Choix*>(placesChoix.get());
+    const auto rangeeDe = std::make_unique_for_overwrite<std::uint32_t[]>(nbF);      // by alphabetical position of the form
+    const auto attestations = std::make_unique_for_overwrite<std::uint64_t[]>(nbF);  // the same
+    // A row for about every third form to begin with (the tables grow); the first part takes
+    // all rows at the end.
+    Partie parties[2] = {{{}, RangeesParLemme(nbF / 3 + 1), 0, {}}, {{}, RangeesParLemme(nbF / 6 + 1), 0, {}}};
     std::atomic<bool> arret{false};
     const Devineur* devineur = lemmatiseur.lexique() ? lemmatiseur.devineur() : nullptr;
     const Regroupements* groupes = lemmatiseur.regroupement() ? lemmatiseur.regroupements() : nullptr;
@@ -252,7 +277,7 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
             precharger(i);
             const std::uint32_t numero = formes.numeroAlphabetique(i);
             const std::u16string_view forme = formes.formeDeNumero(numero);
-            Choix& c = choix[i];
+            Choix& c = *std::construct_at(choix + i);
             c.forme = forme;
             c.numero = numero;
             c.entree = c.regle = {};
@@ -435,8 +460,8 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     // being moved by the first part's length afterwards.
     TableLemmes t;
     const std::uint32_t nbRangees = static_cast<std::uint32_t>(ordre.size());
-    t.rangeeDeForme_.assign(nbF, 0);
-    t.formeDeNumero_.assign(nbF, 0);
+    t.rangeeDeForme_.resize(nbF);  // every entry is written below, by either thread
+    t.formeDeNumero_.resize(nbF);
     t.rangs_.resize(nbRangees);
     t.formes_.resize(nbF);
     struct Morceau {

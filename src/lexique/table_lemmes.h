@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/memoire.h"
 #include "analysis/progression.h"
 #include "analysis/table_vocabulaire.h"
 #include "lexique/lemmatiseur.h"
@@ -105,10 +106,11 @@ private:
     void appliquerOrdre();
 
     std::u16string unites_;           // headwords and forms end to end
-    std::vector<Rangee> rangs_;       // in alphabetical order of headword
-    std::vector<Forme> formes_;       // grouped by row, each row's forms in their order
-    std::vector<std::uint32_t> rangeeDeForme_;  // by vocabulary numero - 1: the form's row
-    std::vector<std::uint32_t> formeDeNumero_;  // by vocabulary numero - 1: index in formes_
+    // Written whole by ConstruireTableLemmes, row by row.
+    VecteurSansMiseAZero<Rangee> rangs_;       // in alphabetical order of headword
+    VecteurSansMiseAZero<Forme> formes_;       // grouped by row, each row's forms in their order
+    VecteurSansMiseAZero<std::uint32_t> rangeeDeForme_;  // by vocabulary numero - 1: the form's row
+    VecteurSansMiseAZero<std::uint32_t> formeDeNumero_;  // by vocabulary numero - 1: index in formes_
     std::vector<std::uint32_t> ordreCourant_;  // all rows in the current order
     std::vector<std::uint32_t> visibles_;       // rows shown, in the current order
     std::vector<bool> masquees_;
