@@ -429,31 +429,11 @@ TEST(TableLemmes, LargeTableAndCancellation) {
     EXPECT_THROW(ConstruireTableLemmes(formes, lem, &obs), Annulation);
 }
 
-// On a large table each thread gathers the rows of its half, merged afterwards: every row, its
-// count, forms (by decreasing count, then alphabetically), status and grouped headwords as worked
-// out here form by form. Each headword has forms in both halves (it is given by the last
-// letter), some forms are ambiguous, some unknown, two headwords are grouped under others.
-TEST(TableLemmes, RowsOfBothHalvesMerged) {
-    const std::u16string_view lettres = u"αβγδεζηθικλμνξοπρστυφχψω";
-    std::vector<LigneSource> lignes;
-    std::u16string texte;
-    for (std::size_t a = 0; a < 24; ++a)
-        for (std::size_t b = 0; b < 24; ++b)
-            for (std::size_t c = 0; c < 16; ++c) {
-                const std::u16string forme{lettres[a], lettres[b], lettres[c]};
-                for (std::size_t n = 0; n <= (a + 2 * b + c) % 4; ++n) texte += forme + u' ';
-                if ((a + b) % 5 == 0) continue;  // unknown
-                lignes.push_back({forme, u"λέγ" + std::u16string(1, lettres[c]), 3, 0});
-                if ((a * b) % 7 == 0) lignes.push_back({forme, u"εἶπ" + std::u16string(1, lettres[a % 16]), 4, 0});
-            }
-    Lexique lexique = Lexique::Construire(lignes);
-    lexique.definirRegroupements(std::make_shared<const Regroupements>(Regroupements::DepuisTexte(
-        u"λέγβ\tλέγα\tx\nλέγδ\tλέγγ\tx\nεἶπβ\tλέγα\tx\nλέγπ\tλέγο\tx\n", "groupes")));
-    const Lemmatiseur lem(std::make_shared<const Lexique>(std::move(lexique)));
-    const TableVocabulaire formes = tableDe(texte);
-    ASSERT_GT(formes.nbFormesDifferentes(), 9000u);
-    const TableLemmes t = ConstruireTableLemmes(formes, lem);
+namespace {
 
+// Every row of `t` as the lemmatiser's answers for each form of `formes` make it: headword,
+// status, count, forms in their order, grouped headwords.
+void verifierLignes(const TableLemmes& t, const TableVocabulaire& formes, const Lemmatiseur& lem) {
     struct Attendue {
         std::u16string lemme;
         StatutLemme statut = StatutLemme::Personnel;
@@ -504,7 +484,64 @@ TEST(TableLemmes, RowsOfBothHalvesMerged) {
             EXPECT_EQ(std::u16string(f.entree), a.statut == StatutLemme::Inconnu ? u"" : lem.lemmatiser(f.forme).entree);
         }
     }
+}
+
+}  // namespace
+
+// On a large table each thread gathers the rows of its half, merged afterwards: every row, its
+// count, forms (by decreasing count, then alphabetically), status and grouped headwords as worked
+// out here form by form. Each headword has forms in both halves (it is given by the last
+// letter), some forms are ambiguous, some unknown, two headwords are grouped under others.
+TEST(TableLemmes, RowsOfBothHalvesMerged) {
+    const std::u16string_view lettres = u"αβγδεζηθικλμνξοπρστυφχψω";
+    std::vector<LigneSource> lignes;
+    std::u16string texte;
+    for (std::size_t a = 0; a < 24; ++a)
+        for (std::size_t b = 0; b < 24; ++b)
+            for (std::size_t c = 0; c < 16; ++c) {
+                const std::u16string forme{lettres[a], lettres[b], lettres[c]};
+                for (std::size_t n = 0; n <= (a + 2 * b + c) % 4; ++n) texte += forme + u' ';
+                if ((a + b) % 5 == 0) continue;  // unknown
+                lignes.push_back({forme, u"λέγ" + std::u16string(1, lettres[c]), 3, 0});
+                if ((a * b) % 7 == 0) lignes.push_back({forme, u"εἶπ" + std::u16string(1, lettres[a % 16]), 4, 0});
+            }
+    Lexique lexique = Lexique::Construire(lignes);
+    lexique.definirRegroupements(std::make_shared<const Regroupements>(Regroupements::DepuisTexte(
+        u"λέγβ\tλέγα\tx\nλέγδ\tλέγγ\tx\nεἶπβ\tλέγα\tx\nλέγπ\tλέγο\tx\n", "groupes")));
+    const Lemmatiseur lem(std::make_shared<const Lexique>(std::move(lexique)));
+    const TableVocabulaire formes = tableDe(texte);
+    ASSERT_GT(formes.nbFormesDifferentes(), 9000u);
+    const TableLemmes t = ConstruireTableLemmes(formes, lem);
+
+    verifierLignes(t, formes, lem);
     EXPECT_GT(t.nbLemmes(), 20u);
+}
+
+// Texts with about as many headwords as half their forms: the rows gathered by headword
+// outgrow the room first made for them (on one thread; on two, in each half and in the merge),
+// and the forms of a headword seen before that still find its row.
+TEST(TableLemmes, RowsOutgrowTheirFirstRoom) {
+    const std::u16string_view lettres = u"αβγδεζηθικλμνξοπρστυφχψω";
+    for (const std::size_t nbC : {std::size_t{2}, std::size_t{16}}) {  // 1,152 forms, then 9,216
+        std::vector<LigneSource> lignes;
+        std::u16string texte;
+        for (std::size_t a = 0; a < 24; ++a)
+            for (std::size_t b = 0; b < 24; ++b)
+                for (std::size_t c = 0; c < nbC; ++c) {
+                    const std::u16string forme{lettres[a], lettres[b], lettres[c]};
+                    for (std::size_t n = 0; n <= (a + b) % 3; ++n) texte += forme + u' ';
+                    if ((a + b + c) % 23 == 0) continue;  // unknown
+                    // Two forms a block of the alphabet apart share each headword.
+                    lignes.push_back({forme, std::u16string{lettres[a - a % 2], lettres[b], lettres[c], u'ω'}, 2, 0});
+                    if (c % 4 == 0) lignes.push_back({forme, u"λέγω", 1, 0});  // ambiguous
+                }
+        const Lemmatiseur lem(std::make_shared<const Lexique>(Lexique::Construire(lignes)));
+        const TableVocabulaire formes = tableDe(texte);
+        const TableLemmes t = ConstruireTableLemmes(formes, lem);
+        SCOPED_TRACE(formes.nbFormesDifferentes());
+        verifierLignes(t, formes, lem);
+        EXPECT_GT(t.nbLemmes(), formes.nbFormesDifferentes() * 45 / 100);
+    }
 }
 
 TEST(TableLemmes, ListFileLikeTheOtherLists) {
