@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
-#include <memory>
 #include <numeric>
 #include <thread>
 #include <tuple>
@@ -236,13 +235,9 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     };
     // Every entry of these is written by the lookups: left uncleared, so that their pages are
     // first touched by both threads at once rather than cleared by one beforehand.
-    struct alignas(Choix) PlaceChoix {
-        unsigned char octets[sizeof(Choix)];
-    };
-    const auto placesChoix = std::make_unique_for_overwrite<PlaceChoix[]>(nbF);
-    Choix* const choix = reinterpret_cast<Choix*>(placesChoix.get());
-    const auto rangeeDe = std::make_unique_for_overwrite<std::uint32_t[]>(nbF);      // by alphabetical position of the form
-    const auto attestations = std::make_unique_for_overwrite<std::uint64_t[]>(nbF);  // the same
+    VecteurSansMiseAZero<Choix> choix(nbF);
+    VecteurSansMiseAZero<std::uint32_t> rangeeDe(nbF);      // by alphabetical position of the form
+    VecteurSansMiseAZero<std::uint64_t> attestations(nbF);  // the same
     // A row for about every third form to begin with (the tables grow); the first part takes
     // all rows at the end.
     Partie parties[2] = {{{}, RangeesParLemme(nbF / 3 + 1), 0, {}}, {{}, RangeesParLemme(nbF / 6 + 1), 0, {}}};
@@ -277,7 +272,7 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
             precharger(i);
             const std::uint32_t numero = formes.numeroAlphabetique(i);
             const std::u16string_view forme = formes.formeDeNumero(numero);
-            Choix& c = *std::construct_at(choix + i);
+            Choix& c = choix[i];
             c.forme = forme;
             c.numero = numero;
             c.entree = c.regle = {};
