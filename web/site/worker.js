@@ -21,24 +21,33 @@ const pret = PelvaroCore({
 
 // The browser compiles the hot functions fully only once they have run a while, in the
 // background; until then a call runs its first, slow code to the end: a first text took twice as
-// long as the next. A made-up text with thousands of distinct forms (so that sorting and the hash
-// table take the paths a real text takes) runs through every step, while the user is still
-// choosing a file, until its times settle.
+// long as the next. A made-up text shaped like a real one runs through every step, the way a
+// given File does, while the user is still choosing a file, until its times settle. It has tens
+// of thousands of distinct forms with counts from one to thousands, as a real text has: with only
+// a few thousand, the paths that only a large table takes stayed slow, and a first text of 58,000
+// forms took a third longer than the next.
 function rechauffer() {
   const debuts = ['λ', 'κ', 'τ', 'π', 'ἀ', 'Ἀ', 'ὁ', 'ἐ', 'μ', 'σ', 'θ', 'ῥ', 'δ', 'φ', 'ἡ', 'ε', 'χ'];
   const milieux = ['ό', 'αί', 'οῦ', 'ά', 'ῆ', 'ει', 'ώ', 'υ', 'ί', 'η', 'ᾳ', 'ε', 'οι'];
   const fins = ['γος', 'ν', 'ς', 'ται', 'σιν', 'των', 'ρα', 'λῷ', 'δ̓', 'κων', 'ι', 'μεν', 'σθαι', 'ξ'];
-  const mots = [];
-  for (const d of debuts) for (const m of milieux) for (const f of fins) mots.push(d + m + f);
-  let texte = '\ufeff';
-  for (let i = 0; i < 60000; ++i) {
-    texte += mots[(i * 7919 + (i >> 3)) % mots.length] + (i % 3 ? ' ' : i % 7 ? i % 97 + ' ' : '\n');
+  const courts = [];
+  for (const d of debuts) for (const m of milieux) for (const f of fins) courts.push(d + m + f);
+  const mots = [...courts];
+  for (const p of debuts) for (const c of courts) mots.push(p + 'ε' + c);
+  // Frequent forms few, rare forms many: the cube of an evenly spread number picks the rank.
+  let germe = 12345;
+  const parties = ['\ufeff'];
+  for (let i = 0; i < 150000; ++i) {
+    germe = (germe * 1103515245 + 12345) % 2147483648;
+    const r = germe / 2147483648;
+    parties.push(mots[Math.floor(r * r * r * mots.length)], i % 3 ? ' ' : i % 7 ? i % 97 + ' ' : '\n');
   }
+  const texte = parties.join('');
   const octets = new Uint8Array(2 * texte.length);
   for (let i = 0; i < texte.length; ++i) { octets[2 * i] = texte.charCodeAt(i) & 255; octets[2 * i + 1] = texte.charCodeAt(i) >> 8; }
-  M.FS.writeFile('/chauffe.txt', octets);
+  monter(new File([octets], 'chauffe.txt'));
   chauffe = true;
-  const chemin = utf8('/chauffe.txt');
+  const chemin = utf8(DOSSIER + '/chauffe.txt');
   const debut = performance.now();
   const durees = [];
   let plusCourte = Infinity;
@@ -56,7 +65,7 @@ function rechauffer() {
   }
   M._free(chemin);
   chauffe = false;
-  M.FS.unlink('/chauffe.txt');
+  M.FS.unmount(DOSSIER);
   postMessage({ type: 'demarre', durees });  // about no text
 }
 function concat(a, b) { const c = new Uint8Array(a.length + b.length); c.set(a); c.set(b, a.length); return c; }
@@ -83,6 +92,15 @@ function lireParBlocs(stream, buffer, offset, length, position) {
   }
   buffer.set(bloc.octets.subarray(position - bloc.debut, fin - bloc.debut), offset);
   return fin - position;
+}
+
+// Puts `fichier` alone in the folder the core reads from.
+function monter(fichier) {
+  try { M.FS.unmount(DOSSIER); } catch (e) { /* nothing mounted yet */ }
+  try { M.FS.mkdir(DOSSIER); } catch (e) { /* already there */ }
+  M.FS.mount(M.WORKERFS, { files: [fichier] }, DOSSIER);
+  M.WORKERFS.stream_ops.read = lireParBlocs;
+  bloc = { fichier: null, debut: 0, octets: new Uint8Array(0) };
 }
 
 // Copies a JS string into the module's memory as UTF-16 units; returns [pointer, units].
@@ -131,11 +149,7 @@ function envoyerLemmes() {
 const actions = {
   analyser({ fichier, numero }) {
     analyse = numero;
-    try { M.FS.unmount(DOSSIER); } catch (e) { /* nothing mounted yet */ }
-    try { M.FS.mkdir(DOSSIER); } catch (e) { /* already there */ }
-    M.FS.mount(M.WORKERFS, { files: [fichier] }, DOSSIER);
-    M.WORKERFS.stream_ops.read = lireParBlocs;
-    bloc = { fichier: null, debut: 0, octets: new Uint8Array(0) };
+    monter(fichier);
     lemmesDemandes = false;
     const chemin = utf8(DOSSIER + '/' + fichier.name);
     const debut = performance.now();
