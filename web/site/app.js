@@ -377,6 +377,7 @@
         if (premiere && m.duree !== undefined) {
           // For the benchmarks: the core's time, and the time to the first rows on screen.
           document.body.dataset.dureeCoeur = m.duree.toFixed(1);
+          document.body.dataset.dureeLecture = m.lecture.toFixed(1);  // the File's reads, within it
           document.body.dataset.memoire = String(m.memoire);
           // Where that time goes: to the core's start, the core, the rows' buffer, the message, the grid.
           const etapes = [m.instants[0], m.instants[1], m.instants[2], performance.timeOrigin + recu,

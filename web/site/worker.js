@@ -77,6 +77,7 @@ const DOSSIER = '/texte';
 // block of BLOC bytes taken with File.slice, so the text comes over a few slices at a time.
 const BLOC = 8 << 20;
 let bloc = { fichier: null, debut: 0, octets: new Uint8Array(0) };
+let dureeLecture = 0;  // the browser's reads of the File, for the benchmarks
 function lireParBlocs(stream, buffer, offset, length, position) {
   const f = stream.node.contents;
   if (position >= f.size) return 0;
@@ -84,7 +85,9 @@ function lireParBlocs(stream, buffer, offset, length, position) {
   if (bloc.fichier !== f || position < bloc.debut || fin > bloc.debut + bloc.octets.length) {
     let octets;
     try {
+      const t = performance.now();
       octets = new Uint8Array(M.WORKERFS.reader.readAsArrayBuffer(f.slice(position, position + Math.max(length, BLOC))));
+      dureeLecture += performance.now() - t;
     } catch (e) {
       throw new M.FS.ErrnoError(29);  // EIO: the core reports the file as unreadable, in French
     }
@@ -101,6 +104,7 @@ function monter(fichier) {
   M.FS.mount(M.WORKERFS, { files: [fichier] }, DOSSIER);
   M.WORKERFS.stream_ops.read = lireParBlocs;
   bloc = { fichier: null, debut: 0, octets: new Uint8Array(0) };
+  dureeLecture = 0;
 }
 
 // Copies a JS string into the module's memory as UTF-16 units; returns [pointer, units].
@@ -159,6 +163,7 @@ const actions = {
     if (r !== 0) return echec();
     const l = liste();
     l.duree = duree;
+    l.lecture = dureeLecture;
     l.memoire = M._pv_memoire();
     // For the benchmarks: when the core started and ended, and the rows were ready, on the
     // clock that the page shares (timeOrigin + now).

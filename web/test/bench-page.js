@@ -30,7 +30,7 @@ async function charger(navigateur, adresse, fichier) {
   await attendrePret(page, 600000);
   await page.waitForFunction(() => document.body.dataset.premieresLignes !== undefined);
   const r = await page.evaluate(() => ({
-    coeur: Number(document.body.dataset.dureeCoeur), lignes: Number(document.body.dataset.premieresLignes),
+    coeur: Number(document.body.dataset.dureeCoeur), lecture: Number(document.body.dataset.dureeLecture), lignes: Number(document.body.dataset.premieresLignes),
     memoire: Number(document.body.dataset.memoire), dom: document.querySelectorAll('#lignes .ligne').length,
     etapes: (document.body.dataset.etapes || '').split(' ').map(Number),
     formes: Number(document.getElementById('grille').getAttribute('aria-rowcount')) }));
@@ -43,12 +43,13 @@ async function charger(navigateur, adresse, fichier) {
   const adresse = 'http://127.0.0.1:' + serveur.address().port + '/';
   const navigateur = await lancer();
   try {
-    const pageMs = [], lignesMs = [], natifMs = [], etapes = [];
+    const pageMs = [], lectureMs = [], lignesMs = [], natifMs = [], etapes = [];
     let formes = 0, dom = 0;
     for (let i = 0; i < RUNS; ++i) {  // interleaved, so that a busy machine weighs on both alike
       natifMs.push(natif());
       const r = await charger(navigateur, adresse, moyen);
       pageMs.push(r.coeur);
+      lectureMs.push(r.lecture);
       lignesMs.push(r.lignes);
       etapes.push(r.etapes);
       formes = r.formes;
@@ -59,6 +60,9 @@ async function charger(navigateur, adresse, fichier) {
       median(pageMs).toFixed(1) + '), native ' + n.toFixed(1) + ' ms (' + median(natifMs).toFixed(1) + '), ' + formes +
       ' rows, ' + dom + ' in the page');
     cible('3.7 MB text: page core / native in-process', (p / n).toFixed(2) + '×', '<= 1.6×', p / n <= 1.6);
+    // The browser's reads of the File are part of the page's time (the native figure reads too).
+    console.log('   of the best page run, the File read from the browser: ' + lectureMs[pageMs.indexOf(p)].toFixed(1) +
+      ' ms (median of all runs ' + median(lectureMs).toFixed(1) + ')');
     // The best run, as for the ratio: on a shared machine the others only add waiting.
     const l = Math.min(...lignesMs);
     cible('3.7 MB text: first rows after the file is given', l.toFixed(0) + ' ms (median ' + median(lignesMs).toFixed(0) + ')',
