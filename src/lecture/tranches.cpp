@@ -354,6 +354,7 @@ public:
 
     std::size_t taille() const { return taille_; }
     RecepteurTranches& recepteur() { return recepteur_; }
+    const std::string& nom() const { return nom_; }
 
     void annoncer(std::size_t unites) {
         duRecepteur([&] { recepteur_.annoncer(unites); });
@@ -553,6 +554,55 @@ void flotUtf32(Source& src, bool grosBoutiste, Decoupeur& d) {
 }
 
 constexpr std::size_t kValide = static_cast<std::size_t>(-1);
+constexpr std::size_t kNonProjete = kValide - 1;
+
+// UTF-8 from the text's byte `pos` of `taille`, decoded straight from windows of the mapped
+// file (the kernel then copies nothing), a read's worth at a time as from the descriptor. Returns
+// what flotUtf8 returns, or kNonProjete with `pos` where reading must take over: at once when
+// the source is not mapped, later when a window is refused.
+std::size_t flotUtf8Projete(Source& src, std::size_t& pos, std::size_t taille, Decoupeur& d, bool strict, bool reprise,
+                            std::string* suite) {
+    // Smaller than UTF-16's windows: these bytes are decoded into the slicer's buffer besides.
+    constexpr std::size_t kFenetre = std::size_t{1} << 18;
+    const std::size_t debut = pos;
+    while (pos < taille) {
+        std::size_t octets = 0;
+        const char* p = src.projeter(pos, kFenetre, octets);
+        if (!p) break;
+        const auto* o = reinterpret_cast<const unsigned char*>(p);
+        const bool finTexte = pos + octets >= taille || octets < kFenetre;  // the file may have been cut shorter
+        std::size_t q = 0;
+        while (q < octets) {
+            const std::size_t n = std::min(kOctetsParLecture, octets - q);
+            const bool fin = finTexte && q + n == octets;
+            // A sequence across the window's end is decoded from the next window.
+            const std::size_t coupe = fin ? n : CoupeUtf8(o + q, n);
+            if (coupe == 0) break;
+            const ResultatUtf8 r = DecoderMorceauUtf8(o + q, coupe, d.place(coupe), strict);
+            if (src.raccourcie()) LeverErreurFichier(kLecture, d.nom(), "le fichier a été raccourci pendant sa lecture");
+            d.ajouter(r.ecrites);
+            if (r.invalide) {
+                if (suite) suite->assign(p + q + r.lus, octets - q - r.lus);
+                src.reprendre(pos + octets);  // where a read would be, the window given back
+                return pos + q + r.lus;
+            }
+            if (reprise && d.retenu() && d.tenues() >= kUnitesRetenues) {
+                d.pointDeReprise();
+                d.retenir(false);
+            }
+            d.livrer(fin);
+            q += coupe;
+            if (fin) {
+                std::size_t rien = 0;
+                src.projeter(taille, 0, rien);  // the last window given back
+                return kValide;
+            }
+        }
+        pos += q;
+    }
+    if (pos != debut) src.reprendre(pos);  // reading takes over there
+    return kNonProjete;
+}
 
 // UTF-8 after the bytes of `prefixe` (less than a chunk). Strict: returns the offset from the
 // first byte of the text of the first invalid sequence, with the bytes read from there on in
@@ -561,6 +611,15 @@ constexpr std::size_t kValide = static_cast<std::size_t>(-1);
 // of them are held.
 std::size_t flotUtf8(Source& src, std::string_view prefixe, std::size_t decalage, Decoupeur& d, bool strict,
                      std::unique_ptr<TamponOctets>* brut, bool reprise, std::string* suite) {
+    if (!brut) {  // the bytes of `prefixe` are the text's from `decalage`, in a file that may be mapped
+        std::size_t pos = decalage;
+        const std::size_t r = flotUtf8Projete(src, pos, decalage + prefixe.size() + src.reste(), d, strict, reprise, suite);
+        if (r != kNonProjete) return r;
+        if (pos != decalage) {  // read on from where the windows stopped
+            prefixe = {};
+            decalage = pos;
+        }
+    }
     auto o = std::make_unique_for_overwrite<unsigned char[]>(kOctetsParLecture);
     std::size_t tenus = prefixe.size();
     if (tenus > 0) std::memcpy(o.get(), prefixe.data(), tenus);  // an empty view may have no data

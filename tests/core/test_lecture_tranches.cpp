@@ -120,6 +120,9 @@ TEST(LectureParTranches, SlicesJoinIntoTheLoadedTextAndCutOnlyWhereNothingSpans)
     // Past 1 MiB, a file is mapped a window of 1 MiB at a time rather than read.
     std::u16string grand;
     while (grand.size() < 600000) grand += difficile;
+    // Mapped too in UTF-8, a window of 256 KiB at a time, sequences straddling the windows.
+    std::u16string grand8;
+    while (grand8.size() < 900000) grand8 += difficile;
     const struct {
         const char* nom;
         std::string octets;
@@ -136,6 +139,11 @@ TEST(LectureParTranches, SlicesJoinIntoTheLoadedTextAndCutOnlyWhereNothingSpans)
         {"utf-16 le projete", FichierUtf16(grand)},
         {"utf-16 le projete impair", FichierUtf16(grand) + "x"},
         {"projete sans point de coupe sur plus d'une fenetre", FichierUtf16(std::u16string(700000, u'α') + u" β")},
+        {"utf-8 projete", utf8(grand8)},
+        {"utf-8 projete decale", "a" + utf8(grand8)},
+        {"utf-8 marque projete", "\xEF\xBB\xBF" + utf8(grand8)},
+        {"utf-8 projete invalide apres une fenetre", utf8(grand8) + "\xCE\xCE\xB1 "},
+        {"utf-8 marque projete invalide", "\xEF\xBB\xBF" + utf8(grand8) + "\xCE\xCE\xB1 \xE1\xBC"},
         {"vide", ""},
         {"marque seule", "\xFF\xFE"},
         {"un octet", "a"},
@@ -200,28 +208,31 @@ TEST(LectureParTranches, WhatTheReceiverThrowsGoesThroughUnchanged) {
 // A large file is mapped a window at a time: cut shorter by another program while a window is
 // read, it must give a French error, not kill the program (SIGBUS on the pages past its end).
 TEST(LectureParTranches, AFileCutShorterWhileMappedIsAnErrorNotACrash) {
-    DossierTemporaire d;
     std::u16string texte;
     while (texte.size() < 1500000) texte += u"λόγος καὶ ";
-    const std::string chemin = d.ecrire("f.txt", FichierUtf16(texte));
-    struct Coupeur : RecepteurTranches {
-        std::string chemin;
-        std::size_t unites = 0;
-        void tranche(char16_t* u, std::size_t n) override {
-            if (unites == 0) {
-                EXPECT_EQ(::truncate(chemin.c_str(), 100000), 0);
+    // With a mark, so that UTF-8 slices flow before the whole text is read.
+    for (const std::string& octets : {FichierUtf16(texte), "\xEF\xBB\xBF" + utf8(texte)}) {
+        DossierTemporaire d;
+        const std::string chemin = d.ecrire("f.txt", octets);
+        struct Coupeur : RecepteurTranches {
+            std::string chemin;
+            std::size_t unites = 0;
+            void tranche(char16_t* u, std::size_t n) override {
+                if (unites == 0) {
+                    EXPECT_EQ(::truncate(chemin.c_str(), 100000), 0);
+                }
+                for (std::size_t i = 0; i < n; ++i) unites += u[i] != 0;  // reads every unit of the window
             }
-            for (std::size_t i = 0; i < n; ++i) unites += u[i] != 0;  // reads every unit of the window
+        } coupeur;
+        coupeur.chemin = chemin;
+        try {
+            LireParTranches(chemin, coupeur);
+            ADD_FAILURE() << "no error, " << octets.size() << " bytes";
+        } catch (const ErreurFichier& e) {
+            EXPECT_NE(std::string(e.what()).find("raccourci pendant sa lecture"), std::string::npos) << e.what();
         }
-    } coupeur;
-    coupeur.chemin = chemin;
-    try {
-        LireParTranches(chemin, coupeur);
-        ADD_FAILURE() << "no error";
-    } catch (const ErreurFichier& e) {
-        EXPECT_NE(std::string(e.what()).find("raccourci pendant sa lecture"), std::string::npos) << e.what();
+        EXPECT_LT(coupeur.unites, texte.size());
     }
-    EXPECT_LT(coupeur.unites, texte.size());
 }
 
 namespace {
