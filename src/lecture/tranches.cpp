@@ -556,6 +556,21 @@ void flotUtf32(Source& src, bool grosBoutiste, Decoupeur& d) {
 constexpr std::size_t kValide = static_cast<std::size_t>(-1);
 constexpr std::size_t kNonProjete = kValide - 1;
 
+// Decodes the UTF-8 of o[0, coupe) into the slicer and, unless it is invalid (strict), hands
+// over the slices it allows (at the text's end, `fin`, all of them). `reprise`: a receiver that
+// can start over gets the slices once enough of them are held.
+ResultatUtf8 decoderVers(const unsigned char* o, std::size_t coupe, Decoupeur& d, bool strict, bool reprise, bool fin) {
+    const ResultatUtf8 r = DecoderMorceauUtf8(o, coupe, d.place(coupe), strict);
+    d.ajouter(r.ecrites);
+    if (r.invalide) return r;
+    if (reprise && d.retenu() && d.tenues() >= kUnitesRetenues) {
+        d.pointDeReprise();
+        d.retenir(false);
+    }
+    d.livrer(fin);
+    return r;
+}
+
 // UTF-8 from the text's byte `pos` of `taille`, decoded straight from windows of the mapped
 // file (the kernel then copies nothing), a read's worth at a time as from the descriptor. Returns
 // what flotUtf8 returns, or kNonProjete with `pos` where reading must take over: at once when
@@ -578,19 +593,13 @@ std::size_t flotUtf8Projete(Source& src, std::size_t& pos, std::size_t taille, D
             // A sequence across the window's end is decoded from the next window.
             const std::size_t coupe = fin ? n : CoupeUtf8(o + q, n);
             if (coupe == 0) break;
-            const ResultatUtf8 r = DecoderMorceauUtf8(o + q, coupe, d.place(coupe), strict);
+            const ResultatUtf8 r = decoderVers(o + q, coupe, d, strict, reprise, fin);
             if (src.raccourcie()) LeverErreurFichier(kLecture, d.nom(), "le fichier a été raccourci pendant sa lecture");
-            d.ajouter(r.ecrites);
             if (r.invalide) {
                 if (suite) suite->assign(p + q + r.lus, octets - q - r.lus);
                 src.reprendre(pos + octets);  // where a read would be, the window given back
                 return pos + q + r.lus;
             }
-            if (reprise && d.retenu() && d.tenues() >= kUnitesRetenues) {
-                d.pointDeReprise();
-                d.retenir(false);
-            }
-            d.livrer(fin);
             q += coupe;
             if (fin) {
                 std::size_t rien = 0;
@@ -636,17 +645,11 @@ std::size_t flotUtf8(Source& src, std::string_view prefixe, std::size_t decalage
         const std::size_t n = tenus + lus;
         const bool fin = lus < demande;
         const std::size_t coupe = fin ? n : CoupeUtf8(o.get(), n);
-        const ResultatUtf8 r = DecoderMorceauUtf8(o.get(), coupe, d.place(coupe), strict);
-        d.ajouter(r.ecrites);
+        const ResultatUtf8 r = decoderVers(o.get(), coupe, d, strict, reprise, fin);
         if (r.invalide) {
             suite->assign(reinterpret_cast<const char*>(o.get()) + r.lus, n - r.lus);
             return base + r.lus;
         }
-        if (reprise && d.retenu() && d.tenues() >= kUnitesRetenues) {
-            d.pointDeReprise();
-            d.retenir(false);
-        }
-        d.livrer(fin);
         if (fin) return kValide;
         base += coupe;
         tenus = n - coupe;
