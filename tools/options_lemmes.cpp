@@ -34,16 +34,27 @@ private:
     std::string texte_;
 };
 
+void ajouterNombre(std::string& s, std::uint64_t n) {
+    char chiffres[24];
+    s.append(chiffres, std::to_chars(chiffres, chiffres + sizeof chiffres, n).ptr);
+}
+
 void afficherFormesLemmes(const TableVocabulaire& table, const TableLemmes& lemmes, SortieOctets& sortie) {
     Tampon t(sortie);
-    t.texte() = "forme\tnombre\tlemme\tstatut\tentree";
+    std::string& s = t.texte();
+    s = "forme\tnombre\tlemme\tstatut\tentree";
     t.ligneFinie();
     for (std::size_t ligne = 1; ligne < table.nbLignes(); ++ligne) {
         const std::uint32_t numero = table.numero(ligne);
-        t.texte() += Utf8De(table.forme(ligne)) + '\t' + std::to_string(table.nbAttestations(ligne)) + '\t' +
-                     Utf8De(lemmes.lemmeDeForme(numero)) + '\t';
-        t.texte() += TexteStatutUtf8(lemmes.statutDeForme(numero));
-        t.texte() += '\t' + Utf8De(lemmes.entreeDeForme(numero));
+        AjouterUtf8De(s, table.forme(ligne));
+        s += '\t';
+        ajouterNombre(s, table.nbAttestations(ligne));
+        s += '\t';
+        AjouterUtf8De(s, lemmes.lemmeDeForme(numero));
+        s += '\t';
+        s += TexteStatutUtf8(lemmes.statutDeForme(numero));
+        s += '\t';
+        AjouterUtf8De(s, lemmes.entreeDeForme(numero));
         t.ligneFinie();
     }
     t.vider();
@@ -51,14 +62,25 @@ void afficherFormesLemmes(const TableVocabulaire& table, const TableLemmes& lemm
 
 void afficherLemmes(const TableLemmes& lemmes, SortieOctets& sortie) {
     Tampon t(sortie);
-    t.texte() = "lemme\tnombre\tformes\tstatut\tliste\tregroupe";
+    std::string& s = t.texte();
+    s = "lemme\tnombre\tformes\tstatut\tliste\tregroupe";
     t.ligneFinie();
     for (std::size_t ligne = 0; ligne < lemmes.nbLignes(); ++ligne) {
-        t.texte() += Utf8De(lemmes.lemme(ligne)) + '\t' + std::to_string(lemmes.nbAttestations(ligne)) + '\t' +
-                     std::to_string(lemmes.nbFormes(ligne)) + '\t';
-        t.texte() += TexteStatutUtf8(lemmes.statut(ligne));
-        t.texte() += '\t' + Utf8De(lemmes.listeFormes(ligne));
-        t.texte() += '\t' + Utf8De(lemmes.regroupes(ligne));
+        AjouterUtf8De(s, lemmes.lemme(ligne));
+        s += '\t';
+        ajouterNombre(s, lemmes.nbAttestations(ligne));
+        s += '\t';
+        const std::size_t nbFormes = lemmes.nbFormes(ligne);
+        ajouterNombre(s, nbFormes);
+        s += '\t';
+        s += TexteStatutUtf8(lemmes.statut(ligne));
+        s += '\t';
+        for (std::size_t i = 0; i < nbFormes; ++i) {  // as listeFormes joins them
+            if (i > 0) s += ", ";
+            AjouterUtf8De(s, lemmes.forme(ligne, i).forme);
+        }
+        s += '\t';
+        AjouterUtf8De(s, lemmes.regroupes(ligne));
         t.ligneFinie();
     }
     t.vider();

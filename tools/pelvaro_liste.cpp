@@ -26,6 +26,7 @@
 #include "export/listes.h"
 #include "export/remplacement_fichier.h"
 #include "lecture_textes.h"
+#include "lexique/normalisation.h"
 #include "options_classeur.h"
 #include "options_controle.h"
 #include "options_lemmes.h"
@@ -105,23 +106,10 @@ private:
     }
 };
 
-void ajouterUtf8(std::string& s, char16_t u) {  // forms hold only BMP letters
-    if (u < 0x80) {
-        s.push_back(static_cast<char>(u));
-    } else if (u < 0x800) {
-        s.push_back(static_cast<char>(0xC0 | (u >> 6)));
-        s.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    } else {
-        s.push_back(static_cast<char>(0xE0 | (u >> 12)));
-        s.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-        s.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    }
-}
-
 void afficherListe(const TableVocabulaire& table, SortieStandard& sortie) {
     std::string tampon = "Formes\tNbre d'attestations\tCode affichage\n";
     for (std::size_t ligne = 1; ligne < table.nbLignes(); ++ligne) {
-        for (char16_t u : table.forme(ligne)) ajouterUtf8(tampon, u);
+        AjouterUtf8De(tampon, table.forme(ligne));
         tampon += '\t';
         tampon += std::to_string(table.nbAttestations(ligne));
         tampon += '\t';

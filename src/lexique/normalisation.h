@@ -48,5 +48,8 @@ void PourChaqueLigne(std::u16string_view texte, F f) {
 // The same strings from and to UTF-8 (the lexicon's sources and the command line's output).
 std::u16string Utf16De(std::string_view utf8);
 std::string Utf8De(std::u16string_view utf16);
+// Appends `utf16` to `s` as UTF-8, a lone surrogate as U+FFFD (the lists written on the standard
+// output, without a string per field).
+void AjouterUtf8De(std::string& s, std::u16string_view utf16);
 
 }  // namespace pelvaro

@@ -574,6 +574,33 @@ TEST(Normalisation, Keys) {
     EXPECT_EQ(DerniereLettreNue(u"λόγοι"), u'ι');
 }
 
+
+// What the command line prints: every width of UTF-8, pairs joined, a lone surrogate as U+FFFD,
+// appended after what the line already holds.
+TEST(Normalisation, Utf8OfEveryUnit) {
+    struct Cas {
+        std::u16string entree;
+        std::string utf8;
+    };
+    const Cas cas[] = {
+        {u"", ""},
+        {u"a\t1", "a\t1"},
+        {u"λόγος", "\xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82"},
+        {u"ἄνθρωπος", "\xE1\xBC\x84\xCE\xBD\xCE\xB8\xCF\x81\xCF\x89\xCF\x80\xCE\xBF\xCF\x82"},
+        {u"\u00E9\u0301", "\xC3\xA9\xCC\x81"},
+        {u"x\U0001D538y", "x\xF0\x9D\x94\xB8y"},
+        {std::u16string(u"a") + char16_t(0xD835) + u"b", "a\xEF\xBF\xBD" "b"},  // high surrogate alone
+        {std::u16string(u"a") + char16_t(0xDD38), "a\xEF\xBF\xBD"},            // low surrogate alone
+        {std::u16string(u"a") + char16_t(0xD835), "a\xEF\xBF\xBD"},            // high at the end
+        {std::u16string{char16_t(0xDD38), char16_t(0xD835)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // pair reversed
+    };
+    for (const Cas& c : cas) {
+        EXPECT_EQ(Utf8De(c.entree), c.utf8) << c.utf8;
+        std::string ligne = "avant\t";
+        AjouterUtf8De(ligne, c.entree);
+        EXPECT_EQ(ligne, "avant\t" + c.utf8);
+    }
+}
 // The lexicon the build generated from data/: part of the project, always there.
 TEST(LexiqueLivre, FoundBesideTheProgramAndAnswers) {
     const std::string chemin = CheminLexiqueParDefaut(PELVARO_BIN_DIR);
