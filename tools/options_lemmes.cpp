@@ -34,11 +34,6 @@ private:
     std::string texte_;
 };
 
-void ajouterNombre(std::string& s, std::uint64_t n) {
-    char chiffres[24];
-    s.append(chiffres, std::to_chars(chiffres, chiffres + sizeof chiffres, n).ptr);
-}
-
 void afficherFormesLemmes(const TableVocabulaire& table, const TableLemmes& lemmes, SortieOctets& sortie) {
     Tampon t(sortie);
     std::string& s = t.texte();
@@ -48,7 +43,7 @@ void afficherFormesLemmes(const TableVocabulaire& table, const TableLemmes& lemm
         const std::uint32_t numero = table.numero(ligne);
         AjouterUtf8De(s, table.forme(ligne));
         s += '\t';
-        ajouterNombre(s, table.nbAttestations(ligne));
+        s += std::to_string(table.nbAttestations(ligne));
         s += '\t';
         AjouterUtf8De(s, lemmes.lemmeDeForme(numero));
         s += '\t';
@@ -68,10 +63,10 @@ void afficherLemmes(const TableLemmes& lemmes, SortieOctets& sortie) {
     for (std::size_t ligne = 0; ligne < lemmes.nbLignes(); ++ligne) {
         AjouterUtf8De(s, lemmes.lemme(ligne));
         s += '\t';
-        ajouterNombre(s, lemmes.nbAttestations(ligne));
+        s += std::to_string(lemmes.nbAttestations(ligne));
         s += '\t';
         const std::size_t nbFormes = lemmes.nbFormes(ligne);
-        ajouterNombre(s, nbFormes);
+        s += std::to_string(nbFormes);
         s += '\t';
         s += TexteStatutUtf8(lemmes.statut(ligne));
         s += '\t';

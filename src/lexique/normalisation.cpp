@@ -139,43 +139,22 @@ std::u16string_view RognerEspaces(std::u16string_view s) {
 
 std::string Utf8De(std::u16string_view utf16) {
     std::string s;
+    s.reserve(utf16.size() * 2);
     AjouterUtf8De(s, utf16);
     return s;
 }
 
 void AjouterUtf8De(std::string& s, std::u16string_view utf16) {
-    // Room for the longest encoding (3 bytes a unit; a pair's 4 bytes fit in its two units'),
-    // written in place, then cut to what was written.
-    const std::size_t debut = s.size();
-    s.resize(debut + 3 * utf16.size());
-    char* const d = s.data() + debut;
-    std::size_t o = 0;
-    for (std::size_t i = 0; i < utf16.size(); ++i) {
+    for (std::size_t i = 0; i < utf16.size();) {
         char32_t c = utf16[i];
-        if (c < 0x80) {
-            d[o++] = static_cast<char>(c);
-            continue;
-        }
-        if (c >= 0xD800 && c < 0xE000) {
-            if (c < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (utf16[++i] - 0xDC00);
-                d[o++] = static_cast<char>(0xF0 | (c >> 18));
-                d[o++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-                d[o++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                d[o++] = static_cast<char>(0x80 | (c & 0x3F));
-                continue;
-            }
-            c = 0xFFFD;
-        }
-        if (c < 0x800) {
-            d[o++] = static_cast<char>(0xC0 | (c >> 6));
+        if (c < 0xD800 || c >= 0xE000) {
+            ++i;  // most units are a code point of their own: no call to pair them
         } else {
-            d[o++] = static_cast<char>(0xE0 | (c >> 12));
-            d[o++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            c = PointSuivant(utf16, i);
+            if (c < 0x10000) c = 0xFFFD;  // a surrogate alone
         }
-        d[o++] = static_cast<char>(0x80 | (c & 0x3F));
+        AjouterUtf8(s, c);
     }
-    s.resize(debut + o);
 }
 
 }  // namespace pelvaro
