@@ -14,6 +14,7 @@ packages=(
     libzstd-dev zstd
     fonts-sil-gentiumplus fonts-dejavu-core fonts-liberation
     time bc
+    locales
 )
 
 # Other scripts name their own packages as arguments (scripts/install-web-deps.sh).
@@ -28,15 +29,30 @@ for p in "${packages[@]}"; do
     fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
-fi
+# The tests save workbooks under a French locale, as a French desktop runs the program: fr_FR.UTF-8
+# is generated when the locales package is there and the locale is not (the default set only).
+generer_locale() {
+    [ $# -eq 0 ] || return 0
+    locale -a 2>/dev/null | grep -ix 'fr_FR.utf-\?8' >/dev/null && return 0
+    [ -e /usr/share/i18n/locales/fr_FR ] || return 0
+    echo "install-deps: generating the fr_FR.UTF-8 locale"
+    "${sudo[@]}" localedef -i fr_FR -f UTF-8 fr_FR.UTF-8 || echo "install-deps: fr_FR.UTF-8 not generated" >&2
+}
 
 if [ "$(id -u)" -eq 0 ]; then
     sudo=()
 elif command -v sudo >/dev/null 2>&1; then
     sudo=(sudo)
 else
+    sudo=(false)
+fi
+
+if [ ${#missing[@]} -eq 0 ]; then
+    generer_locale "$@"
+    exit 0
+fi
+
+if [ "${sudo[*]}" = false ]; then
     echo "install-deps: missing packages (${missing[*]}) and neither root nor sudo available" >&2
     exit 1
 fi
@@ -57,3 +73,4 @@ for essai in $(seq 60); do
     sleep 10
 done
 "${sudo[@]}" apt-get "${attente[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+generer_locale "$@"

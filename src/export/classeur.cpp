@@ -1,6 +1,7 @@
 #include "export/classeur.h"
 
 #include <fcntl.h>
+#include <locale.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -81,9 +82,46 @@ struct Formats {
     lxw_format* forme;  // the concordance's form column
 };
 
+// The library writes numbers (cell values, column widths, margins) with the C library's printf,
+// which follows LC_NUMERIC: in a program that took the user's locale, as the windows do, a
+// French desktop would get "28,6", which spreadsheets read as text or as 28. While the library
+// runs, this thread uses the C locale's numbers and keeps the rest of its locale.
+class LocaleNombres {
+public:
+    LocaleNombres() {
+        locale_t base = duplocale(uselocale(static_cast<locale_t>(0)));
+        if (!base) throw std::bad_alloc();
+        locale_ = newlocale(LC_NUMERIC_MASK, "C", base);
+        if (!locale_) {
+            freelocale(base);
+            throw std::bad_alloc();
+        }
+    }
+    ~LocaleNombres() { freelocale(locale_); }
+    LocaleNombres(const LocaleNombres&) = delete;
+    LocaleNombres& operator=(const LocaleNombres&) = delete;
+    locale_t get() const { return locale_; }
+
+private:
+    locale_t locale_;
+};
+
+// Puts `locale` on this thread for its lifetime.
+class AvecLocale {
+public:
+    explicit AvecLocale(const LocaleNombres& locale) : avant_(uselocale(locale.get())) {}
+    ~AvecLocale() { uselocale(avant_); }
+    AvecLocale(const AvecLocale&) = delete;
+    AvecLocale& operator=(const AvecLocale&) = delete;
+
+private:
+    locale_t avant_;
+};
+
 }  // namespace
 
 struct Classeur::Etat {
+    LocaleNombres nombres;
     std::string dossier = dossierTemporaire();
     int fd = -1;
     std::string nomSortie;  // what the library opens
@@ -207,6 +245,7 @@ std::size_t chiffres(std::uint64_t n) { return std::to_string(n).size(); }
 
 Classeur::Classeur(std::u16string_view reference) : etat_(std::make_unique<Etat>()) {
     Etat& e = *etat_;
+    const AvecLocale nombres(e.nombres);
     e.fd = ::open(e.dossier.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (e.fd >= 0) {
         // Unnamed: nothing is left behind whatever ends the program.
@@ -248,6 +287,7 @@ Classeur::~Classeur() = default;
 
 void Classeur::ajouterFormes(const TableVocabulaire& table, const TableLemmes* lemmes) {
     Etat& e = *etat_;
+    const AvecLocale nombres(e.nombres);
     std::vector<std::u16string_view> entetes = {TableVocabulaire::enTete(ColForme),
                                                 TableVocabulaire::enTete(ColNbAttestations),
                                                 TableVocabulaire::enTete(ColCodeAffichage)};
@@ -273,6 +313,7 @@ void Classeur::ajouterFormes(const TableVocabulaire& table, const TableLemmes* l
 
 void Classeur::ajouterLemmes(const TableLemmes& lemmes) {
     Etat& e = *etat_;
+    const AvecLocale nombres(e.nombres);
     Feuille f(e, "Lemmes", {u"Lemme", u"Nbre d'attestations", u"Nbre de formes", u"Formes", u"Statut"});
     for (std::size_t ligne = 0; ligne < lemmes.nbLignes(); ++ligne) {
         f.ligneSuivante();
@@ -288,6 +329,7 @@ void Classeur::ajouterLemmes(const TableLemmes& lemmes) {
 
 void Classeur::ajouterStatistiques(const Statistiques& s) {
     Etat& e = *etat_;
+    const AvecLocale nombres(e.nombres);
     Feuille f(e, "Statistiques", {u"Chiffre", u"Valeur"});
     std::vector<ChiffreStatistique> chiffres = ChiffresStatistiques(s);
     chiffres.push_back({"Pente de la droite de Zipf", s.pente, true});
@@ -307,12 +349,14 @@ void Classeur::ajouterStatistiques(const Statistiques& s) {
 }
 
 void Classeur::commencerConcordance() {
+    const AvecLocale nombres(etat_->nombres);
     etat_->concordance = std::make_unique<Feuille>(
         *etat_, "Concordance", std::vector<std::u16string_view>(std::begin(kEnTetesConcordance), std::end(kEnTetesConcordance)));
 }
 
 void Classeur::ajouterConcordance(const LigneConcordance& ligne) {
     Etat& e = *etat_;
+    const AvecLocale nombres(e.nombres);
     Feuille& f = *e.concordance;
     f.ligneSuivante();
     f.texte(0, ligne.fichier, e.formats.texte);
@@ -324,6 +368,7 @@ void Classeur::ajouterConcordance(const LigneConcordance& ligne) {
 
 void Classeur::terminer(SortieOctets& sortie) {
     Etat& e = *etat_;
+    const AvecLocale nombres(e.nombres);
     if (e.concordance) {
         e.concordance->fermer();
         e.concordance.reset();

@@ -13,6 +13,8 @@
 #include "fichier_temporaire.h"
 #include "lecture/betacode.h"
 #include "lecture/chargement.h"
+#include "lexique/normalisation.h"
+#include "lexique/saisie_lemme.h"
 #include "tables/tables_grecques.h"
 
 using namespace pelvaro;
@@ -152,6 +154,39 @@ TEST(BetaCode, UnknownCodesStayAndAreReportedWithTheirFirstLines) {
     ConvertirBetaCode(a.data(), a.size(), suite);
     ConvertirBetaCode(b.data(), b.size(), suite);
     EXPECT_EQ(suite.texte(), "code Beta Code inconnu, laissé tel quel : « @ » (ligne 3)");
+}
+
+// A headword typed in a correction: Greek as it is, Latin letters read as Beta Code, the rest refused.
+TEST(BetaCode, TypedHeadwords) {
+    struct Cas {
+        std::u16string saisie;
+        std::u16string lemme;  // empty: refused, or an empty answer when `refus` is false
+        bool betaCode;
+        bool refus;
+    };
+    const std::vector<Cas> cas = {
+        {u"ei)=pon", u"εἶπον", true, false},
+        {u"  LO/GOS ", u"λόγος", true, false},
+        {u"*)aqh=nai", u"Ἀθῆναι", true, false},
+        {u"λέγω", u"λέγω", false, false},
+        {u"λε\u0301γω", u"λέγω", false, false},  // composed
+        {u" ", u"", false, false},
+        {u"ei)=pon3", u"", false, true},
+        {u"lo#gos", u"", false, true},
+        {u"λόγος!", u"", false, true},
+        {u"λόγος καί", u"", false, true},
+        {u"Москва", u"", false, true},
+        {u"\u0001λόγος", u"", false, true},
+        {u"/=", u"", false, true},
+        {u"ʹ", u"", false, true},
+    };
+    for (const Cas& c : cas) {
+        const SaisieLemme s = LireSaisieLemme(c.saisie);
+        const std::string quoi = Utf8De(c.saisie);
+        EXPECT_EQ(s.lemme, c.lemme) << quoi;
+        EXPECT_EQ(s.betaCode, c.betaCode) << quoi;
+        EXPECT_EQ(!s.refus.empty(), c.refus) << quoi;
+    }
 }
 
 TEST(BetaCode, LooksLikeBetaCodeOnlyWithoutGreekAndWithSigns) {

@@ -22,6 +22,7 @@ public:
     QStringList textes;       // answers of the text questions, in order; none = cancel
     QStringList filtres;      // filters the dialogs were given
     QStringList departs;      // where the dialogs opened: a folder, or a folder and a proposed name
+    QStringList valeurs;      // what the text questions offered
     QList<Message> questions;
     QList<Message> messages;
     int cessions = 0;
@@ -36,8 +37,9 @@ public:
         if (pendantMessage) pendantMessage();
     }
     std::optional<QString> demanderTexte(QWidget*, const QString& question, const QString& titre,
-                                         const QString&) override {
+                                         const QString& valeur) override {
         questions.append({question, titre});
+        valeurs << valeur;
         if (textes.isEmpty()) return std::nullopt;
         return textes.takeFirst();
     }

@@ -12,6 +12,9 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <clocale>
+#include <regex>
+
 #include "aides_fenetres.h"
 #include "fichier_temporaire.h"
 #include "lecture_classeur.h"
@@ -163,6 +166,52 @@ private slots:
         commande->trigger();
         QCOMPARE(services.messages.last().texte, QStringLiteral("Impossible d'enregistrer le fichier « ") + absent +
                                                      QStringLiteral(" » : le fichier ou le dossier n'existe pas."));
+        w->close();
+    }
+
+    // A French desktop's locale writes decimals with a comma in printf; the workbooks of the
+    // windows keep the dot in every number: values, column widths, margins.
+    void numbersKeepTheirDotUnderAFrenchLocale() {
+        const std::string avant = std::setlocale(LC_NUMERIC, nullptr);
+        if (!std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+            QSKIP("the fr_FR.UTF-8 locale is not generated here (scripts/install-deps.sh generates it)");
+        struct Retour {
+            std::string locale;
+            ~Retour() { std::setlocale(LC_NUMERIC, locale.c_str()); }
+        } retour{avant};
+        char tampon[16];
+        std::snprintf(tampon, sizeof tampon, "%.1f", 0.5);
+        QCOMPARE(QString::fromLatin1(tampon), QStringLiteral("0,5"));  // the locale does what it says
+
+        DossierTemporaire d;
+        const QString texte = QString::fromStdString(d.ecrire("jean.txt", FichierUtf16(kTexte.toStdU16String())));
+        ServicesScriptes services;
+        Form1 principale{services};
+        QPointer<frm_Base_donnees> w = OuvrirListePrete(services, principale, texte);
+        QVERIFY(w);
+        const std::string liste = d / "liste.xlsx";
+        services.fichiers << QString::fromStdString(liste);
+        enfant<QAction>(w, "enregistrerClasseur")->trigger();
+        QCOMPARE(services.messages.last().texte, kTermine);
+
+        // Every part of the workbook, its texts left aside, has no digit-comma-digit; every number
+        // cell reads as a number in the C locale.
+        const std::regex texteCellule("<t[^>]*>[^<]*</t>"), virgule("[0-9],[0-9]"), valeur("<v>([^<]*)</v>");
+        int nombres = 0;
+        for (const auto& [nom, contenu] : partiesDuClasseur(liste)) {
+            const std::string sansTextes = std::regex_replace(contenu, texteCellule, "");
+            QVERIFY2(!std::regex_search(sansTextes, virgule), nom.c_str());
+            for (auto it = std::sregex_iterator(sansTextes.begin(), sansTextes.end(), valeur);
+                 it != std::sregex_iterator(); ++it, ++nombres) {
+                const std::string v = (*it)[1];
+                QVERIFY2(std::regex_match(v, std::regex("-?[0-9]+(\\.[0-9]+)?(E[-+][0-9]+)?")), (nom + ": " + v).c_str());
+            }
+        }
+        QVERIFY(nombres > 10);
+        const auto figures = cellules(sheet(liste, 2));
+        bool decimal = false;
+        for (const auto& [nom, c] : figures) decimal |= c.nombre && c.texte.find('.') != std::string::npos;
+        QVERIFY(decimal);  // "Formes/occurrences (%)" and the slope are not whole
         w->close();
     }
 };

@@ -213,6 +213,47 @@ private slots:
         QVERIFY(!lireUtf8(chemin).contains(QStringLiteral("φημί")));
     }
 
+    // Latin letters are Beta Code, shown in Greek to be confirmed; what is neither is refused and
+    // nothing is stored.
+    void correctionReadsBetaCode() {
+        Session s(kTexte);
+        frmLemmes* w = ouvrirLemmes(s.ouvrir());
+        QVERIFY(w);
+        const QString chemin = CheminLexiquePersonnel();
+        const auto choisirLegei = [&] {
+            const QModelIndex lego = arbre(w)->model()->index(rangeeDe(w, QStringLiteral("λέγω")), 0);
+            arbre(w)->setCurrentIndex(arbre(w)->model()->index(0, 0, lego));
+            QCOMPARE(arbre(w)->currentIndex().data().toString(), QStringLiteral("λέγει"));
+        };
+        choisirLegei();
+        const QString avant = lireUtf8(chemin);
+        for (const QString& refusee : {QStringLiteral("ei)=pon3"), QStringLiteral("lo#gos"), QStringLiteral("λόγος!"),
+                                       QStringLiteral("Москва"), QStringLiteral("\u0001")}) {
+            s.services.messages.clear();
+            s.services.textes << refusee;
+            w->changerLemme();
+            QCOMPARE(s.services.messages.size(), 1);
+            QCOMPARE(s.services.messages[0].texte, QStringLiteral("« ") + refusee +
+                                                       QStringLiteral(" » n'est ni un mot grec ni du Beta Code (ei)=pon "
+                                                                      "pour εἶπον, par exemple)."));
+            QCOMPARE(lireUtf8(chemin), avant);
+        }
+        QVERIFY(w->estPret());
+
+        // Cancelling the Greek keeps nothing; confirming it stores the Greek.
+        s.services.valeurs.clear();
+        s.services.textes << QStringLiteral("ei)=pon");
+        w->changerLemme();
+        QCOMPARE(s.services.valeurs.last(), QStringLiteral("εἶπον"));
+        QVERIFY(s.services.questions.last().texte.endsWith(QStringLiteral("\n(Beta Code lu : εἶπον)")));
+        QCOMPARE(lireUtf8(chemin), avant);
+        s.services.textes << QStringLiteral(" ei)=pon ") << QStringLiteral("εἶπον");
+        w->changerLemme();
+        QTRY_VERIFY(w->estPret());
+        QVERIFY2(lireUtf8(chemin).contains(QStringLiteral("λέγει\tεἶπον\n")), qPrintable(lireUtf8(chemin)));
+        QVERIFY(!lireUtf8(chemin).contains(QStringLiteral("ei)")));
+    }
+
     // A personal lexicon with a bad line is reported and never overwritten.
     void unreadablePersonalLexiconIsLeftAlone() {
         const QString chemin = CheminLexiquePersonnel();

@@ -435,6 +435,48 @@ private slots:
         ReglagesIsoles::effacer();
     }
 
+    // Whatever its spelling, the open text is never a save's target: refused with a message
+    // naming it, no question, the text as it was; from the list's own windows too.
+    void savesNeverReplaceTheOpenText() {
+        DossierTemporaire d;
+        const std::string octets = FichierUtf16(u"ἃ ἃ β");
+        const QString texte = QString::fromStdString(d.ecrire("iliade.txt", octets));
+        std::filesystem::create_symlink(d / "iliade.txt", d / "lien.txt");
+        std::filesystem::create_hard_link(d / "iliade.txt", d / "dur.txt");
+        Session s{QString()};
+        s.principale.ouvrirFichier(texte);
+        frm_Base_donnees* w = s.ouvrir();
+        enfant<QAction>(w, "statistiques")->trigger();
+        QWidget* statistiques = w->findChild<QWidget*>(QStringLiteral("frmStatistiques"));
+        QVERIFY(statistiques);
+        const std::vector<std::pair<QWidget*, const char*>> commandes = {
+            {w, "enregistrer"}, {w, "enregistrer02"}, {w, "enregistrerClasseur"},
+            {statistiques, "enregistrerClasseurStatistiques"}};
+        const QString dossier = QString::fromStdString(d.chemin().string());
+        for (const auto& [fenetre, commande] : commandes) {
+            for (const QString& chemin : {texte, dossier + QStringLiteral("/./iliade.txt"),
+                                          dossier + QStringLiteral("/lien.txt"), dossier + QStringLiteral("/dur.txt")}) {
+                s.services.messages.clear();
+                s.services.fichiers << chemin;
+                s.services.reponses << Reponse::Oui;
+                enfant<QAction>(fenetre, commande)->trigger();
+                const QString quoi = QString::fromLatin1(commande) + QStringLiteral(" ") + chemin;
+                QVERIFY2(s.services.questions.isEmpty(), qPrintable(quoi));
+                QCOMPARE(s.services.messages.size(), 1);
+                QCOMPARE(s.services.messages[0].texte, QStringLiteral("Impossible d'enregistrer le fichier « ") + chemin +
+                                                           QStringLiteral(" » : c'est le texte ouvert, qui ne sera pas remplacé."));
+                QVERIFY2(lireOctets(d / "iliade.txt") == octets, qPrintable(quoi));
+                s.services.reponses.clear();
+            }
+        }
+        QVERIFY(std::filesystem::is_symlink(d / "lien.txt"));
+        // Another file of the folder still gets the usual question.
+        s.services.fichiers << QString::fromStdString(d.ecrire("autre.txt", "ancien"));
+        s.services.reponses << Reponse::Non;
+        w->EnregistrerCodes();
+        QCOMPARE(s.services.questions.size(), 1);
+    }
+
     void reopeningBuildsTheEditedText() {
         Session s(QStringLiteral("α β"));
         frm_Base_donnees* w = s.ouvrir();

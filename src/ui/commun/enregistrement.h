@@ -15,8 +15,12 @@ class ServicesFenetres;
 // The path as the file system takes it.
 std::string CheminLocal(const QString& chemin);
 
+// The window property naming the text file that a window's lists come from: a save from that
+// window, or from a window inside it, never replaces that file.
+inline constexpr const char* kProprieteTexteOuvert = "texteOuvert";
+
 // The path chosen in the save dialog; empty when the user cancels or declines to replace an
-// existing file.
+// existing file, or chooses the open text (refused with a message, whatever the answer would be).
 QString ChoisirFichierSortie(ServicesFenetres& services, QWidget* fenetre, const QString& filtre,
                              const QString& nomPropose = QString());
 

@@ -27,6 +27,7 @@
 #include "analysis/motifs.h"
 #include "export/classeur.h"
 #include "export/remplacement_fichier.h"
+#include "lexique/saisie_lemme.h"
 #include "lexique/lexique.h"
 #include "ui/commun/apparence.h"
 #include "ui/commun/barre_recherche.h"
@@ -434,10 +435,21 @@ void frmLemmes::changerLemme() {
         formes.size() == 1
             ? QStringLiteral("Lemme de la forme « %1 » (vide : celui du lexique) :").arg(qs(formes[0]))
             : QStringLiteral("Lemme des %1 formes de « %2 » (vide : celui du lexique) :").arg(formes.size()).arg(lemme);
-    const std::optional<QString> reponse =
+    std::optional<QString> reponse =
         services_.demanderTexte(this, question, QStringLiteral("Changer le lemme"), lemme.isEmpty() ? qs(formes[0]) : lemme);
+    SaisieLemme saisie;
+    // Beta Code is shown in Greek, to be confirmed (or corrected) before it is kept.
+    for (; reponse; reponse = services_.demanderTexte(this, question + QStringLiteral("\n(Beta Code lu : %1)").arg(qs(saisie.lemme)),
+                                                       QStringLiteral("Changer le lemme"), qs(saisie.lemme))) {
+        saisie = LireSaisieLemme(reponse->toStdU16String());
+        if (!saisie.refus.empty()) {
+            services_.afficherMessage(this, QString::fromStdString(saisie.refus));
+            return;
+        }
+        if (!saisie.betaCode) break;
+    }
     if (!reponse) return;
-    const QString nouveau = reponse->trimmed();
+    const QString nouveau = qs(saisie.lemme);
 
     // Applied to a copy, saved, and only then kept: a failure leaves the lexicon and the file as they were.
     LexiquePersonnel copie = personnel_;

@@ -58,6 +58,7 @@ frm_Base_donnees::frm_Base_donnees(ServicesFenetres& services, Form1& principale
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Liste du vocabulaire"));
     setWindowIcon(IconeProgramme());
+    setProperty(kProprieteTexteOuvert, cheminTexte_);  // no save from here or its windows replaces it
     creerControles();
     creerMenus();
     // Smaller than designed, the grid gives up its room first (see placerControles); the
