@@ -3,6 +3,7 @@
 // held out; the lexicon and the guesser's rules are built from the other rows; each held-out
 // form is then looked up as a text's form would be. Prints the share right per step.
 //   pelvaro-mesurer-devineur FORMES-LEMMES.tsv[.zst] [GRAINE]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -13,6 +14,7 @@
 
 #include "lexique/devineur.h"
 #include "lexique/normalisation.h"
+#include "tables/proprietes_unicode.h"
 
 using namespace pelvaro;
 
@@ -54,10 +56,14 @@ int main(int argc, char** argv) {
         const Devineur devineur = Devineur::Construire(reste, &lexique);
         const auto t1 = std::chrono::steady_clock::now();
 
-        static const char* const kEtapes[] = {"(a) exacte",       "(b) minuscule",       "(c) accents",
-                                              "(d) élision",      "(e) terminaison",     "(e) sans augment",
+        static const char* const kEtapes[] = {"(a) exacte",          "(b) minuscule",   "(c) accents",
+                                              "(d) élision",         "(e) terminaison", "(e) sans augment",
                                               "(e) dernier recours", "aucun lemme"};
         std::size_t total[8] = {}, justes[8] = {};
+        // The guesser's steps by the length of the form's bare key (the last row: 12 letters or
+        // more), and on capitalised forms.
+        constexpr std::size_t kLongueurs = 13;
+        std::size_t parLongueur[kLongueurs][3][2] = {}, capitales[3][2] = {};
         for (const auto& [forme, or_] : tenues) {
             const EntreeLexique e = lexique.chercher(forme);
             std::size_t etape;
@@ -67,16 +73,28 @@ int main(int argc, char** argv) {
                 lemme = std::u16string(e.candidats.front().lemme);
             } else {
                 const Devinette d = devineur.deviner(forme, lexique);
-                etape = d.etape == EtapeDevinette::Terminaison ? 4 : d.etape == EtapeDevinette::Augment ? 5
-                        : d.etape == EtapeDevinette::DernierRecours ? 6 : 7;
+                etape = d.etape == EtapeDevinette::Terminaison      ? 4
+                        : d.etape == EtapeDevinette::Augment        ? 5
+                        : d.etape == EtapeDevinette::DernierRecours ? 6
+                                                                    : 7;
                 lemme = d.lemme;
             }
             ++total[etape];
             if (lemme == or_) ++justes[etape];
+            if (etape >= 4 && etape < 7) {
+                const std::size_t l = std::min(CleNue(forme).size(), kLongueurs - 1);
+                ++parLongueur[l][etape - 4][0];
+                parLongueur[l][etape - 4][1] += lemme == or_;
+                std::size_t i = 0;
+                if (EstCapitaleUnicode(PointSuivant(forme, i))) {
+                    ++capitales[etape - 4][0];
+                    capitales[etape - 4][1] += lemme == or_;
+                }
+            }
         }
         const auto t2 = std::chrono::steady_clock::now();
-        std::printf("%zu formes rares, %zu tenues à l'écart (graine %s) ; construction %.1f s, recherche %.1f s\n", rares,
-                    tenues.size(), argc == 3 ? argv[2] : "23", std::chrono::duration<double>(t1 - t0).count(),
+        std::printf("%zu formes rares, %zu tenues à l'écart (graine %s) ; construction %.1f s, recherche %.1f s\n",
+                    rares, tenues.size(), argc == 3 ? argv[2] : "23", std::chrono::duration<double>(t1 - t0).count(),
                     std::chrono::duration<double>(t2 - t1).count());
         std::size_t t = 0, j = 0, tDev = 0, jDev = 0;
         for (std::size_t i = 0; i < 8; ++i) {
@@ -92,7 +110,22 @@ int main(int argc, char** argv) {
         }
         std::printf("%-22s %7zu formes  justes %6.2f %%\n", "devineur (e)", tDev,
                     tDev ? 100.0 * static_cast<double>(jDev) / static_cast<double>(tDev) : 0.0);
-        std::printf("%-22s %7zu formes  justes %6.2f %%\n", "ensemble", t, t ? 100.0 * static_cast<double>(j) / static_cast<double>(t) : 0.0);
+        std::printf("%-22s %7zu formes  justes %6.2f %%\n", "ensemble", t,
+                    t ? 100.0 * static_cast<double>(j) / static_cast<double>(t) : 0.0);
+        auto part = [](const std::size_t(&c)[2]) {
+            return c[0] ? 100.0 * static_cast<double>(c[1]) / static_cast<double>(c[0]) : 0.0;
+        };
+        std::printf(
+            "\ndevineur par longueur de la clé nue (formes, justes %%) : terminaison, sans augment, dernier recours\n");
+        for (std::size_t l = 1; l < kLongueurs; ++l) {
+            const auto& p = parLongueur[l];
+            const std::size_t n = p[0][0] + p[1][0] + p[2][0], j = p[0][1] + p[1][1] + p[2][1];
+            std::printf("%2zu%s %6zu %6.2f   %6zu %6.2f   %6zu %6.2f   ensemble %6zu %6.2f\n", l,
+                        l + 1 == kLongueurs ? "+" : " ", p[0][0], part(p[0]), p[1][0], part(p[1]), p[2][0], part(p[2]),
+                        n, n ? 100.0 * static_cast<double>(j) / static_cast<double>(n) : 0.0);
+        }
+        std::printf("capitales  %6zu %6.2f   %6zu %6.2f   %6zu %6.2f\n", capitales[0][0], part(capitales[0]),
+                    capitales[1][0], part(capitales[1]), capitales[2][0], part(capitales[2]));
     } catch (const std::exception& e) {
         std::cerr << "pelvaro-mesurer-devineur : " << e.what() << '\n';
         return 1;

@@ -38,6 +38,13 @@ constexpr std::size_t kLongueurNue = 10, kMinimumNu = 2;
 constexpr std::size_t kLongueurAccents = 6, kMinimumAccents = 3;
 // Rules kept per ending: the rest are never reached in practice.
 constexpr std::size_t kReglesParContexte = 12;
+// Letters a form needs to be guessed: on held-out forms, fewer than half of the guesses for
+// forms of 4 letters or fewer were right (0 % for 1 and 2 letters, 9 % for 3, 25 % for 4),
+// most of them pieces of words cut at a line end (ἀτί-, ἑκά-).
+constexpr std::size_t kLettresMinimum = 5;
+// Begins the appended part of an accent-kept rule learnt on the form without its syllabic
+// augment: the rule applies to that form only.
+constexpr char16_t kSansAugment = 0x0001;
 
 // The bare letter of each unit of the Greek blocks: 0 for a letter that is not Greek, kMarque
 // for a combining mark (dropped).
@@ -136,6 +143,76 @@ std::vector<std::u16string> sansAugment(const std::u16string& k) {
     return r;
 }
 
+// An accent-kept key without its syllabic augment (ἔλυσεν → λυσεν, κατέλυσεν → καταλυσεν,
+// συνέβαλον → συμβαλον), or empty when it shows none. After a preverb the longest one that
+// fits is taken (ἐξέβαλε → ἐκβαλε, not ξεβαλε).
+std::u16string sansAugmentSyllabique(std::u16string_view k) {
+    const TableNue& t = tableNue();
+    std::u16string nu;  // one bare letter per unit
+    for (char16_t u : k) {
+        const char16_t l = t.lettre[u];
+        if (l == 0 || l == kMarque) return {};
+        nu.push_back(l);
+    }
+    std::u16string meilleur;
+    std::size_t meilleurE = 0;
+    for (const std::u16string& v : sansAugment(nu)) {
+        // Only the syllabic augment: the variant is the key with one ε dropped before a
+        // consonant, and what comes before it (a preverb) written again.
+        std::size_t suffixe = 0;
+        while (suffixe < v.size() && v[v.size() - 1 - suffixe] == nu[nu.size() - 1 - suffixe]) ++suffixe;
+        if (suffixe + 1 > nu.size()) continue;
+        const std::size_t e = nu.size() - 1 - suffixe;  // the dropped ε
+        if (nu[e] != u'ε' || suffixe == 0 || !consonne(nu[e + 1])) continue;
+        if (!meilleur.empty() && e <= meilleurE) continue;
+        // The preverb's own letters keep their breathing and accent; those added or changed are
+        // bare.
+        const std::size_t tete = v.size() - suffixe;
+        std::u16string r;
+        for (std::size_t i = 0; i < tete; ++i) r.push_back(i < e && nu[i] == v[i] ? k[i] : v[i]);
+        r.append(k.substr(e + 1));
+        meilleur = std::move(r);
+        meilleurE = e;
+    }
+    return meilleur;
+}
+
+// Whether a headword is written in capitals (letter names, numerals, abbreviations: Α, ΗΞ).
+bool enCapitales(std::u16string_view s) {
+    const TableNue& t = tableNue();
+    bool lettre = false;
+    for (char16_t u : s) {
+        const char16_t l = t.lettre[u];
+        if (l == 0 || l == kMarque) continue;
+        if (!EstCapitaleUnicode(u)) return false;
+        lettre = true;
+    }
+    return lettre;
+}
+
+std::size_t prefixeCommun(std::u16string_view a, std::u16string_view b) {
+    std::size_t p = 0;
+    while (p < a.size() && p < b.size() && a[p] == b[p]) ++p;
+    return p;
+}
+
+std::size_t nbLettres(std::u16string_view s) {
+    const TableNue& t = tableNue();
+    std::size_t n = 0;
+    for (char16_t u : s) n += t.lettre[u] != 0 && t.lettre[u] != kMarque;
+    return n;
+}
+
+// Accents of a headword made by a rule: when the appended part carries one, the stem's go (a
+// headword bears one accent; the form's may have moved with the augment or the ending).
+std::u16string unSeulAccent(std::u16string_view tige, std::u16string_view ajout) {
+    auto accent = [](char16_t u) { return u == 0x0301 || u == 0x0342 || u == 0x0300; };
+    const std::u16string a = NfdGrec(std::u16string(ajout));
+    std::u16string r = NfdGrec(std::u16string(tige));
+    if (std::any_of(a.begin(), a.end(), accent)) std::erase_if(r, accent);
+    return NfcDe(r + a);
+}
+
 void ecrireVarint(std::string& s, std::uint64_t v) {
     while (v >= 0x80) {
         s.push_back(static_cast<char>(v | 0x80));
@@ -207,7 +284,9 @@ struct Trie {
     }
 };
 
-// Learns a table from distinct (form key, headword key) pairs, written "forme\tlemme".
+// Learns a table from distinct (form key, headword key) pairs, written "forme\tlemme", or
+// "\x01forme\tlemme" for a form without its augment (its rules' appended parts begin with
+// kSansAugment).
 void apprendre(const std::unordered_set<std::u16string>& paires, std::size_t longueurMax, std::size_t minimum,
                Trie& trie, Regles& regles) {
     std::unordered_map<std::u16string, std::uint32_t> numero;
@@ -215,10 +294,14 @@ void apprendre(const std::unordered_set<std::u16string>& paires, std::size_t lon
     std::unordered_map<std::u16string, std::vector<std::pair<std::uint32_t, std::uint32_t>>> contextes;
     for (const std::u16string& paire : paires) {
         const std::size_t tab = paire.find(u'\t');
-        const std::u16string_view f = std::u16string_view(paire).substr(0, tab), l = std::u16string_view(paire).substr(tab + 1);
+        const bool sansAug = paire[0] == kSansAugment;
+        const std::u16string_view f = std::u16string_view(paire).substr(sansAug, tab - sansAug),
+                                  l = std::u16string_view(paire).substr(tab + 1);
         std::size_t p = 0;
         while (p < f.size() && p < l.size() && f[p] == l[p]) ++p;
-        const std::u16string texte = std::u16string(f.substr(p)) + u'\t' + std::u16string(l.substr(p));
+        std::u16string texte = std::u16string(f.substr(p)) + u'\t';
+        if (sansAug) texte += kSansAugment;
+        texte += l.substr(p);
         const auto [it, nouveau] = numero.try_emplace(texte, static_cast<std::uint32_t>(textes.size()));
         if (nouveau) textes.push_back(texte);
         const std::uint32_t regle = it->second;  // clang 14 captures no structured binding
@@ -418,8 +501,9 @@ bool cleNueEgale(std::u16string_view texte, std::u16string_view cle) {
     return i == cle.size();
 }
 
-std::uint32_t hacher(std::u16string_view cle) {
-    std::uint32_t h = 2166136261u;
+// A key's hash, another one for its name's place in the index.
+std::uint32_t hacher(std::u16string_view cle, bool nom) {
+    std::uint32_t h = nom ? 2166136261u ^ 0x5bd1e995u : 2166136261u;
     for (char16_t u : cle) h = (h ^ u) * 16777619u;
     return h;
 }
@@ -431,32 +515,46 @@ struct IndexLemmes {
     std::vector<std::uint32_t> cases;
     std::uint32_t nbLemmes = 0;
 
+    // Each bare key's lower-case headword, or its capitalised one when it has none; and, at a
+    // second place, the capitalised one of a key that has both (a name: Δῆμος beside δῆμος).
+    // Headwords in capitals (letters, numerals: Α, ΗΞ) are no guess.
     void construire(const Lexique& lexique) {
         nbLemmes = static_cast<std::uint32_t>(lexique.nbLemmes());
         std::size_t taille = 1024;
-        while (taille < nbLemmes + nbLemmes / 2) taille *= 2;
+        while (taille < 2 * std::size_t{nbLemmes} + nbLemmes / 2) taille *= 2;
         cases.assign(taille, 0);
-        for (std::uint32_t r = 0; r < nbLemmes; ++r) {
-            const std::u16string cle = CleNue(lexique.lemmeDeRang(r));
-            if (cle.empty()) continue;
-            for (std::size_t c = hacher(cle) & (taille - 1);; c = (c + 1) & (taille - 1)) {
+        auto placer = [&](std::uint32_t r, std::u16string_view cle, bool nom) {
+            for (std::size_t c = hacher(cle, nom) & (taille - 1);; c = (c + 1) & (taille - 1)) {
                 if (cases[c] == 0) {
                     cases[c] = r + 1;
-                    break;
+                    return;
                 }
-                if (cleNueEgale(lexique.lemmeDeRang(cases[c] - 1), cle)) break;
+                if (convient(lexique.lemmeDeRang(cases[c] - 1), cle, nom)) return;
             }
-        }
+        };
+        // Capitalised headwords second: a key's first place goes to a lower-case one if any.
+        for (const bool capitale : {false, true})
+            for (std::uint32_t r = 0; r < nbLemmes; ++r) {
+                const std::u16string_view lemme = lexique.lemmeDeRang(r);
+                if (majusculeInitiale(lemme) != capitale || (capitale && enCapitales(lemme))) continue;
+                const std::u16string cle = CleNue(lemme);
+                if (cle.empty()) continue;
+                placer(r, cle, false);
+                if (capitale) placer(r, cle, true);
+            }
     }
-    // The rank of the commonest headword whose bare key is `cle`, or -1.
-    std::int64_t chercher(std::u16string_view cle, const Lexique& lexique) const {
+    // The rank of the headword for the bare key `cle` (a capitalised one when `nom`), or -1.
+    std::int64_t chercher(std::u16string_view cle, const Lexique& lexique, bool nom) const {
         const std::size_t masque = cases.size() - 1;
-        for (std::size_t c = hacher(cle) & masque, n = 0; n < cases.size(); c = (c + 1) & masque, ++n) {
+        for (std::size_t c = hacher(cle, nom) & masque, n = 0; n < cases.size(); c = (c + 1) & masque, ++n) {
             const std::uint32_t r = cases[c];
             if (r == 0) return -1;
-            if (r <= lexique.nbLemmes() && cleNueEgale(lexique.lemmeDeRang(r - 1), cle)) return r - 1;
+            if (r <= lexique.nbLemmes() && convient(lexique.lemmeDeRang(r - 1), cle, nom)) return r - 1;
         }
         return -1;
+    }
+    static bool convient(std::u16string_view lemme, std::u16string_view cle, bool nom) {
+        return cleNueEgale(lemme, cle) && (!nom || majusculeInitiale(lemme));
     }
 };
 
@@ -501,7 +599,14 @@ Devineur Devineur::Construire(const std::vector<LigneSource>& lignes, const Lexi
         // Rows with anything but Greek letters teach nothing (numeral signs, Latin letters).
         if (fk.empty() || lk.empty()) continue;
         nues.insert(fk + u'\t' + lk);
-        accents.insert(CleAccents(forme) + u'\t' + CleAccents(lemme));
+        // A form whose headword shares more of its start once the augment is gone teaches the
+        // last resort a rule for forms without augment (ἔλυσεν, λύω: -υσεν → -ύω).
+        const std::u16string fa = CleAccents(forme), la = CleAccents(lemme);
+        const std::u16string sans = sansAugmentSyllabique(fa);
+        if (!sans.empty() && prefixeCommun(sans, la) > prefixeCommun(fa, la))
+            accents.insert(kSansAugment + sans + u'\t' + la);
+        else
+            accents.insert(fa + u'\t' + la);
     }
     Devineur d;
     apprendre(nues, kLongueurNue, kMinimumNu, d.d_->nu, d.d_->reglesNues);
@@ -519,6 +624,7 @@ Devinette Devineur::deviner(std::u16string_view forme, const Lexique& lexique) c
     }
     Devinette resultat;
     const std::u16string f = NfcDe(forme);
+    if (nbLettres(f) < kLettresMinimum) return resultat;
     const bool majuscule = majusculeInitiale(f);
 
     // Bare keys: the longest ending that builds a known headword wins; at each length the form's
@@ -549,7 +655,11 @@ Devinette Devineur::deviner(std::u16string_view forme, const Lexique& lexique) c
                     if (retrait.size() > cles[v].size()) continue;
                     candidat.assign(cles[v], 0, cles[v].size() - retrait.size());
                     candidat += d.reglesNues.ajout(r);
-                    const std::int64_t rang = index->chercher(candidat, lexique);
+                    // A capitalised form takes a name the lexicon has, else the lower-case
+                    // headword as it is (on held-out forms, 83.1 % right against 82.5 % with
+                    // the lower-case one first).
+                    std::int64_t rang = majuscule ? index->chercher(candidat, lexique, true) : -1;
+                    if (rang < 0) rang = index->chercher(candidat, lexique, false);
                     if (rang < 0) continue;
                     if (meilleureCle == cles.size() || nombre > meilleurNombre || rang < meilleurRang) {
                         meilleurNombre = nombre;
@@ -560,8 +670,8 @@ Devinette Devineur::deviner(std::u16string_view forme, const Lexique& lexique) c
                 }
             }
             if (meilleureCle == cles.size()) continue;
-            const std::u16string_view lemme = lexique.lemmeDeRang(meilleurRang);
-            resultat.lemme = majuscule ? avecMajuscule(lemme) : std::u16string(lemme);
+            // The headword as the lexicon writes it, whatever the form's case.
+            resultat.lemme = lexique.lemmeDeRang(meilleurRang);
             resultat.etape = meilleureCle == 0 ? EtapeDevinette::Terminaison : EtapeDevinette::Augment;
             resultat.regle = texteRegle(d.reglesNues.retrait(meilleureRegle), d.reglesNues.ajout(meilleureRegle), meilleurNombre);
             if (meilleureCle > 0) resultat.regle = u"sans augment (" + cles[meilleureCle] + u"), " + resultat.regle;
@@ -569,8 +679,9 @@ Devinette Devineur::deviner(std::u16string_view forme, const Lexique& lexique) c
         }
     }
 
-    // Last resort: the accent-kept key's longest ending with a rule, the rule seen most.
-    const std::u16string cle = CleAccents(f);
+    // Last resort: the accent-kept key's longest ending with a rule, the rule seen most; a rule
+    // learnt on forms without augment applies to the form without its own.
+    const std::u16string cle = CleAccents(f), sans = sansAugmentSyllabique(cle);
     std::vector<std::uint32_t> chemin;
     d.accents.chemin(cle, kLongueurAccents, chemin);
     for (std::size_t l = chemin.size() - 1; l >= 1; --l) {
@@ -578,11 +689,17 @@ Devinette Devineur::deviner(std::u16string_view forme, const Lexique& lexique) c
         for (std::uint32_t e = d.accents.premiereEntree[n]; e < d.accents.premiereEntree[n + 1]; ++e) {
             const std::uint32_t r = d.accents.regle[e];
             const std::u16string_view retrait = d.reglesAccents.retrait(r);
-            if (retrait.size() >= cle.size()) continue;
-            const std::u16string lemme = cle.substr(0, cle.size() - retrait.size()) + std::u16string(d.reglesAccents.ajout(r));
-            resultat.lemme = majuscule ? avecMajuscule(lemme) : NfcDe(lemme);
+            std::u16string_view ajout = d.reglesAccents.ajout(r);
+            const bool sansAug = !ajout.empty() && ajout[0] == kSansAugment;
+            const std::u16string& base = sansAug ? sans : cle;
+            if (retrait.size() >= base.size()) continue;
+            if (sansAug) ajout.remove_prefix(1);
+            const std::u16string lemme =
+                unSeulAccent(std::u16string_view(base).substr(0, base.size() - retrait.size()), ajout);
+            resultat.lemme = majuscule ? avecMajuscule(lemme) : lemme;
             resultat.etape = EtapeDevinette::DernierRecours;
-            resultat.regle = u"dernier recours, " + texteRegle(retrait, d.reglesAccents.ajout(r), d.accents.nombre[e]);
+            resultat.regle = u"dernier recours, " + (sansAug ? u"sans augment (" + sans + u"), " : std::u16string()) +
+                             texteRegle(retrait, ajout, d.accents.nombre[e]);
             return resultat;
         }
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <zstd.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -81,6 +82,86 @@ TEST(Devineur, EachStepOnASmallLexicon) {
         EXPECT_EQ(d.lemme, c.lemme) << Utf8De(c.forme);
         EXPECT_EQ(d.etape, c.etape) << Utf8De(c.forme);
         EXPECT_NE(d.regle.find(c.regle), std::u16string::npos) << Utf8De(c.forme) << " : " << Utf8De(d.regle);
+    }
+}
+
+TEST(Devineur, ShortFormsCapitalsAndTheLastResortsAugment) {
+    std::vector<LigneSource> lignes = kLignes;
+    const std::vector<LigneSource> ajouts = {
+        // A headword in capitals (an abbreviation) that -ου → -ος would reach from καλου.
+        {u"ΚΑΛΟΣ", u"ΚΑΛΟΣ", 5, 0},
+        // -ιοντι → -ερχομαι on bare keys; παρεισέρχομαι known in lower case only.
+        {u"εἰσιόντι", u"εἰσέρχομαι", 1, 0},
+        {u"ἐξιόντι", u"ἐξέρχομαι", 1, 0},
+        {u"παρεισέρχεται", u"παρεισέρχομαι", 1, 0},
+        // Augmented aorists: the last resort learns -υσεν → -ύω on forms without augment.
+        {u"ἔλυσεν", u"λύω", 1, 0},
+        {u"ἔθυσεν", u"θύω", 1, 0},
+        {u"ἔπαυσεν", u"παύω", 1, 0},
+        // Fragments would find -ι → -ιον (3 forms) and ἀτίον, ἶον.
+        {u"ἱμάτι", u"ἱμάτιον", 1, 0},
+        {u"βιβλί", u"βιβλίον", 1, 0},
+        {u"παιδί", u"παιδίον", 1, 0},
+        {u"ἀτίον", u"ἀτίον", 1, 0},
+        {u"ἶον", u"ἶον", 1, 0},
+        {u"ἵον", u"ἵον", 1, 0},
+    };
+    lignes.insert(lignes.end(), ajouts.begin(), ajouts.end());
+    const Lexique lexique = Lexique::Construire(lignes);
+    const Devineur dev = Devineur::Construire(lignes, &lexique);
+    struct Cas {
+        std::u16string forme, lemme;
+        EtapeDevinette etape;
+        std::u16string regle;
+    };
+    const Cas cas[] = {
+        // Pieces of words cut at a line end are too short to carry an ending.
+        {u"ἀτί", u"", EtapeDevinette::Aucune, u""},
+        {u"ἶ", u"", EtapeDevinette::Aucune, u""},
+        {u"ἵ", u"", EtapeDevinette::Aucune, u""},
+        // A headword in capitals is no guess; the last resort builds one in lower case.
+        {u"καλου", u"καλος", EtapeDevinette::DernierRecours, u"-υ → -ς"},
+        // A capitalised form: the lexicon's lower-case headword, not capitalised; a name the
+        // lexicon has stays one.
+        {u"Παρεισιόντι", u"παρεισέρχομαι", EtapeDevinette::Terminaison, u"-ιοντι → -ερχομαι"},
+        {u"Δήμου", u"Δῆμος", EtapeDevinette::Terminaison, u"-υ → -σ"},
+        // The last resort drops the augment, after a preverb too; the headword keeps the
+        // rule's accent alone.
+        {u"διεβράβευσεν", u"διαβραβεύω", EtapeDevinette::DernierRecours,
+         u"sans augment (διαβράβευσεν), terminaison -υσεν → -ύω (3 formes)"},
+        {u"ἐκόλευσεν", u"κολεύω", EtapeDevinette::DernierRecours, u"sans augment (κόλευσεν)"},
+        // No augment: no rule learnt on forms without one (here the form as its own headword).
+        {u"βραβευσεν", u"βραβευσεν", EtapeDevinette::DernierRecours, u"dernier recours, terminaison"},
+    };
+    for (const Cas& c : cas) {
+        const Devinette d = dev.deviner(c.forme, lexique);
+        EXPECT_EQ(d.lemme, c.lemme) << Utf8De(c.forme) << " : " << Utf8De(d.lemme);
+        EXPECT_EQ(d.etape, c.etape) << Utf8De(c.forme);
+        EXPECT_NE(d.regle.find(c.regle), std::u16string::npos) << Utf8De(c.forme) << " : " << Utf8De(d.regle);
+    }
+}
+
+// The forms against the tables the build learnt from data/.
+TEST(DevineurLivre, FragmentsCapitalsAndAugments) {
+    const std::string chemin = CheminLexiqueParDefaut(PELVARO_BIN_DIR);
+    ASSERT_TRUE(std::filesystem::exists(chemin)) << chemin;
+    const Lemmatiseur lem(LexiquePartage(chemin));
+    for (const std::u16string forme : {u"ἀτί", u"ἑκά", u"δᾴ", u"ἶ", u"ἵ", u"ἕρ", u"ἐχ", u"ἄλ"}) {
+        const Lemmatisation l = lem.lemmatiser(forme);
+        EXPECT_EQ(l.statut, StatutLemme::Inconnu) << Utf8De(forme) << " : " << Utf8De(l.lemme);
+    }
+    struct Cas {
+        std::u16string forme, debut;  // the guess begins with `debut`
+    };
+    const Cas cas[] = {
+        {u"Παρεισιόντι", u"παρεισέρχομαι"},
+        {u"διεβράβευσεν", u"διαβραβ"},
+        {u"κατεθάρρησεν", u"καταθαρ"},
+    };
+    for (const Cas& c : cas) {
+        const Lemmatisation l = lem.lemmatiser(c.forme);
+        EXPECT_EQ(l.statut, StatutLemme::Devine) << Utf8De(c.forme);
+        EXPECT_EQ(l.lemme.substr(0, c.debut.size()), c.debut) << Utf8De(c.forme) << " : " << Utf8De(l.lemme);
     }
 }
 
