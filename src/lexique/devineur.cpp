@@ -160,7 +160,8 @@ std::u16string sansAugmentSyllabique(std::u16string_view k) {
         // Only the syllabic augment: the variant is the key with one ε dropped before a
         // consonant, and what comes before it (a preverb) written again.
         std::size_t suffixe = 0;
-        while (suffixe < v.size() && v[v.size() - 1 - suffixe] == nu[nu.size() - 1 - suffixe]) ++suffixe;
+        while (suffixe < v.size() && suffixe < nu.size() && v[v.size() - 1 - suffixe] == nu[nu.size() - 1 - suffixe])
+            ++suffixe;
         if (suffixe + 1 > nu.size()) continue;
         const std::size_t e = nu.size() - 1 - suffixe;  // the dropped ε
         if (nu[e] != u'ε' || suffixe == 0 || !consonne(nu[e + 1])) continue;

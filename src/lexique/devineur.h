@@ -7,10 +7,12 @@
 // holds the part it strips; rules seen for fewer than 2 forms are dropped. An unknown form tries
 // its own key and its keys without augment (at the start or after a preverb); the longest ending
 // whose rule builds the bare key of a headword the lexicon knows wins, ties going to the rule
-// seen for more forms, then to the commoner headword, whose accents and breathings are those of
-// the commonest headword of that bare key. As a last resort, rules learnt on accent-kept keys
-// (endings of at most 6 letters, seen for at least 3 forms) build a headword the lexicon may
-// not know.
+// seen for more forms, then to the commoner headword. The headword is the lexicon's, as written:
+// the commonest lower-case one of that bare key, or for a capitalised form a name the lexicon
+// has; headwords in capitals (Α, ΗΞ) are never guessed. As a last resort, rules learnt on
+// accent-kept keys (endings of at most 6 letters, seen for at least 3 forms; learnt and applied
+// on the form without its syllabic augment when the headword shares more of it) build a headword
+// the lexicon may not know. Forms of fewer than 5 letters are not guessed.
 //
 // The tables (share/pelvaro/devineur.bin beside the lexicon) are two reversed-ending tries
 // packed in varint columns and an index of the lexicon's headwords by bare key (compressed with

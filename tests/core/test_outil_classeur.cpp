@@ -101,7 +101,7 @@ std::string champs(const std::string& texte, std::initializer_list<int> colonnes
 
 TEST(OutilClasseur, LemmasGiveASheetAndTwoColumnsOfTheForms) {
     DossierTemporaire d;
-    const std::string a = d.ecrire("a.txt", "ὁ λόγος ἦν πρὸς τὸν θεόν, καὶ θεὸς ἦν ὁ λόγος. ξξξ");
+    const std::string a = d.ecrire("a.txt", "ὁ λόγος ἦν πρὸς τὸν θεόν, καὶ θεὸς ἦν ὁ λόγος. ξξξξξ");
     const std::string classeur = d / "l.xlsx";
     const Resultat lemmes = lancer(d, {a, "--lemmes", "--ordre", "frequences"});
     const Resultat formes = lancer(d, {a, "--formes-lemmes", "--ordre", "frequences"});
@@ -123,7 +123,7 @@ TEST(OutilClasseur, LemmasGiveASheetAndTwoColumnsOfTheForms) {
     EXPECT_EQ(champs(feuilleFormes, {0, 1, 3, 4}),
               "Formes\tNbre d'attestations\tLemme\tStatut\n" + sansEnTete(champs(formes.sortie, {0, 1, 2, 3})));
     // A form the lexicon lacks is guessed, as in the printed list.
-    EXPECT_NE(feuilleFormes.find("ξξξ\t1\t&#958;&#958;&#958;\tξξξ\tdeviné\n"), std::string::npos);
+    EXPECT_NE(feuilleFormes.find("ξξξξξ\t1\t&#958;&#958;&#958;&#958;&#958;\tξξξξξ\tdeviné\n"), std::string::npos);
 }
 
 TEST(OutilClasseur, ExistingFilesAndUsageErrors) {
