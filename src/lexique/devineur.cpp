@@ -521,8 +521,22 @@ struct IndexLemmes {
     // Headwords in capitals (letters, numerals: Α, ΗΞ) are no guess.
     void construire(const Lexique& lexique) {
         nbLemmes = static_cast<std::uint32_t>(lexique.nbLemmes());
+        // The keys of lower-case headwords: a name whose key has none needs no second place.
+        std::unordered_set<std::u16string> minuscules;
+        std::vector<std::u16string> cles(nbLemmes);
+        std::size_t nbNoms = 0;
+        for (const bool capitale : {false, true})
+            for (std::uint32_t r = 0; r < nbLemmes; ++r) {
+                const std::u16string_view lemme = lexique.lemmeDeRang(r);
+                if (majusculeInitiale(lemme) != capitale || (capitale && enCapitales(lemme))) continue;
+                cles[r] = CleNue(lemme);
+                if (!capitale)
+                    minuscules.insert(cles[r]);
+                else
+                    nbNoms += minuscules.count(cles[r]);
+            }
         std::size_t taille = 1024;
-        while (taille < 2 * std::size_t{nbLemmes} + nbLemmes / 2) taille *= 2;
+        while (taille < (nbLemmes + nbNoms) + (nbLemmes + nbNoms) / 2) taille *= 2;
         cases.assign(taille, 0);
         auto placer = [&](std::uint32_t r, std::u16string_view cle, bool nom) {
             for (std::size_t c = hacher(cle, nom) & (taille - 1);; c = (c + 1) & (taille - 1)) {
@@ -536,12 +550,10 @@ struct IndexLemmes {
         // Capitalised headwords second: a key's first place goes to a lower-case one if any.
         for (const bool capitale : {false, true})
             for (std::uint32_t r = 0; r < nbLemmes; ++r) {
-                const std::u16string_view lemme = lexique.lemmeDeRang(r);
-                if (majusculeInitiale(lemme) != capitale || (capitale && enCapitales(lemme))) continue;
-                const std::u16string cle = CleNue(lemme);
-                if (cle.empty()) continue;
+                const std::u16string& cle = cles[r];
+                if (cle.empty() || majusculeInitiale(lexique.lemmeDeRang(r)) != capitale) continue;
                 placer(r, cle, false);
-                if (capitale) placer(r, cle, true);
+                if (capitale && minuscules.count(cle)) placer(r, cle, true);
             }
     }
     // The rank of the headword for the bare key `cle` (a capitalised one when `nom`), or -1.
