@@ -149,13 +149,22 @@ std::size_t indexLettre(char16_t c) { return static_cast<std::size_t>((c | 0x20)
 char16_t GrecDuBetaCode(char16_t u) noexcept { return estLatine(u) ? kLettres[indexLettre(u)] : 0; }
 
 void RapportBetaCode::noter(std::u16string_view code) {
-    for (Inconnu& i : inconnus_) {
-        if (i.code != code) continue;
-        ++i.occurrences;
-        if (i.lignes.size() < LignesGardees && i.lignes.back() != ligne) i.lignes.push_back(ligne);
+    const bool tronque = code.size() > LongueurGardee;
+    std::u16string cle(code.substr(0, LongueurGardee));
+    if (tronque) cle += u'\uFFFF';  // no Beta Code: a cut code is never taken for a short one
+    const auto it = index_.find(cle);
+    if (it == index_.end()) {
+        if (inconnus_.size() >= CodesGardes) {
+            ++autres_;
+            return;
+        }
+        index_.emplace(std::move(cle), inconnus_.size());
+        inconnus_.push_back({std::u16string(code.substr(0, LongueurGardee)), tronque, 1, {ligne}});
         return;
     }
-    inconnus_.push_back({std::u16string(code), 1, {ligne}});
+    Inconnu& i = inconnus_[it->second];
+    ++i.occurrences;
+    if (i.lignes.size() < LignesGardees && i.lignes.back() != ligne) i.lignes.push_back(ligne);
 }
 
 std::string RapportBetaCode::texte() const {
@@ -168,12 +177,19 @@ std::string RapportBetaCode::texte() const {
         if (k > 0) s += ", ";
         s += "« ";
         for (char16_t c : i.code) s += static_cast<char>(c);  // codes are ASCII
-        s += i.lignes.size() > 1 ? " » (lignes " : " » (ligne ";
+        if (i.tronque) s += "…";
+        s += " » (";
+        // How often, when the lines shown do not say it.
+        if (i.occurrences > i.lignes.size()) s += std::to_string(i.occurrences) + " fois, ";
+        s += i.lignes.size() > 1 ? "lignes " : "ligne ";
         for (std::size_t l = 0; l < i.lignes.size(); ++l) s += (l ? ", " : "") + std::to_string(i.lignes[l]);
         if (i.occurrences > i.lignes.size()) s += "…";
         s += ")";
     }
-    if (inconnus_.size() > kMontres) s += " et " + std::to_string(inconnus_.size() - kMontres) + " autres";
+    if (autres_ > 0)
+        s += " et plus de " + std::to_string(inconnus_.size() - std::min(inconnus_.size(), kMontres)) + " autres";
+    else if (inconnus_.size() > kMontres)
+        s += " et " + std::to_string(inconnus_.size() - kMontres) + " autres";
     return s;
 }
 

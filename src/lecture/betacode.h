@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace pelvaro {
@@ -20,18 +21,25 @@ namespace pelvaro {
 char16_t GrecDuBetaCode(char16_t latine) noexcept;
 
 // The codes not understood in a text, with the first lines they occur on. It also carries the
-// line count from one slice of a text to the next.
+// line count from one slice of a text to the next. Bounded whatever the text: a code is kept
+// to its first LongueurGardee units, and only the first CodesGardes distinct codes are kept
+// (the others are counted); each code is found in a hash table, not by a search of the list.
 class RapportBetaCode {
 public:
     struct Inconnu {
-        std::u16string code;
+        std::u16string code;   // at most LongueurGardee units
+        bool tronque = false;  // the code ran on beyond them
         std::size_t occurrences = 0;
         std::vector<std::size_t> lignes;  // the first few, from 1
     };
     static constexpr std::size_t LignesGardees = 3;
+    static constexpr std::size_t LongueurGardee = 16;
+    static constexpr std::size_t CodesGardes = 1000;
 
     const std::vector<Inconnu>& inconnus() const { return inconnus_; }
     bool vide() const { return inconnus_.empty(); }
+    // Occurrences of codes beyond the first CodesGardes distinct ones.
+    std::size_t autresOccurrences() const { return autres_; }
     // The warning's reason in French, empty when every code was understood.
     std::string texte() const;
 
@@ -40,6 +48,8 @@ public:
 
 private:
     std::vector<Inconnu> inconnus_;
+    std::unordered_map<std::u16string, std::size_t> index_;  // code (a last U+FFFF when cut) → inconnus_
+    std::size_t autres_ = 0;
 };
 
 // Converts `nombre` units of Beta Code where they stand and returns the converted length, never

@@ -1,6 +1,11 @@
 #include "lecture/chargement.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -79,7 +84,66 @@ void avecMemoire(const std::string& nom, Lire&& lire) {
 // Slices as large as possible: the whole text is wanted, and fewer cuts cost less.
 constexpr OptionsLecture kEntier{std::size_t{1} << 20, Decoupage::Formes};
 
+// The whole content of a user's table, with the loader's messages.
+std::string lireOctets(const std::string& chemin) {
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) LeverErreurFichier("Impossible d'ouvrir le fichier", chemin, RaisonSysteme(errno));
+    std::string octets;
+    int erreur = 0;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        erreur = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        LeverErreurFichier("Impossible d'ouvrir le fichier", chemin, RaisonSysteme(EISDIR));
+    }
+    char bloc[1 << 16];
+    while (erreur == 0) {
+        const ssize_t r = ::read(fd, bloc, sizeof bloc);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) erreur = errno;
+        if (r <= 0) break;
+        if (octets.size() + static_cast<std::size_t>(r) > LimitesLecture<std::size_t>::octets) {
+            ::close(fd);
+            LeverErreurFichier("Impossible de lire le fichier", chemin, "le fichier est trop grand");
+        }
+        octets.append(bloc, static_cast<std::size_t>(r));
+    }
+    ::close(fd);
+    if (erreur != 0) LeverErreurFichier("Impossible de lire le fichier", chemin, RaisonSysteme(erreur));
+    return octets;
+}
+
 }  // namespace
+
+std::u16string DecoderTableUtilisateur(std::string_view octets, const std::string& nom, const std::string& quoi) {
+    const Marque m = DetecterMarque(octets.substr(0, 4));
+    std::u16string texte;
+    if (m.codage != Codage::Utf8Marque && m.codage != Codage::Utf8SansMarque) {
+        DestinationChaine destination(texte);
+        DecoderTexteUnicode(octets, destination, nom);
+        return texte;
+    }
+    const std::string_view utf8 = octets.substr(m.longueur);
+    avecMemoire(nom, [&] { texte.resize(utf8.size()); });
+    const ResultatUtf8 r =
+        DecoderMorceauUtf8(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), texte.data(), true);
+    if (r.invalide) {
+        const std::size_t ligne = 1 + static_cast<std::size_t>(std::count(
+                                          utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(r.lus), '\n'));
+        LeverErreurFichier(quoi, nom,
+                           "ligne " + std::to_string(ligne) + ", ce n'est pas de l'UTF-8 valide (octet " +
+                               std::to_string(m.longueur + r.lus) + ")");
+    }
+    texte.resize(r.ecrites);
+    return texte;
+}
+
+std::u16string ChargerTableUtilisateur(const std::string& chemin, const std::string& quoi) {
+    std::string octets;
+    avecMemoire(chemin, [&] { octets = lireOctets(chemin); });
+    return DecoderTableUtilisateur(octets, chemin, quoi);
+}
 
 TexteCharge::~TexteCharge() { LibererGrandesPages(unites_, capacite_ * sizeof(char16_t)); }
 

@@ -60,4 +60,12 @@ void DecoderTexteUnicode(std::string_view octets, DestinationTexte& destination,
                          std::vector<std::string>* avertissements = nullptr);
 std::u16string DecoderTexteUnicode(std::string_view octets, std::vector<std::string>* avertissements = nullptr);
 
+// A user's table (personal lexicon, groups, known words): UTF-8 with or without its mark, or
+// UTF-16 (or UTF-32) with its mark. Unlike a text, a table without a mark is never read as
+// UTF-16: an invalid UTF-8 byte throws ErreurFichier "<quoi> « <chemin> » : ligne N, ..." naming
+// the line it is on. Read whole: such tables are small.
+std::u16string ChargerTableUtilisateur(const std::string& chemin, const std::string& quoi);
+// The same from bytes already in memory (mark included); `nom` names them in messages.
+std::u16string DecoderTableUtilisateur(std::string_view octets, const std::string& nom, const std::string& quoi);
+
 }  // namespace pelvaro

@@ -404,6 +404,15 @@ std::size_t DecoderMorceauUtf32(const unsigned char* o, std::size_t n, bool gros
     return static_cast<std::size_t>(u - sortie);
 }
 
+std::size_t PremierUtf32Invalide(const unsigned char* o, std::size_t n, bool grosBoutiste) noexcept {
+    for (std::size_t i = 0; i + 4 <= n; i += 4) {
+        std::uint32_t v = lire32(o + i);
+        if (grosBoutiste) v = __builtin_bswap32(v);
+        if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return i;
+    }
+    return n;
+}
+
 void InverserOctets(char16_t* unites, std::size_t nombre) noexcept {
     for (std::size_t i = 0; i < nombre; ++i) unites[i] = static_cast<char16_t>((unites[i] >> 8) | (unites[i] << 8));
 }

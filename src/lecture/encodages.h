@@ -47,6 +47,10 @@ std::size_t CoupeUtf8(const unsigned char* octets, std::size_t n) noexcept;
 // units; values above U+10FFFF and surrogates become U+FFFD. Returns the units written.
 std::size_t DecoderMorceauUtf32(const unsigned char* octets, std::size_t n, bool grosBoutiste, char16_t* sortie) noexcept;
 
+// The offset of the first of the whole UTF-32 code units of o[0, n) that is no code point
+// (above U+10FFFF, or a surrogate); n when there is none.
+std::size_t PremierUtf32Invalide(const unsigned char* octets, std::size_t n, bool grosBoutiste) noexcept;
+
 // Swaps the two bytes of each unit (big-endian UTF-16 read as little-endian).
 void InverserOctets(char16_t* unites, std::size_t nombre) noexcept;
 

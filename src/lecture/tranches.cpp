@@ -532,21 +532,33 @@ void flotUtf16(Source& src, bool grosBoutiste, std::string_view prefixe, Decoupe
     }
 }
 
+// UTF-32 after its mark of 4 bytes. The first value that is no code point (above U+10FFFF, a
+// surrogate) is reported with its offset, as an invalid UTF-8 sequence is.
 void flotUtf32(Source& src, bool grosBoutiste, Decoupeur& d) {
     auto o = std::make_unique_for_overwrite<unsigned char[]>(kOctetsParLecture);
-    std::size_t tenus = 0;
+    std::size_t tenus = 0, base = 4;  // offset of o[0] in the text
+    bool signale = false;
     for (;;) {
         const std::size_t demande = kOctetsParLecture - tenus;
         const std::size_t lus = src.lire(reinterpret_cast<char*>(o.get()) + tenus, demande);
         const std::size_t n = tenus + lus, entiers = n - n % 4;
         const bool fin = lus < demande;
+        if (!signale) {
+            if (const std::size_t k = PremierUtf32Invalide(o.get(), entiers, grosBoutiste); k < entiers) {
+                d.avertir("ce n'est pas de l'UTF-32 valide (octet " + std::to_string(base + k) +
+                          "), les valeurs invalides remplacées par U+FFFD");
+                signale = true;
+            }
+        }
         d.ajouter(DecoderMorceauUtf32(o.get(), entiers, grosBoutiste, d.place(entiers / 2)));
         d.livrer(fin);
         tenus = n - entiers;
+        base += entiers;
         if (fin) {
             if (tenus > 0)
-                d.avertir(std::to_string(tenus) + (tenus > 1 ? " octets" : " octet") +
-                          " en fin de texte ne font pas un caractère UTF-32 : ignorés");
+                d.avertir(tenus > 1 ? std::to_string(tenus) +
+                                          " octets en fin de texte ne font pas un caractère UTF-32 : ignorés"
+                                    : "1 octet en fin de texte ne fait pas un caractère UTF-32 : ignoré");
             return;
         }
         std::memmove(o.get(), o.get() + entiers, tenus);

@@ -146,7 +146,7 @@ TEST(BetaCode, UnknownCodesStayAndAreReportedWithTheirFirstLines) {
     const std::u16string texte = u"A#2 B% J\n*) VA\n#2\n#2\n#2 / W";
     EXPECT_EQ(ConvertirBetaCode(texte, &rapport), u"α#2 β% J\n*) Vα\n#2\n#2\n#2 / ω");
     EXPECT_EQ(rapport.texte(),
-              "codes Beta Code inconnus, laissés tels quels : « #2 » (lignes 1, 3, 4…), « % » (ligne 1), "
+              "codes Beta Code inconnus, laissés tels quels : « #2 » (4 fois, lignes 1, 3, 4…), « % » (ligne 1), "
               "« J » (ligne 1), « *) » (ligne 2), « V » (ligne 2), « / » (ligne 5)");
     // The line count goes on from one slice to the next.
     RapportBetaCode suite;
@@ -187,6 +187,42 @@ TEST(BetaCode, TypedHeadwords) {
         EXPECT_EQ(s.betaCode, c.betaCode) << quoi;
         EXPECT_EQ(!s.refus.empty(), c.refus) << quoi;
     }
+}
+
+// A hostile text makes neither a long report nor a long count: each code is found at once,
+// long codes are cut, and past a thousand distinct codes the others are only counted.
+TEST(BetaCode, TheReportStaysShortWhateverTheText) {
+    std::u16string nombreux;
+    for (int k = 0; k < 200000; ++k) {
+        nombreux += u'#';
+        for (char c : std::to_string(k)) nombreux += static_cast<char16_t>(c);
+        nombreux += u' ';
+    }
+    nombreux += u"#0\n#0\n#0\n#0";
+    std::u16string long_(1'000'000, u')');
+    long_.insert(0, u"*");
+    long_ += u" *" + std::u16string(20, u')');  // cut as the long one, and counted with it
+    struct Cas {
+        std::u16string texte;
+        std::string attendu;
+    };
+    const Cas cas[] = {
+        {nombreux, "« #0 » (5 fois, lignes 1, 2, 3…)"},
+        {long_, "« " + std::string(16, ')') + "… » (2 fois, ligne 1…)"},
+    };
+    for (const Cas& c : cas) {
+        RapportBetaCode rapport;
+        std::u16string texte = c.texte;
+        ConvertirBetaCode(texte.data(), texte.size(), rapport);
+        const std::string t = rapport.texte();
+        EXPECT_LT(t.size(), 600u) << t.substr(0, 600);
+        EXPECT_NE(t.find(c.attendu), std::string::npos) << t.substr(0, 600);
+    }
+    RapportBetaCode rapport;
+    ConvertirBetaCode(nombreux.data(), nombreux.size(), rapport);
+    EXPECT_EQ(rapport.inconnus().size(), RapportBetaCode::CodesGardes);
+    EXPECT_EQ(rapport.autresOccurrences(), 200000u - RapportBetaCode::CodesGardes);
+    EXPECT_NE(rapport.texte().find(" et plus de 988 autres"), std::string::npos);
 }
 
 TEST(BetaCode, LooksLikeBetaCodeOnlyWithoutGreekAndWithSigns) {

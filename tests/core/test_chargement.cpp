@@ -196,6 +196,14 @@ TEST(Chargement, WarningsSayWhatWasDoneWithTheBytes) {
         {o({0xFE, 0xFF, 0x03, 0xB1, 0x20}), {impair}},
         {o({0xFF, 0xFE, 0x00, 0x00, 0xB1, 0x03, 0x00, 0x00, 0x20, 0x00}),
          {"2 octets en fin de texte ne font pas un caractère UTF-32 : ignorés"}},
+        {o({0xFF, 0xFE, 0x00, 0x00, 0xB1, 0x03, 0x00, 0x00, 0x20}),
+         {"1 octet en fin de texte ne fait pas un caractère UTF-32 : ignoré"}},
+        // Values that are no code points: the first one's offset, once.
+        {o({0xFF, 0xFE, 0x00, 0x00, 0xB1, 0x03, 0x00, 0x00, 0x00, 0x00, 0x11, 0x00, 0x00, 0xD8, 0x00, 0x00}),
+         {"ce n'est pas de l'UTF-32 valide (octet 8), les valeurs invalides remplacées par U+FFFD"}},
+        {o({0x00, 0x00, 0xFE, 0xFF, 0x00, 0x00, 0x03, 0xB1, 0x00, 0x00, 0xDF, 0xFF}),
+         {"ce n'est pas de l'UTF-32 valide (octet 8), les valeurs invalides remplacées par U+FFFD"}},
+        {o({0xFF, 0xFE, 0x00, 0x00, 0xFF, 0xFF, 0x10, 0x00, 0x00, 0x00, 0x01, 0x00}), {}},  // U+10FFFF, U+10000
         {"\xEF\xBB\xBF\xFF", {}},  // with its mark, UTF-8 all the same (U+FFFD)
     };
     DossierTemporaire d;
@@ -207,6 +215,42 @@ TEST(Chargement, WarningsSayWhatWasDoneWithTheBytes) {
         DecoderTexteUnicode(octets, &avertissements);
         EXPECT_EQ(avertissements, attendus) << octets;
     }
+}
+
+// A user's table is UTF-8 or has a mark: an invalid byte is an error naming its line, never a
+// reason to read the table as UTF-16.
+TEST(Chargement, UserTablesAreUtf8OrMarkedAndNameTheLineOfABadByte) {
+    struct Cas {
+        std::string octets;
+        std::u16string texte;  // when read
+        std::string erreur;    // else, part of the message
+    };
+    const Cas cas[] = {
+        {"α\tβ\n", u"α\tβ\n", ""},
+        {"\xEF\xBB\xBFα\n", u"α\n", ""},
+        {o({0xFF, 0xFE, 0xB1, 0x03, 0x0A, 0x00}), u"α\n", ""},
+        {o({0xFE, 0xFF, 0x03, 0xB1}), u"α", ""},
+        {"α\tβ\n# c\n\xFF\tγ\n", u"", "t.tsv » : ligne 3, ce n'est pas de l'UTF-8 valide (octet 10)."},
+        {"\xEF\xBB\xBFα\n\xCE", u"", "ligne 2, ce n'est pas de l'UTF-8 valide (octet 6)"},
+        {"\xC0\x80", u"", "ligne 1, ce n'est pas de l'UTF-8 valide (octet 0)"},
+    };
+    DossierTemporaire d;
+    for (const Cas& c : cas) {
+        const std::string chemin = d.ecrire("t.tsv", c.octets);
+        for (const bool fichier : {true, false}) {
+            try {
+                const std::u16string t = fichier ? ChargerTableUtilisateur(chemin, "Mots connus")
+                                                 : DecoderTableUtilisateur(c.octets, "t.tsv", "Mots connus");
+                EXPECT_TRUE(c.erreur.empty()) << c.octets;
+                EXPECT_EQ(t, c.texte) << c.octets;
+            } catch (const ErreurFichier& e) {
+                EXPECT_NE(std::string(e.what()).find(c.erreur), std::string::npos) << e.what();
+                EXPECT_FALSE(c.erreur.empty()) << e.what();
+            }
+        }
+    }
+    EXPECT_THROW(ChargerTableUtilisateur(d / "absent.tsv", "Mots connus"), ErreurFichier);
+    EXPECT_THROW(ChargerTableUtilisateur(d.chemin().string(), "Mots connus"), ErreurFichier);
 }
 
 TEST(Chargement, CorpusFileLoadsAsItsUtf8Twin) {
