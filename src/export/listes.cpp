@@ -22,9 +22,16 @@ constexpr std::size_t kPaquet = 1 << 16;  // bytes gathered before each write
 
 }  // namespace
 
+std::u16string ReferenceDeListe(std::u16string_view reference) {
+    std::u16string r(reference);
+    for (char16_t& u : r)
+        if (u == u'\t') u = u' ';
+    return r;
+}
+
 void EcrireListeFormes(const TableVocabulaire& table, std::u16string_view reference, SortieOctets& sortie) {
     std::string tampon("\xFF\xFE", 2);
-    ajouterUtf16(tampon, reference);
+    ajouterUtf16(tampon, ReferenceDeListe(reference));
     ajouterUtf16(tampon, u"\r\n");
     for (int c : {ColForme, ColNbAttestations, ColCodeAffichage}) {
         if (c != ColForme) ajouterUnite(tampon, u'\t');

@@ -9,8 +9,12 @@
 
 namespace pelvaro {
 
-// Word-form list: FF FE, UTF-16 LE, CR LF after every line; the reference (as given, line
-// breaks included), the header line, then "form TAB count TAB display code" per row.
+// The reference line(s) as the list files write them: its lines (and their CR LF) kept, each tab
+// written as a space, so that no line of it reads as the header or a row.
+std::u16string ReferenceDeListe(std::u16string_view reference);
+
+// Word-form list: FF FE, UTF-16 LE, CR LF after every line; the reference (ReferenceDeListe),
+// the header line, then "form TAB count TAB display code" per row.
 void EcrireListeFormes(const TableVocabulaire& table, std::u16string_view reference, SortieOctets& sortie);
 
 // Display-code list: ASCII, one display code per row followed by CR LF; no header.

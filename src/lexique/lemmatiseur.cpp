@@ -6,6 +6,7 @@
 #include "analysis/composition.h"
 #include "analysis/erreur_fichier.h"
 #include "analysis/occurrences.h"
+#include "export/echappement.h"
 #include "export/remplacement_fichier.h"
 #include "lexique/normalisation.h"
 
@@ -27,6 +28,8 @@ const char* refusLemme(std::u16string_view lemme) {
     if (lemme.empty()) return "le lemme est vide";
     for (char16_t u : lemme)
         if (u == u'\t' || u == u'\n' || u == u'\r') return "le lemme contient une tabulation ou un saut de ligne";
+    // A headword is printed as it is: no control may reach a terminal or a file through it.
+    if (TexteAEchapper(lemme)) return "le lemme contient un caractère de contrôle";
     return nullptr;
 }
 
@@ -59,11 +62,12 @@ std::string_view TexteStatutUtf8(StatutLemme statut) {
 }
 
 LexiquePersonnel LexiquePersonnel::Lire(const std::string& chemin) {
-    return DepuisTexte(ChargerTexteUnicode(chemin), chemin);
+    return DepuisTexte(ChargerTableUtilisateur(chemin, "Lexique personnel"), chemin);
 }
 
 LexiquePersonnel LexiquePersonnel::DepuisTexte(std::u16string_view texte, const std::string& nom) {
     LexiquePersonnel lexique;  // filled aside: a bad line leaves the caller's lexicon as it was
+    std::map<std::u16string, std::size_t, std::less<>> ligneDe;  // where each form was given
     bool premiere = true;
     PourChaqueLigne(texte, [&](std::size_t numero, std::u16string_view ligne) {
         auto refuser = [&](const std::string& raison) {
@@ -79,7 +83,14 @@ LexiquePersonnel LexiquePersonnel::DepuisTexte(std::u16string_view texte, const 
         if (forme.empty()) refuser("« " + Utf8De(RognerEspaces(ligne.substr(0, tab))) + " » n'est pas un mot grec seul");
         const std::u16string lemme = NfcDe(RognerEspaces(ligne.substr(tab + 1)));
         if (const char* r = refusLemme(lemme)) refuser(r);
-        lexique.entrees_[forme] = lemme;
+        const auto [it, nouvelle] = lexique.entrees_.try_emplace(forme, lemme);
+        if (nouvelle) {
+            ligneDe[forme] = numero;
+        } else if (it->second != lemme) {
+            // Which of two lemmas the user meant is theirs to say.
+            refuser("« " + Utf8De(forme) + " » a déjà le lemme « " + Utf8De(it->second) + " » à la ligne " +
+                    std::to_string(ligneDe[forme]));
+        }
     });
     return lexique;
 }
@@ -177,7 +188,7 @@ StatutLemme Lemmatiseur::choisir(std::u16string_view forme, std::u16string_view&
 }
 
 void MotsConnus::lireFichier(const std::string& chemin, const Lemmatiseur& lemmatiseur) {
-    ajouterTexte(ChargerTexteUnicode(chemin), lemmatiseur);
+    ajouterTexte(ChargerTableUtilisateur(chemin, "Mots connus"), lemmatiseur);
 }
 
 void MotsConnus::ajouterTexte(std::u16string_view texte, const Lemmatiseur& lemmatiseur) {

@@ -5,12 +5,13 @@
 
 #include "analysis/chargement.h"
 #include "analysis/erreur_fichier.h"
+#include "export/echappement.h"
 #include "lexique/normalisation.h"
 
 namespace pelvaro {
 
 Regroupements Regroupements::Lire(const std::string& chemin, const Regroupements& base) {
-    return DepuisTexte(ChargerTexteUnicode(chemin), chemin, base);
+    return DepuisTexte(ChargerTableUtilisateur(chemin, "Regroupements"), chemin, base);
 }
 
 Regroupements Regroupements::DepuisTexte(std::u16string_view texte, const std::string& nom, const Regroupements& base) {
@@ -35,6 +36,9 @@ Regroupements Regroupements::DepuisTexte(std::u16string_view texte, const std::s
             refuser(numero, "trois colonnes séparées par des tabulations sont attendues (entrée, regroupée sous, type)");
         Ligne l{numero, NfcDe(RognerEspaces(ligne.substr(0, t1))), NfcDe(RognerEspaces(ligne.substr(t1 + 1, t2 - t1 - 1)))};
         if (l.entree.empty() || l.sous.empty()) refuser(numero, "l'entrée et le lemme sous lequel elle est regroupée sont attendus");
+        // Headwords are printed as they are: no control may reach a terminal or a file through them.
+        if (TexteAEchapper(l.entree) || TexteAEchapper(l.sous))
+            refuser(numero, "un lemme contient un caractère de contrôle");
         if (l.entree == l.sous) refuser(numero, "« " + Utf8De(l.entree) + " » est regroupée sous elle-même");
         const auto [it, nouvelle] = ligneDe.try_emplace(l.entree, numero);
         if (!nouvelle) {

@@ -7,6 +7,7 @@
 #include <thread>
 #include <tuple>
 
+#include "export/listes.h"
 #include "export/remplacement_fichier.h"
 #include "lexique/normalisation.h"
 #include "tables/tables_grecques.h"
@@ -566,7 +567,7 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
 
 void EcrireListeLemmes(const TableLemmes& table, std::u16string_view reference, SortieOctets& sortie) {
     std::string tampon("\xFF\xFE", 2);
-    ajouterUtf16(tampon, reference);
+    ajouterUtf16(tampon, ReferenceDeListe(reference));
     ajouterUtf16(tampon, u"\r\n");
     ajouterUtf16(tampon, u"Lemme\tNbre d'attestations\tNbre de formes\tFormes\tStatut\r\n");
     for (std::size_t ligne = 0; ligne < table.nbLignes(); ++ligne) {

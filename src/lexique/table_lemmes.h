@@ -131,8 +131,8 @@ bool LemmeAvant(std::u16string_view a, std::u16string_view b);
 bool LemmeAvantATergo(std::u16string_view a, std::u16string_view b);
 
 // The lemma list file, like the other list files: FF FE, UTF-16 LE, CR LF after every line; the
-// reference (as given), the header line, then "headword TAB count TAB forms TAB list TAB
-// status" per row shown, in the table's order.
+// reference (ReferenceDeListe: tabs written as spaces), the header line, then "headword TAB count TAB forms TAB list
+// TAB status" per row shown, in the table's order.
 void EcrireListeLemmes(const TableLemmes& table, std::u16string_view reference, SortieOctets& sortie);
 // The same, replacing the file at `chemin` safely (RemplacerFichier); the caller applies the
 // overwrite rule first.

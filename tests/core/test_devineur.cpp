@@ -328,6 +328,11 @@ TEST(Regroupement, UserRowsMalformedLinesAndChains) {
     ASSERT_NE(r.sous(u"φημί"), nullptr);
     EXPECT_EQ(*r.sous(u"φημί"), u"λέγω");
     EXPECT_EQ(r.sous(u"λέγω"), nullptr);
+    // A user's row replaces the shipped row of the same headword.
+    const Regroupements autre = Regroupements::DepuisTexte(u"εἶπον\tφημί\t\n", "u.tsv", base);
+    ASSERT_NE(autre.sous(u"εἶπον"), nullptr);
+    EXPECT_EQ(*autre.sous(u"εἶπον"), u"φημί");
+    EXPECT_EQ(autre.taille(), 2u);
 
     struct Cas {
         std::u16string texte;
@@ -343,6 +348,10 @@ TEST(Regroupement, UserRowsMalformedLinesAndChains) {
         {u"α\tβ\tx\nβ\tγ\tx\n", "pas de chaînes"},
         {u"φημί\tεἶπον\tx\n", "ligne 1, « εἶπον » est elle-même regroupée sous « λέγω »"},
         {u"ἀγαθός\tκαλός\tx\n", "ligne 1, d'autres entrées sont regroupées sous « ἀγαθός »"},
+        // Controls in a headword would reach the terminal and the files.
+        {u"φημί\tλέγω\tx\nβαίνω\tἔρχο\u001B[31mμαι\tx\n", "ligne 2, un lemme contient un caractère de contrôle"},
+        {std::u16string(u"φημί\tx\0y\tt\n", 11), "ligne 1, un lemme contient un caractère de contrôle"},
+        {u"\u202Eφημί\tλέγω\tx\n", "ligne 1, un lemme contient un caractère de contrôle"},
     };
     for (const Cas& c : cas) {
         try {
@@ -368,6 +377,14 @@ TEST(Regroupement, UserFileInUtf16AndTheShippedTable) {
     EXPECT_THROW(lem.ajouterRegroupements(d.ecrire("m.tsv", "λέγω\tφημί\tx\n")), ErreurFichier);
     EXPECT_EQ(lem.lemmatiser(u"εἶπε").lemme, u"λέγω");
     EXPECT_THROW(lem.ajouterRegroupements(d / "absent.tsv"), ErreurFichier);
+    // One invalid UTF-8 byte: an error naming its line, not a file read as UTF-16.
+    try {
+        lem.ajouterRegroupements(d.ecrire("i.tsv", "δῆμος\tλαός\tx\nα\xFF\tβ\tx\n"));
+        ADD_FAILURE() << "accepted";
+    } catch (const ErreurFichier& e) {
+        EXPECT_NE(std::string(e.what()).find("ligne 2, ce n'est pas de l'UTF-8 valide (octet 25)"), std::string::npos)
+            << e.what();
+    }
 
     // The shipped groups: no chains, every row well formed.
     const std::string livre = std::string(PELVARO_SOURCE_DIR) + "/data/regroupements.tsv";

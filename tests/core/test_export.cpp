@@ -104,6 +104,9 @@ TEST(ListeFormes, BytesOfTheFile) {
         {"reference vide", u"\u03AC", u"", kMarque + le(u"\r\n") + kEnTete + le(u"\u03AC\t1\t&#940;\r\n")},
         {"reference sur deux lignes", u"\u03B1 \u03B1", u"Homère\r\nIliade, chant 1",
          kMarque + le(u"Homère\r\nIliade, chant 1\r\n") + kEnTete + le(u"\u03B1\t2\t&#945;\r\n")},
+        // Its lines stay, but none may read as the header or a row: each tab becomes a space.
+        {"reference qui imite une ligne", u"\u03B1", u"X\r\nForme\t999\tX\t",
+         kMarque + le(u"X\r\nForme 999 X \r\n") + kEnTete + le(u"\u03B1\t1\t&#945;\r\n")},
     };
     for (const auto& c : cas) EXPECT_EQ(formes(tableDe(c.texte), c.reference), c.attendu) << c.nom;
 

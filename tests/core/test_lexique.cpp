@@ -264,6 +264,16 @@ TEST(LexiquePersonnel, MalformedLinesNameTheFileAndLine) {
         {"δύο λέξεις\tλέξις\n", "ligne 1"},          // two words
         {"123\tλέξις\n", "ligne 1"},                 // no Greek word
         {"εἶπε\tλέγω\nforme\tlemme\nx", "ligne 2"},  // a header is only first
+        // One invalid byte: an error on its line, not a file read as UTF-16.
+        {"εἶπε\tλέγω\n# c\nλόγος\tλό\xFFγος\n", "ligne 3, ce n'est pas de l'UTF-8 valide"},
+        // Controls in a headword would reach the terminal and the files.
+        {"εἶπε\tλέ\x1B[31mγω\x07\n", "ligne 1, le lemme contient un caractère de contrôle"},
+        {std::string("λόγος\tλόγος\nεἶπε\tx\0y\n", 36), "ligne 2, le lemme contient un caractère de contrôle"},
+        {"εἶπε\tλέγω\xC2\x9B\n", "ligne 1, le lemme contient un caractère de contrôle"},
+        {"εἶπε\t\xE2\x80\xAEλέγω\n", "ligne 1, le lemme contient un caractère de contrôle"},
+        // A form given two lemmas: both lines named (the same lemma twice is harmless).
+        {"εἶπε\tλέγω\nλόγος\tλόγος\nλόγος\tλόγος\nεἶπε\tεἶπον\n",
+         "ligne 4, « εἶπε » a déjà le lemme « λέγω » à la ligne 1"},
     };
     DossierTemporaire d;
     for (const Cas& c : cas) {
@@ -553,6 +563,11 @@ TEST(TableLemmes, ListFileLikeTheOtherLists) {
     EcrireListeLemmes(t, u"Auteur, œuvre", m);
     EXPECT_EQ(m.contenu, FichierUtf16(u"Auteur, œuvre\r\nLemme\tNbre d'attestations\tNbre de formes\tFormes\tStatut\r\n"
                                       u"λέγω\t3\t2\tλέγει, ἔλεγε\tsûr\r\n"));
+    // A reference's lines stay, but none may read as the header or a row.
+    m.contenu.clear();
+    EcrireListeLemmes(t, u"X\r\nLemme\t9\t1\tx\tsûr", m);
+    const std::string debut = FichierUtf16(u"X\r\nLemme 9 1 x sûr\r\nLemme\t");
+    EXPECT_EQ(m.contenu.substr(0, debut.size()), debut);
     DossierTemporaire d;
     const std::string chemin = d.ecrire("lemmes.xls", "ancien");
     EnregistrerListeLemmes(t, u"R", chemin);
