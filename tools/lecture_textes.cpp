@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "analysis/erreur_fichier.h"
+#include "export/echappement.h"
 #include "lecture/betacode.h"
 #include "tables/tables_grecques.h"
 
@@ -24,7 +25,9 @@ void VerifierEntrees(const std::vector<std::string>& fichiers) {
 }
 
 void AfficherAvertissements(const std::vector<std::string>& avertissements) {
-    for (const std::string& a : avertissements) std::cerr << "pelvaro-liste : avertissement : " << a << '\n';
+    // Names in warnings are escaped as in errors: no control reaches the terminal.
+    for (const std::string& a : avertissements)
+        std::cerr << "pelvaro-liste : avertissement : " << EchapperNom(a) << '\n';
 }
 
 void ChargerTexte(const std::string& fichier, TexteCharge& texte, const OptionsLectureTextes& o) {

@@ -23,7 +23,51 @@ std::pair<std::string, std::string> deuxOptions(const std::string& quoi) {
     return {quoi.substr(0, premier), quoi.substr(dernier + 1)};
 }
 
+class Formateur : public CLI::Formatter {
+public:
+    std::string make_option_opts(const CLI::Option* option) const override {
+        if (option->get_type_size() == 0) return "";
+        std::string s;
+        if (option->nonpositional()) {  // a positional is named by its type already
+            const std::string type = option->get_type_name();
+            s = " " + type.substr(0, type.find(':'));
+        }
+        if (option->get_required()) s += " " + get_label("REQUIRED");
+        return s;
+    }
+    std::string make_option_desc(const CLI::Option* option) const override {
+        std::string d = option->get_description();
+        // Options the description names already are not listed again.
+        auto liste = [&](const char* libelle, const auto& options) {
+            std::string noms;
+            for (const CLI::Option* o : options) {
+                const std::string nom = o->get_name();
+                if (d.find(nom) != std::string::npos) continue;
+                noms += (noms.empty() ? "" : ", ") + nom;
+            }
+            if (!noms.empty()) d += std::string("\n") + libelle + " : " + noms;
+        };
+        liste("Demande", option->get_needs());
+        liste("Exclut", option->get_excludes());
+        return d;
+    }
+    // French puts a space before the colon of "Utilisation :", "Options :".
+    std::string make_usage(const CLI::App* app, std::string nom) const override {
+        std::string u = CLI::Formatter::make_usage(app, std::move(nom));
+        if (const std::size_t p = u.find(':'); p != std::string::npos) u.insert(p, " ");
+        return u;
+    }
+    std::string make_group(std::string groupe, bool positionnels,
+                           std::vector<const CLI::Option*> options) const override {
+        return CLI::Formatter::make_group(groupe + " ", positionnels, std::move(options));
+    }
+};
+
 }  // namespace
+
+std::shared_ptr<CLI::Formatter> FormateurAide() {
+    return std::make_shared<Formateur>();
+}
 
 CLI::Validator EntierDecimal(std::size_t min, std::size_t max) {
     return CLI::Validator(

@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ CLI::Validator EntierDecimal(std::size_t min, std::size_t max);
 CLI::Validator ParmiLesChoix(std::vector<std::string> choix);
 // Anything but the empty string (an unset shell variable), for paths.
 CLI::Validator CheminNonVide();
+
+// The help page's layout: each option's value named by its type alone (CLI11 would add its
+// validators' English), and what the option needs or excludes said in French after its
+// description, on a line of its own, rather than run into the column of option names.
+std::shared_ptr<CLI::Formatter> FormateurAide();
 
 // The sentence, without "erreur d'utilisation : ", for a parse error of `app`.
 std::string MessageErreurOptions(const CLI::ParseError& e, const CLI::App& app);

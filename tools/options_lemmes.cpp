@@ -4,15 +4,27 @@
 #include <memory>
 
 #include "analysis/erreur_fichier.h"
+#include "export/echappement.h"
 #include "export/remplacement_fichier.h"
+#include "lecture_textes.h"
 #include "lexique/lemmatiseur.h"
 #include "lexique/lexique.h"
 #include "lexique/normalisation.h"
 #include "lexique/table_lemmes.h"
+#include "options_controle.h"
 
 using namespace pelvaro;
 
 namespace {
+
+// A headword as the concordance writes its fields: no control reaches the terminal (the shipped
+// lexicon's headwords and the user's are checked, but a file may have been changed since).
+void ajouterEchappe(std::string& s, std::u16string_view texte) {
+    if (TexteAEchapper(texte))
+        AjouterUtf8De(s, EchapperTexte(texte));
+    else
+        AjouterUtf8De(s, texte);
+}
 
 // Lines gathered before each write.
 class Tampon {
@@ -45,11 +57,11 @@ void afficherFormesLemmes(const TableVocabulaire& table, const TableLemmes& lemm
         s += '\t';
         s += std::to_string(table.nbAttestations(ligne));
         s += '\t';
-        AjouterUtf8De(s, lemmes.lemmeDeForme(numero));
+        ajouterEchappe(s, lemmes.lemmeDeForme(numero));
         s += '\t';
         s += TexteStatutUtf8(lemmes.statutDeForme(numero));
         s += '\t';
-        AjouterUtf8De(s, lemmes.entreeDeForme(numero));
+        ajouterEchappe(s, lemmes.entreeDeForme(numero));
         t.ligneFinie();
     }
     t.vider();
@@ -61,7 +73,7 @@ void afficherLemmes(const TableLemmes& lemmes, SortieOctets& sortie) {
     s = "lemme\tnombre\tformes\tstatut\tliste\tregroupe";
     t.ligneFinie();
     for (std::size_t ligne = 0; ligne < lemmes.nbLignes(); ++ligne) {
-        AjouterUtf8De(s, lemmes.lemme(ligne));
+        ajouterEchappe(s, lemmes.lemme(ligne));
         s += '\t';
         s += std::to_string(lemmes.nbAttestations(ligne));
         s += '\t';
@@ -75,7 +87,7 @@ void afficherLemmes(const TableLemmes& lemmes, SortieOctets& sortie) {
             AjouterUtf8De(s, lemmes.forme(ligne, i).forme);
         }
         s += '\t';
-        AjouterUtf8De(s, lemmes.regroupes(ligne));
+        ajouterEchappe(s, lemmes.regroupes(ligne));
         t.ligneFinie();
     }
     t.vider();
@@ -97,6 +109,22 @@ void afficherChiffres(const TableLemmes& lemmes, bool masquage, SortieOctets& so
     sortie.ecrire(texte);
 }
 
+// A lexicon copied elsewhere without the files beside it loses the guesses and the groups: the
+// user is told, rather than seeing forms turn `inconnu`.
+void avertirCompagnons(const Lexique& lexique, bool regroupement) {
+    const std::string chemin = CheminLexiqueParDefaut(DossierProgrammeCourant());
+    std::vector<std::string> avertissements;
+    if (!lexique.devineur())
+        avertissements.push_back(MessageAvertissement(
+            chemin,
+            "pas de devineur.bin à côté de ce lexique : aucun lemme n'est deviné, les formes qu'il ignore "
+            "restent inconnues"));
+    if (regroupement && !lexique.regroupements())
+        avertissements.push_back(MessageAvertissement(
+            chemin, "pas de regroupements.tsv à côté de ce lexique : les lemmes apparentés ne sont pas regroupés"));
+    AfficherAvertissements(avertissements);
+}
+
 }  // namespace
 
 bool OptionsLemmes::demandees(bool statistiques) const {
@@ -107,32 +135,41 @@ bool OptionsLemmes::demandees(bool statistiques) const {
 
 void AjouterOptionsLemmes(CLI::App& app, OptionsLemmes& o) {
     CLI::Option* concordance = app.get_option("--concordance");
+    // Its lines would go beside a list printed in their place, or beside a workbook that has
+    // the lemmas (--lemmes) in its own sheets.
     CLI::Option* fl = app.add_flag("--formes-lemmes", o.formesLemmes,
                                    "Écrit chaque forme avec son lemme, son statut (sûr, ambigu, deviné, inconnu, "
                                    "personnel) et son entrée avant regroupement sur la sortie standard, en UTF-8 "
                                    "avec tabulations")
-                          ->excludes(concordance);
+                          ->excludes(concordance)
+                          ->excludes(app.get_option("--statistiques"))
+                          ->excludes(app.get_option("--classeur"));
     app.add_flag("--lemmes", o.lemmes,
                  "Écrit la liste des lemmes (mots du dictionnaire) : lemme, nombre d'attestations, nombre de "
-                 "formes, statut, formes, lemmes regroupés")
+                 "formes, statut, formes, lemmes regroupés ; avec --classeur, dans sa feuille « Lemmes » (avec "
+                 "--statistiques, seulement ainsi)")
         ->excludes(concordance)
         ->excludes(fl);
     app.add_option("--enregistrer-lemmes", o.enregistrer,
                    "Écrit la liste des lemmes (UTF-16, tabulations) dans ce fichier")
         ->type_name("FICHIER")
+        ->check(CheminNonVide())
         ->excludes(concordance);
     app.add_option("--lexique", o.lexique,
                    "Lexique personnel (lignes « forme<TAB>lemme », UTF-8 ou UTF-16) qui l'emporte sur le lexique "
                    "fourni")
         ->type_name("FICHIER")
+        ->check(CheminNonVide())
         ->excludes(concordance);
-    app.add_option("--connus", o.connus, "Mots connus (un lemme ou une forme par ligne), laissés hors de la liste des lemmes")
+    app.add_option("--connus", o.connus,
+                   "Mots connus (un lemme ou une forme par ligne), laissés hors de la liste des lemmes")
         ->type_name("FICHIER")
+        ->check(CheminNonVide())
         ->excludes(concordance);
     app.add_option("--masquer-frequents", o.masquerFrequents,
                    "Laisse hors de la liste des lemmes les N lemmes les plus fréquents du grec ancien")
         ->type_name("N")
-        ->check(CLI::Range(std::size_t{0}, std::size_t{1000000}))
+        ->check(EntierDecimal(0, 1000000))
         ->excludes(concordance)
         ->each([&o](const std::string&) { o.masquerDonne = true; });
     CLI::Option* sans = app.add_flag("--sans-regroupement", o.sansRegroupement,
@@ -142,6 +179,7 @@ void AjouterOptionsLemmes(CLI::App& app, OptionsLemmes& o) {
                    "Regroupements ajoutés à ceux fournis (lignes « entree<TAB>regroupee_sous<TAB>type », UTF-8 ou "
                    "UTF-16)")
         ->type_name("FICHIER")
+        ->check(CheminNonVide())
         ->excludes(concordance)
         ->excludes(sans);
 }
@@ -187,6 +225,7 @@ const TableLemmes& ConstruireLemmes(const TableVocabulaire& table, OptionsLemmes
     if (o.construite) return *o.construite;
     CommencerChargementLexique(o);
     Lemmatiseur lemmatiseur(o.livre.get(), std::move(o.personnel));
+    avertirCompagnons(*lemmatiseur.lexique(), !o.sansRegroupement);
     lemmatiseur.definirRegroupement(!o.sansRegroupement);
     // Checked again with the shipped groups (chains across both tables).
     if (!o.regroupements.empty()) lemmatiseur.ajouterRegroupements(o.regroupements);

@@ -280,11 +280,15 @@ void executer(Options& o, SortieStandard& sortie) {
     avecMemoire("trier la liste", [&] { kOrdres.at(o.ordre)(table); });
     avecMemoire("écrire la liste", [&] { ecrireSorties(table, o, fichiers, sortie); });
     sortie.fermer();
-    std::cerr << table.nbOccurrences() << " occurrences, " << table.nbFormesDifferentes() << " formes différentes\n";
+    const auto occurrences = table.nbOccurrences();
+    const auto formes = table.nbFormesDifferentes();
+    std::cerr << occurrences << (occurrences == 1 ? " occurrence, " : " occurrences, ") << formes
+              << (formes == 1 ? " forme différente\n" : " formes différentes\n");
 }
 
 // French texts for CLI11's help page.
 void franciser(CLI::App& app) {
+    app.formatter(FormateurAide());
     auto f = app.get_formatter();
     f->label("Usage", "Utilisation");
     f->label("OPTIONS", "OPTIONS");
@@ -325,8 +329,8 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
         ->check(CheminNonVide())
         ->type_name("CHEMIN");
     auto* reference = app.add_option("--reference", o.reference,
-                                     "Avec --formes ou --enregistrer-lemmes : ligne de référence (auteur, oeuvre) de la "
-                                     "liste")
+                                     "Avec --formes, --enregistrer-lemmes ou --classeur : ligne de référence (auteur, "
+                                     "oeuvre) de la liste, ses tabulations écrites en espaces")
                           ->type_name("TEXTE");
     app.add_flag("--ecraser", o.ecraser, "Remplace les fichiers de sortie qui existent déjà");
     app.add_flag("--statistiques", o.statistiques,
@@ -335,11 +339,12 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
     AjouterOptionClasseur(app, o.classeur);
     AjouterOptionsLemmes(app, o.lemmes);
     AjouterOptionsLecture(app, o.lecture);
-    app.footer("Sans --formes, --codes ni --classeur, la liste est écrite sur la sortie standard en UTF-8.\n"
-               "Lemmes : le lexique fourni (share/pelvaro/lexique.bin à côté du programme) donne à chaque forme "
-               "son lemme ;\nstatut sûr, ambigu (un autre lemme pèse plus de 10 %), inconnu (la forme reste seule) "
-               "ou personnel (--lexique).\n"
-               "Exemple : pelvaro-liste iliade.txt --ordre frequences --formes iliade.xls");
+    app.footer(
+        "Sans --formes, --codes ni --classeur, la liste est écrite sur la sortie standard en UTF-8.\n"
+        "Lemmes : le lexique fourni (share/pelvaro/lexique.bin à côté du programme) donne à chaque forme "
+        "son lemme ;\nstatut sûr, ambigu (un autre lemme pèse plus de 10 %), deviné (par la finale), inconnu "
+        "(la forme reste seule) ou personnel (--lexique).\n"
+        "Exemple : pelvaro-liste iliade.txt --ordre frequences --formes iliade.xls");
 
     try {
         app.parse(argc, argv);
@@ -357,6 +362,9 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
     o.ordreDonne = app.get_option("--ordre")->count() > 0;
     if (reference->count() > 0 && o.formes.empty() && o.lemmes.enregistrer.empty() && !o.classeur.demande())
         erreurUtilisation("--reference ne s'emploie qu'avec --formes, --enregistrer-lemmes ou --classeur.");
+    // --statistiques replaces the lists on standard output: the lemma list has room only in a workbook.
+    if (o.statistiques && o.lemmes.lemmes && !o.classeur.demande())
+        erreurUtilisation("--lemmes et --statistiques ne s'emploient ensemble qu'avec --classeur.");
     if (o.ecraser && o.formes.empty() && o.codes.empty() && o.lemmes.enregistrer.empty() && !o.classeur.demande())
         erreurUtilisation("--ecraser ne s'emploie qu'avec --formes, --codes, --enregistrer-lemmes ou --classeur.");
     executer(o, sortie);

@@ -325,3 +325,57 @@ TEST(Outil, NothingIsPrintedBeforeAnInputThatCannotBeRead) {
             << r.erreurs;
     }
 }
+
+// The help page is French and laid out in two columns: no English from the parser, nothing run
+// into the column of option names; and every option it lists is in the manual page and the
+// shell completion.
+TEST(Outil, HelpInFrenchAndEveryOptionDocumented) {
+    DossierTemporaire d;
+    const Resultat aide = lancer(d, {"--help"});
+    ASSERT_EQ(aide.code, 0);
+    const std::string& s = aide.sortie;
+    for (const char* anglais : {"UINT", "in [", "Excludes", "Needs", "TEXT ", "REQUIRED"})
+        EXPECT_EQ(s.find(anglais), std::string::npos) << anglais << "\n" << s;
+    std::vector<std::string> options;
+    for (std::size_t debut = 0, fin; (fin = s.find('\n', debut)) != std::string::npos; debut = fin + 1) {
+        const std::string ligne = s.substr(debut, fin - debut);
+        // What an option needs or excludes comes in the description column, on a line of its own.
+        for (const char* libelle : {"Exclut", "Demande"}) {
+            if (const std::size_t p = ligne.find(libelle); p != std::string::npos) {
+                EXPECT_EQ(ligne.find_first_not_of(' '), p) << ligne;
+            }
+        }
+        if (ligne.rfind("  --", 0) == 0) options.push_back(ligne.substr(2, ligne.find_first_of(" ,", 2) - 2));
+    }
+    EXPECT_GE(options.size(), 20u) << s;
+    const std::string reference = s.substr(s.find("  --reference"), 200);
+    EXPECT_NE(reference.find("--classeur"), std::string::npos) << reference;
+    EXPECT_NE(s.find("deviné"), std::string::npos);
+
+    const std::string manuel = lireOctets(PELVARO_SOURCE_DIR "/resources/pelvaro-liste.1.in");
+    const std::string completion = lireOctets(PELVARO_SOURCE_DIR "/resources/completion/pelvaro-liste");
+    for (const std::string& o : options) {
+        std::string roff;  // the manual writes each dash as \-
+        for (char c : o) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(manuel.find(roff), std::string::npos) << o;
+        bool complete = false;  // the option as a whole word of the completion
+        for (std::size_t p = completion.find(o); p != std::string::npos && !complete; p = completion.find(o, p + 1))
+            complete = p + o.size() < completion.size() &&
+                       std::string(" \n'|)").find(completion[p + o.size()]) != std::string::npos;
+        EXPECT_TRUE(complete) << o;
+    }
+}
+
+TEST(Outil, CountsAgreeInNumber) {
+    DossierTemporaire d;
+    const std::pair<std::string, std::string> cas[] = {
+        {"λόγος", "1 occurrence, 1 forme différente\n"},
+        {"λόγος λόγος", "2 occurrences, 1 forme différente\n"},
+        {"λόγος λέγει", "2 occurrences, 2 formes différentes\n"},
+    };
+    for (const auto& [texte, attendu] : cas) {
+        const Resultat r = lancer(d, {d.ecrire("t.txt", texte)});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.erreurs, attendu);
+    }
+}

@@ -394,6 +394,17 @@ TEST(OutilHostileDroits, OutputsAndMessagesCarryNoControl) {
         EXPECT_EQ(m.erreurs, "pelvaro-liste : Impossible d'ouvrir le fichier « " + d / ("absent-" + c.ecrit) +
                                  " » : le fichier ou le dossier n'existe pas.\n");
     }
+    // Warnings name files as errors do: a text that is no UTF-8, holds no Greek letter and
+    // unknown Beta Code.
+    for (const auto& c : cas) {
+        const std::string nom = d.ecrire("w-" + c.nom, "#1 \xFF\x1B");
+        const Resultat m = lancer(d, {nom, "--betacode"});
+        EXPECT_EQ(m.code, 0) << m.erreurs;
+        const std::string debut = "pelvaro-liste : avertissement : « " + d / ("w-" + c.ecrit) + " » : ";
+        EXPECT_NE(m.erreurs.find(debut + "ce n'est pas de l'UTF-8 valide"), std::string::npos) << m.erreurs;
+        EXPECT_NE(m.erreurs.find(debut + "aucune forme grecque"), std::string::npos) << m.erreurs;
+        for (unsigned char o : m.erreurs) EXPECT_TRUE(o >= 0x20 || o == '\n') << m.erreurs;
+    }
 }
 
 // Every mistake on the command line gets a French sentence naming the option and the value.
@@ -423,6 +434,18 @@ TEST(OutilHostileDroits, CommandLineMistakesAreFrenchUsageErrors) {
         {{t, "--exacte"}, "--exacte ne s'emploie qu'avec --concordance."},
         {{t, "--concordance", "λόγος ἐστί"}, "le motif « λόγος ἐστί » contient une espace ; il désigne une seule forme."},
         {{t, "--concordance", "*" + std::string(20000, 'a')}, "le motif compte 20001 lettres et jokers ; la limite est 100."},
+        {{t, "--lemmes", "--masquer-frequents", "abc"},
+         "--masquer-frequents : la valeur « abc » n'est pas un nombre entier écrit en chiffres."},
+        {{t, "--lemmes", "--masquer-frequents", "1000001"},
+         "--masquer-frequents : la valeur « 1000001 » est hors limites (de 0 à 1000000)."},
+        {{t, "--formes", ""}, "--formes : le chemin est vide."},
+        {{t, "--enregistrer-lemmes", ""}, "--enregistrer-lemmes : le chemin est vide."},
+        {{t, "--lemmes", "--lexique", ""}, "--lexique : le chemin est vide."},
+        {{t, "--lemmes", "--connus", ""}, "--connus : le chemin est vide."},
+        {{t, "--lemmes", "--regroupements", ""}, "--regroupements : le chemin est vide."},
+        {{t, "--statistiques", "--lemmes"}, "--lemmes et --statistiques ne s'emploient ensemble qu'avec --classeur."},
+        {{t, "--statistiques", "--formes-lemmes"}, "--statistiques et --formes-lemmes ne s'emploient pas ensemble."},
+        {{t, "--formes-lemmes", "--classeur", d / "c.xlsx"}, "--classeur et --formes-lemmes ne s'emploient pas ensemble."},
     };
     for (const auto& [arguments, message] : cas) {
         const Resultat r = lancer(d, arguments);

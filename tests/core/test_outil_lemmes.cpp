@@ -7,6 +7,7 @@
 
 #include "analysis/table_vocabulaire.h"
 #include "lancer_outil.h"
+#include "lexique/devineur.h"
 #include "lexique/lemmatiseur.h"
 #include "lexique/lexique.h"
 #include "lexique/normalisation.h"
@@ -178,4 +179,92 @@ TEST(OutilLemmesLivre, FindsTheShippedLexicon) {
               "καὶ\t1\tκαί\tsûr\tκαί\n"
               "λέγει\t1\tλέγω\tsûr\tλέγω\n"
               "λόγους\t1\tλόγος\tsûr\tλόγος\n");
+}
+
+// A user's table is UTF-8 or has a mark: one invalid byte is an error naming its line, for each
+// of the three tables, before anything is printed.
+TEST_F(OutilLemmes, AnInvalidByteInAUserTableNamesItsLine) {
+    const std::pair<std::string, std::string> cas[] = {
+        {"--connus", "λέγει\n# appris\nξ\xFFυ\n"},
+        {"--lexique", "εἶπε\tλέγω\n# mes choix\nλόγος\tλό\xFFγος\n"},
+        {"--regroupements", "φημί\tλέγω\tx\n# les miens\nα\xFF\tβ\tx\n"},
+    };
+    for (const auto& [option, contenu] : cas) {
+        const std::string table = d.ecrire("table.tsv", contenu);
+        const Resultat r = lancerAvec({texte, "--lemmes", option, table});
+        EXPECT_EQ(r.code, 1) << option;
+        EXPECT_EQ(r.sortie, "") << option;
+        EXPECT_NE(r.erreurs.find("« " + table + " » : ligne 3, ce n'est pas de l'UTF-8 valide"), std::string::npos)
+            << option << ": " << r.erreurs;
+    }
+}
+
+// Headwords reach the terminal: the user's may hold no control (an error naming the line), and
+// whatever the lexicon holds is printed escaped, as the concordance prints its fields.
+TEST_F(OutilLemmes, HeadwordsCarryNoControl) {
+    const std::pair<std::string, std::string> refus[] = {
+        {"--lexique", "εἶπε\tA\x1B[31mB\x07\n"},
+        {"--lexique", std::string("λόγος\tλόγος\nεἶπε\tx\0y\n", 36)},
+        {"--regroupements", "λόγος\tλόγος\xC2\x9B\tx\n"},
+        {"--regroupements", "εἶπον\tA\x1B]0;x\x07\tt\n"},
+    };
+    for (const auto& [option, contenu] : refus) {
+        const std::string table = d.ecrire("table.tsv", contenu);
+        const Resultat r = lancerAvec({texte, "--lemmes", option, table});
+        EXPECT_EQ(r.code, 1) << option;
+        EXPECT_EQ(r.sortie, "") << option;
+        EXPECT_NE(r.erreurs.find("contient un caractère de contrôle"), std::string::npos) << r.erreurs;
+    }
+    // A lexicon made by someone else.
+    const std::string hostile = d / "hostile/lexique.bin";
+    std::filesystem::create_directory(d / "hostile");
+    EnregistrerLexique(Lexique::Construire({{u"λέγει", u"A\x1B[31mB\x07\u202E", 10, 0}}), hostile);
+    for (const std::string option : {"--lemmes", "--formes-lemmes"}) {
+        const Resultat r = shell(d, "PELVARO_LEXIQUE=" + entreGuillemets(hostile) + " " + commandeListe({texte, option}));
+        EXPECT_EQ(r.code, 0) << r.erreurs;
+        EXPECT_NE(r.sortie.find("A\\x1B[31mB\\x07\\u202E"), std::string::npos) << r.sortie;
+        for (unsigned char o : r.sortie) EXPECT_TRUE(o >= 0x20 || o == '\t' || o == '\n') << r.sortie;
+        EXPECT_EQ(r.sortie.find("\xE2\x80\xAE"), std::string::npos);
+    }
+}
+
+// A reference's lines stay in the saved lists, but none of them can pass for the header or a row.
+TEST_F(OutilLemmes, AReferenceForgesNoRow) {
+    const Resultat r = lancerAvec({texte, "--reference", "X\r\nForme\t999\tX", "--formes", d / "f.xls",
+                                   "--enregistrer-lemmes", d / "l.xls"});
+    ASSERT_EQ(r.code, 0) << r.erreurs;
+    for (const std::string& f : {d / "f.xls", d / "l.xls"}) {
+        const std::string debut = FichierUtf16(u"X\r\nForme 999 X\r\n");
+        EXPECT_EQ(lireOctets(f).substr(0, debut.size()), debut) << f;
+    }
+}
+
+// A copy of the lexicon without the files beside it: the user is told what goes missing.
+TEST_F(OutilLemmes, ALexiconWithoutItsCompanionsIsReported) {
+    Resultat r = lancerAvec({texte, "--lemmes"});
+    EXPECT_EQ(r.code, 0) << r.erreurs;
+    EXPECT_NE(r.erreurs.find("avertissement : « " + lexique + " » : pas de devineur.bin à côté de ce lexique"),
+              std::string::npos)
+        << r.erreurs;
+    EXPECT_NE(r.erreurs.find("« " + lexique + " » : pas de regroupements.tsv à côté de ce lexique"), std::string::npos)
+        << r.erreurs;
+    // Grouping turned off: only the guesser is missed.
+    r = lancerAvec({texte, "--lemmes", "--sans-regroupement"});
+    EXPECT_NE(r.erreurs.find("devineur.bin"), std::string::npos) << r.erreurs;
+    EXPECT_EQ(r.erreurs.find("regroupements.tsv"), std::string::npos) << r.erreurs;
+    // Both beside it: nothing to say.
+    EnregistrerDevineur(Devineur::Construire({{u"λέγει", u"λέγω", 10, 0}}), d / "devineur.bin");
+    d.ecrire("regroupements.tsv", "εἶπον\tλέγω\tx\n");
+    r = lancerAvec({texte, "--lemmes"});
+    EXPECT_EQ(r.code, 0) << r.erreurs;
+    EXPECT_EQ(r.erreurs.find("avertissement"), std::string::npos) << r.erreurs;
+}
+
+// A form given twice with two lemmas: both lines named.
+TEST_F(OutilLemmes, AFormGivenTwoLemmasStopsTheRun) {
+    const std::string perso = d.ecrire("perso.tsv", "εἶπε\tλέγω\nλόγος\tλόγος\nεἶπε\tεἶπον\n");
+    const Resultat r = lancerAvec({texte, "--lemmes", "--lexique", perso});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.sortie, "");
+    EXPECT_NE(r.erreurs.find("ligne 3, « εἶπε » a déjà le lemme « λέγω » à la ligne 1"), std::string::npos) << r.erreurs;
 }
