@@ -771,6 +771,13 @@ void LireOctetsParTranches(std::string_view octets, const std::string& nom, Rece
 
 void VerifierLecture(const std::string& chemin) {
     if (chemin == "-") return;
+    // A FIFO is not opened to be checked: the open would wait for a writer, and a writer that came
+    // would see this reader go before the real one comes.
+    struct stat etat {};
+    if (::stat(chemin.c_str(), &etat) == 0 && S_ISFIFO(etat.st_mode)) {
+        if (::access(chemin.c_str(), R_OK) != 0) LeverErreurFichier(kOuverture, chemin, RaisonSysteme(errno));
+        return;
+    }
     const Descripteur fd = ouvrir(chemin);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) LeverErreurFichier(kLecture, chemin, RaisonSysteme(errno));

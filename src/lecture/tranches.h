@@ -91,7 +91,7 @@ void LireOctetsParTranches(std::string_view octets, const std::string& nom, Rece
                            OptionsLecture options = {});
 
 // Throws the ErreurFichier that reading `chemin` would start with when it cannot be opened or
-// is a folder ("-", standard input, is always fine). Nothing is read.
+// is a folder ("-", standard input, is always fine). Nothing is read; a FIFO is not opened.
 void VerifierLecture(const std::string& chemin);
 
 // The loader's message when memory runs out while `nom` is read.
