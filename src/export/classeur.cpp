@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <locale.h>
+#include <signal.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +68,61 @@ std::size_t versUtf8(std::u16string_view t, std::string& s, bool aplatir = false
     default: echec(std::string("le classeur n'a pas pu être composé (") + lxw_strerror(code) + ")");
     }
 }
+
+// Writes past the file-size limit (SIGXFSZ), counted while a workbook is composed: the library
+// does not check its writes to its scratch files, and a sheet cut there would pass for whole.
+std::atomic<unsigned> gDepassements{0};
+extern "C" void surDepassement(int) { gDepassements.fetch_add(1, std::memory_order_relaxed); }
+
+class GardeTaille {
+public:
+    GardeTaille() {
+        struct sigaction compteur {};
+        compteur.sa_handler = surDepassement;
+        ::sigemptyset(&compteur.sa_mask);
+        compteur.sa_flags = SA_RESTART;
+        installe_ = ::sigaction(SIGXFSZ, &compteur, &avant_) == 0;
+        debut_ = gDepassements.load(std::memory_order_relaxed);
+    }
+    ~GardeTaille() {
+        if (installe_) ::sigaction(SIGXFSZ, &avant_, nullptr);
+    }
+    GardeTaille(const GardeTaille&) = delete;
+    GardeTaille& operator=(const GardeTaille&) = delete;
+    bool depassee() const { return gDepassements.load(std::memory_order_relaxed) != debut_; }
+
+private:
+    struct sigaction avant_ {};
+    bool installe_ = false;
+    unsigned debut_ = 0;
+};
+
+// The library prints its failures on standard error, in English; they are reported in French by
+// the caller instead. Standard error goes nowhere for the length of a call that may print.
+class SansMessages {
+public:
+    SansMessages() {
+        std::fflush(stderr);
+        const int nulle = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (nulle < 0) return;
+        garde_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (garde_ >= 0 && ::dup2(nulle, STDERR_FILENO) < 0) {
+            ::close(garde_);
+            garde_ = -1;
+        }
+        ::close(nulle);
+    }
+    ~SansMessages() {
+        if (garde_ < 0) return;
+        ::dup2(garde_, STDERR_FILENO);
+        ::close(garde_);
+    }
+    SansMessages(const SansMessages&) = delete;
+    SansMessages& operator=(const SansMessages&) = delete;
+
+private:
+    int garde_ = -1;
+};
 
 std::string dossierTemporaire() {
     const char* d = std::getenv("TMPDIR");
@@ -133,6 +190,7 @@ struct Classeur::Etat {
     std::string tampon;
     std::unique_ptr<Feuille> concordance;
     std::vector<lxw_worksheet*> feuilles;
+    GardeTaille taille;
 
     ~Etat() {
         if (classeur) {
@@ -151,6 +209,21 @@ struct Classeur::Etat {
     void verifier(lxw_error code) const {
         if (code != LXW_NO_ERROR) echecBibliotheque(code, errno, dossier);
     }
+
+    // The scratch files written so far are whole: the rows of each sheet (the library writes them
+    // unchecked), and nothing anywhere met the file-size limit.
+    void verifierEcritures() const {
+        const auto echecEcriture = [&](int erreur) {
+            echec("le classeur n'a pas pu être composé dans le dossier temporaire « " + dossier + " » (" +
+                  (erreur ? RaisonSysteme(erreur) : std::string("une écriture a échoué")) + ")");
+        };
+        if (taille.depassee()) echecEcriture(EFBIG);
+        for (lxw_worksheet* f : feuilles) {
+            FILE* brouillon = f->optimize_tmpfile;
+            errno = 0;
+            if (brouillon && (std::fflush(brouillon) != 0 || std::ferror(brouillon))) echecEcriture(errno);
+        }
+    }
 };
 
 // One sheet written row by row: the reference line, the header, then the rows. It follows the
@@ -164,6 +237,7 @@ public:
 
     // Moves to the next row.
     void ligneSuivante() {
+        if (etat_.taille.depassee()) etat_.verifierEcritures();  // no use going on
         if (ligne_ + 1 >= LXW_ROW_MAX) {
             fermer();
             ouvrir();
@@ -193,6 +267,7 @@ public:
         }
         const auto derniere = static_cast<lxw_col_t>(entetes_.size() - 1);
         etat_.verifier(worksheet_autofilter(feuille_, 1, 0, ligne_, derniere));
+        etat_.verifierEcritures();
     }
 
 private:
@@ -201,7 +276,10 @@ private:
     void ouvrir() {
         ++partie_;
         const std::string nom = partie_ == 1 ? nom_ : nom_ + " (" + std::to_string(partie_) + ")";
-        feuille_ = workbook_add_worksheet(etat_.classeur, nom.c_str());
+        {
+            SansMessages silence;
+            feuille_ = workbook_add_worksheet(etat_.classeur, nom.c_str());
+        }
         if (!feuille_) echecBibliotheque(LXW_ERROR_CREATING_TMPFILE, errno, etat_.dossier);
         etat_.feuilles.push_back(feuille_);
         largeurs_.assign(entetes_.size(), 0);
@@ -263,7 +341,10 @@ Classeur::Classeur(std::u16string_view reference) : etat_(std::make_unique<Etat>
     options.constant_memory = LXW_TRUE;
     options.tmpdir = e.dossier.data();
     options.use_zip64 = LXW_TRUE;  // a concordance may pass 4 GB of sheet text
-    e.classeur = workbook_new_opt(e.nomSortie.c_str(), &options);
+    {
+        SansMessages silence;
+        e.classeur = workbook_new_opt(e.nomSortie.c_str(), &options);
+    }
     if (!e.classeur) throw std::bad_alloc();
 
     e.formats.texte = format(e.classeur, false, false, nullptr);
@@ -297,8 +378,8 @@ void Classeur::ajouterFormes(const TableVocabulaire& table, const TableLemmes* l
     for (std::size_t ligne = 1; ligne < table.nbLignes(); ++ligne) {
         f.ligneSuivante();
         f.texte(0, table.forme(ligne), e.formats.texte);
-        const std::uint32_t n = table.nbAttestations(ligne);
-        f.nombre(1, n, e.formats.nombre, chiffres(n));
+        const std::uint64_t n = table.nbAttestations(ligne);
+        f.nombre(1, static_cast<double>(n), e.formats.nombre, chiffres(n));
         code.clear();
         table.ajouterCodeAffichage(ligne, code);
         f.ascii(2, code, e.formats.texte);
@@ -373,11 +454,19 @@ void Classeur::terminer(SortieOctets& sortie) {
         e.concordance->fermer();
         e.concordance.reset();
     }
-    errno = 0;
-    const lxw_error code = workbook_close(e.classeur);  // frees it, whatever the outcome
-    const int erreur = errno;
+    e.verifierEcritures();
+    lxw_error code;
+    int erreur;
+    {
+        SansMessages silence;
+        errno = 0;
+        code = workbook_close(e.classeur);  // frees it, whatever the outcome
+        erreur = errno;
+    }
     e.classeur = nullptr;
+    e.feuilles.clear();
     if (code != LXW_NO_ERROR) echecBibliotheque(code, erreur, e.dossier);
+    e.verifierEcritures();  // the sheets as the library put them together
 
     std::string tampon(1 << 16, '\0');
     for (off_t position = 0;;) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -159,6 +162,57 @@ TEST(Classeur, ConcordanceSheetSetsTheFormApart) {
     EXPECT_NE(policeDuStyle(parties["xl/styles.xml"], styleForme).find("<b/>"), std::string::npos);
     EXPECT_EQ(c.count("A8"), 0u);
     EXPECT_EQ(balise(feuille, "autoFilter"), "<autoFilter ref=\"A2:E7\"/>");
+}
+
+// Counts past 2^32 (a corpus can hold a form that often) are written whole, as the statistics
+// count them.
+TEST(Classeur, CountsPastThirtyTwoBitsStayWhole) {
+    ListeOccurrences occurrences;
+    occurrences.ajouterPlusieurs(u"α", 4'500'000'000);
+    occurrences.ajouterPlusieurs(u"β", 1);
+    const TableVocabulaire t = ConstruireTable(occurrences);
+    auto parties = classeurDe(u"", [&](Classeur& c) {
+        c.ajouterFormes(t);
+        c.ajouterStatistiques(CalculerStatistiques(t));
+    });
+    const auto formes = cellules(parties["xl/worksheets/sheet1.xml"]);
+    EXPECT_EQ(formes.at("A3").texte, "α");
+    EXPECT_TRUE(formes.at("B3").nombre);
+    EXPECT_EQ(formes.at("B3").texte, "4500000000");
+    EXPECT_EQ(balise(parties["xl/worksheets/sheet1.xml"], "col min=\"2\""),
+              "<col min=\"2\" max=\"2\" width=\"21.7109375\" customWidth=\"1\"/>");  // the header is wider
+    EXPECT_EQ(cellules(parties["xl/worksheets/sheet2.xml"]).at("B3").texte, "4500000001");
+}
+
+// A write past the file-size limit anywhere while the workbook is put together (here the zip
+// file itself, as the library closes it) fails in French; the library's own English line does
+// not reach standard error. In a child, whose limit and standard error the test may change.
+TEST(EnregistrementClasseur, FileSizeLimitIsAFrenchFailureWithoutTheLibrarysLine) {
+    DossierTemporaire d;
+    const std::string erreurs = d / "stderr";
+    const TableVocabulaire t = tableDe(u"λόγος");
+    const pid_t enfant = ::fork();
+    ASSERT_GE(enfant, 0);
+    if (enfant == 0) {
+        const int fd = ::open(erreurs.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, STDERR_FILENO);
+        ::signal(SIGXFSZ, SIG_IGN);  // as pelvaro-liste does
+        const struct rlimit limite {3000, 3000};
+        ::setrlimit(RLIMIT_FSIZE, &limite);
+        try {
+            SortieMemoire memoire;
+            Classeur classeur(u"");
+            classeur.ajouterFormes(t);
+            classeur.terminer(memoire);
+        } catch (const ErreurFichier& e) {
+            ::_exit(std::string(e.what()).find("le fichier est trop grand") != std::string::npos ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int statut = 0;
+    ::waitpid(enfant, &statut, 0);
+    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << statut;
+    EXPECT_EQ(lireOctets(erreurs), "");
 }
 
 // The save through the file: replaced whole, or not at all.
