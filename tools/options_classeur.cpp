@@ -12,16 +12,17 @@ void AjouterOptionClasseur(CLI::App& app, OptionsClasseur& c) {
                    ->type_name("CHEMIN");
 }
 
-void EcrireClasseurListe(const OptionsClasseur& c, const TableVocabulaire& table, std::u16string_view reference,
-                         const ParcoursConcordance& concordance, const TableLemmes* lemmes) {
-    EnregistrerClasseur(c.chemin, reference, [&](Classeur& classeur) {
-        classeur.ajouterFormes(table, lemmes);
-        if (lemmes) classeur.ajouterLemmes(*lemmes);
-        classeur.ajouterStatistiques(CalculerStatistiques(table));
-        if (!concordance) return;
+void EcrireClasseurListe(const TableVocabulaire& table, std::u16string_view reference,
+                         const ParcoursConcordance& concordance, const TableLemmes* lemmes, SortieOctets& sortie) {
+    Classeur classeur(reference);
+    classeur.ajouterFormes(table, lemmes);
+    if (lemmes) classeur.ajouterLemmes(*lemmes);
+    classeur.ajouterStatistiques(CalculerStatistiques(table));
+    if (concordance) {
         classeur.commencerConcordance();
         concordance([&](const LigneConcordance& ligne) { classeur.ajouterConcordance(ligne); });
-    });
+    }
+    classeur.terminer(sortie);
 }
 
 }  // namespace pelvaro

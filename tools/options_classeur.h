@@ -10,6 +10,7 @@
 
 #include "analysis/concordance.h"
 #include "analysis/table_vocabulaire.h"
+#include "export/sortie_octets.h"
 #include "lexique/table_lemmes.h"
 
 namespace pelvaro {
@@ -25,9 +26,11 @@ void AjouterOptionClasseur(CLI::App& app, OptionsClasseur& c);
 // Calls its argument for each concordance line, text after text.
 using ParcoursConcordance = std::function<void(const std::function<void(const LigneConcordance&)>&)>;
 
-// Writes the "Formes" and "Statistiques" sheets of `table`, "Lemmes" (and each form's lemma)
-// when `lemmes` is given, and "Concordance" when `concordance` is, replacing the file safely.
-void EcrireClasseurListe(const OptionsClasseur& c, const TableVocabulaire& table, std::u16string_view reference,
-                         const ParcoursConcordance& concordance, const TableLemmes* lemmes);
+// Writes to `sortie` the workbook of the "Formes" and "Statistiques" sheets of `table`, "Lemmes"
+// (and each form's lemma) when `lemmes` is given, and "Concordance" when `concordance` is.
+// Throws ErreurFichier, without a path for the workbook's own failures.
+void EcrireClasseurListe(const TableVocabulaire& table, std::u16string_view reference,
+                         const ParcoursConcordance& concordance, const TableLemmes* lemmes,
+                         pelvaro::SortieOctets& sortie);
 
 }  // namespace pelvaro

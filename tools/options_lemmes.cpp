@@ -5,7 +5,6 @@
 
 #include "analysis/erreur_fichier.h"
 #include "export/echappement.h"
-#include "export/remplacement_fichier.h"
 #include "lecture_textes.h"
 #include "lexique/lemmatiseur.h"
 #include "lexique/lexique.h"
@@ -184,8 +183,7 @@ void AjouterOptionsLemmes(CLI::App& app, OptionsLemmes& o) {
         ->excludes(sans);
 }
 
-void PreparerLemmes(OptionsLemmes& o, bool ecraser, bool statistiques, const std::string& formes,
-                    const std::string& codes) {
+void PreparerLemmes(OptionsLemmes& o, bool statistiques) {
     if (!o.demandees(statistiques) && (!o.lexique.empty() || !o.connus.empty() || o.masquerDonne))
         throw CLI::ParseError(
                               "--lexique, --connus et --masquer-frequents accompagnent --lemmes, --formes-lemmes, "
@@ -197,54 +195,42 @@ void PreparerLemmes(OptionsLemmes& o, bool ecraser, bool statistiques, const std
                               "--enregistrer-lemmes ou --statistiques.",
                               CLI::ExitCodes::RequiresError);
     if (!o.demandees(statistiques)) return;
-    if (!o.enregistrer.empty()) {
-        for (const std::string* autre : {&formes, &codes}) {
-            if (!autre->empty() && CibleEffective(*autre) == CibleEffective(o.enregistrer))
-                throw CLI::ParseError("--enregistrer-lemmes et une autre sortie désignent le même fichier (« " +
-                                          o.enregistrer + " »).",
-                                      CLI::ExitCodes::ValidationError);
-        }
-        if (FichierExiste(o.enregistrer) && !ecraser)
-            throw ErreurFichier(o.enregistrer, "le fichier « " + o.enregistrer +
-                                                   " » existe déjà ; ajoutez --ecraser pour le remplacer.");
-        VerifierCible(o.enregistrer);
-    }
     if (!o.lexique.empty()) o.personnel = LexiquePersonnel::Lire(o.lexique);
     // The user's groups alone (their own lines and chains), before any text is read.
     if (!o.regroupements.empty()) Regroupements::Lire(o.regroupements);
     o.aCharger = true;
 }
 
-void CommencerChargementLexique(OptionsLemmes& o) {
-    if (!o.aCharger || o.livre.valid()) return;
-    o.livre = std::async(std::launch::async,
-                         [] { return LexiquePartage(CheminLexiqueParDefaut(DossierProgrammeCourant())); });
+std::vector<std::pair<std::string, std::string>> TablesLues(const OptionsLemmes& o) {
+    return {{"--lexique", o.lexique}, {"--connus", o.connus}, {"--regroupements", o.regroupements}};
+}
+
+void ChargerLemmes(OptionsLemmes& o) {
+    if (!o.aCharger || o.lemmatiseur) return;
+    auto lemmatiseur = std::make_unique<Lemmatiseur>(LexiquePartage(CheminLexiqueParDefaut(DossierProgrammeCourant())),
+                                                     std::move(o.personnel));
+    avertirCompagnons(*lemmatiseur->lexique(), !o.sansRegroupement);
+    lemmatiseur->definirRegroupement(!o.sansRegroupement);
+    // Checked again with the shipped groups (chains across both tables).
+    if (!o.regroupements.empty()) lemmatiseur->ajouterRegroupements(o.regroupements);
+    if (!o.connus.empty()) o.motsConnus.lireFichier(o.connus, *lemmatiseur);
+    if (o.masquerFrequents > 0) o.motsConnus.ajouterFrequents(*lemmatiseur->lexique(), o.masquerFrequents);
+    o.lemmatiseur = std::move(lemmatiseur);
 }
 
 const TableLemmes& ConstruireLemmes(const TableVocabulaire& table, OptionsLemmes& o) {
     if (o.construite) return *o.construite;
-    CommencerChargementLexique(o);
-    Lemmatiseur lemmatiseur(o.livre.get(), std::move(o.personnel));
-    avertirCompagnons(*lemmatiseur.lexique(), !o.sansRegroupement);
-    lemmatiseur.definirRegroupement(!o.sansRegroupement);
-    // Checked again with the shipped groups (chains across both tables).
-    if (!o.regroupements.empty()) lemmatiseur.ajouterRegroupements(o.regroupements);
-    MotsConnus connus;
-    if (!o.connus.empty()) connus.lireFichier(o.connus, lemmatiseur);
-    if (o.masquerFrequents > 0) connus.ajouterFrequents(*lemmatiseur.lexique(), o.masquerFrequents);
-
-    TableLemmes lemmes = ConstruireTableLemmes(table, lemmatiseur);
+    ChargerLemmes(o);
+    TableLemmes lemmes = ConstruireTableLemmes(table, *o.lemmatiseur);
     lemmes.trier(table.ordreTri());
-    lemmes.masquer(connus);
+    lemmes.masquer(o.motsConnus);
     o.construite = std::make_shared<const TableLemmes>(std::move(lemmes));
     return *o.construite;
 }
 
-void ExecuterLemmes(const TableVocabulaire& table, OptionsLemmes& o, const std::u16string& reference,
-                    bool statistiques, SortieOctets& sortie) {
+void ExecuterLemmes(const TableVocabulaire& table, OptionsLemmes& o, bool statistiques, SortieOctets& sortie) {
     if (!o.demandees(statistiques)) return;
     const TableLemmes& lemmes = ConstruireLemmes(table, o);
-    if (!o.enregistrer.empty()) EnregistrerListeLemmes(lemmes, reference, o.enregistrer);
     if (statistiques) {
         afficherChiffres(lemmes, !o.connus.empty() || o.masquerDonne, sortie);
     } else if (o.formesLemmes) {

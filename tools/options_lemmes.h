@@ -4,9 +4,10 @@
 #include <CLI/CLI.hpp>
 
 #include <cstddef>
-#include <future>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "analysis/table_vocabulaire.h"
 #include "export/sortie_octets.h"
@@ -25,10 +26,11 @@ struct OptionsLemmes {
     bool sansRegroupement = false;  // --sans-regroupement
     std::string regroupements;      // --regroupements FICHIER
 
-    // Filled by PreparerLemmes and CommencerChargementLexique.
+    // Filled by PreparerLemmes and ChargerLemmes.
     pelvaro::LexiquePersonnel personnel;
     bool aCharger = false;
-    std::future<std::shared_ptr<const pelvaro::Lexique>> livre;
+    std::unique_ptr<pelvaro::Lemmatiseur> lemmatiseur;
+    pelvaro::MotsConnus motsConnus;
     // Built once by ConstruireLemmes, for every output that asks.
     std::shared_ptr<const pelvaro::TableLemmes> construite;
 
@@ -41,22 +43,25 @@ struct OptionsLemmes {
 // Adds the options (after --formes, --codes, --statistiques and --concordance exist).
 void AjouterOptionsLemmes(CLI::App& app, OptionsLemmes& o);
 
-// Before any text is read: refuses a saved list in the way without --ecraser, an unwritable
-// target, lemma options without a lemma output (ErreurFichier, or CLI::ParseError for a usage
-// mistake); reads the personal lexicon (a bad line stops the run at once).
-void PreparerLemmes(OptionsLemmes& o, bool ecraser, bool statistiques, const std::string& formes,
-                    const std::string& codes);
+// Before any text is read: refuses lemma options without a lemma output (CLI::ParseError);
+// reads the personal lexicon and the user's groups (a bad line stops the run at once).
+// (--enregistrer-lemmes is checked with the other output files.)
+void PreparerLemmes(OptionsLemmes& o, bool statistiques);
 
-// Once the texts are read, when the lemmas are asked for: starts loading the shipped lexicon on
-// another thread, while the form table is built on this one. Loaded sooner, it would take a
-// core from the reading, which uses both.
-void CommencerChargementLexique(OptionsLemmes& o);
+// The files the lemma options read, by option, to be refused as outputs.
+std::vector<std::pair<std::string, std::string>> TablesLues(const OptionsLemmes& o);
 
-// The lemma table the options ask for: the lexicons loaded, sorted as `table`, known words hidden;
-// built at the first call, after PreparerLemmes.
+// Before any text is read, once the outputs are checked, when the lemmas are asked for: loads
+// the shipped lexicon and reads the user's tables against it (groups that chain through the
+// shipped ones, known words). Throws ErreurFichier.
+void ChargerLemmes(OptionsLemmes& o);
+
+// The lemma table the options ask for: sorted as `table`, known words hidden; built at the
+// first call, after ChargerLemmes.
 const pelvaro::TableLemmes& ConstruireLemmes(const pelvaro::TableVocabulaire& table, OptionsLemmes& o);
 
-// Once the table is built and sorted: loads the lexicons and writes what was asked. With
-// `statistiques`, appends the lemma figures to the statistics instead of printing lists.
-void ExecuterLemmes(const pelvaro::TableVocabulaire& table, OptionsLemmes& o, const std::u16string& reference,
-                    bool statistiques, pelvaro::SortieOctets& sortie);
+// Once the table is built and sorted: prints what was asked on standard output (the lemma list
+// file is written with the other files). With `statistiques`, appends the lemma figures to the
+// statistics instead of printing lists.
+void ExecuterLemmes(const pelvaro::TableVocabulaire& table, OptionsLemmes& o, bool statistiques,
+                    pelvaro::SortieOctets& sortie);

@@ -1,6 +1,7 @@
 // pelvaro-liste: the vocabulary list of one or more texts, from the command line.
 #include <CLI/CLI.hpp>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -123,18 +124,6 @@ void afficherListe(const TableVocabulaire& table, SortieStandard& sortie) {
     sortie.ecrire(tampon);
 }
 
-// The workbook's own target: not another output, and replaced only with --ecraser.
-void verifierClasseur(const Options& o) {
-    if (!o.classeur.demande()) return;
-    for (const std::string* autre : {&o.formes, &o.codes, &o.lemmes.enregistrer})
-        if (!autre->empty() && CibleEffective(*autre) == CibleEffective(o.classeur.chemin))
-            erreurUtilisation("--classeur désigne le même fichier qu'une autre sortie (« " + o.classeur.chemin +
-                              " »).");
-    if (FichierExiste(o.classeur.chemin) && !o.ecraser)
-        throw Arret{1, "le fichier « " + o.classeur.chemin + " » existe déjà ; ajoutez --ecraser pour le remplacer."};
-    VerifierCible(o.classeur.chemin);
-}
-
 // The units as the scanner must see them: decomposed letters composed in the loaded buffer itself.
 std::u16string_view composer(TexteCharge& texte, std::u16string& debordement) {
     return ComposerSurPlace(texte.donnees(), texte.vue().size(), debordement);
@@ -155,28 +144,32 @@ void parcourirConcordance(const Options& o, const Motif& motif,
                           const std::function<void()>& finFichier = {});
 Motif compilerMotif(const OptionsConcordance& c);
 
+// Everything that can fail but a write is done first: the lemma table is built before any file
+// or line is written.
 void ecrireSorties(const TableVocabulaire& table, Options& o, SortiesListe& fichiers, SortieStandard& sortie) {
     std::u16string reference;
     DecoderUtf8(o.reference, reference, false);
-    fichiers.enregistrer([&](SortieOctets& s) { EcrireListeFormes(table, reference, s); },
-                         [&](SortieOctets& s) { EcrireListeCodes(table, s); });
-    if (o.classeur.demande()) {
-        ParcoursConcordance concordance;
-        if (o.concordance.demandee())
-            concordance = [&, motif = compilerMotif(o.concordance)](const auto& ajouter) {
-                parcourirConcordance(o, motif, ajouter);
-            };
-        const TableLemmes* lemmes = o.lemmes.lemmes ? &ConstruireLemmes(table, o.lemmes) : nullptr;
-        EcrireClasseurListe(o.classeur, table, reference, concordance, lemmes);
-        // With a workbook, --lemmes fills its "Lemmes" sheet instead of standard output.
-        if (!o.statistiques) o.lemmes.lemmes = false;
-    }
+    const TableLemmes* lemmes = o.lemmes.demandees(o.statistiques) ? &ConstruireLemmes(table, o.lemmes) : nullptr;
+    ParcoursConcordance concordance;
+    if (o.classeur.demande() && o.concordance.demandee())
+        concordance = [&, motif = compilerMotif(o.concordance)](const auto& ajouter) {
+            parcourirConcordance(o, motif, ajouter);
+        };
+    // With a workbook, --lemmes fills its "Lemmes" sheet instead of standard output.
+    const TableLemmes* lemmesClasseur = o.lemmes.lemmes ? lemmes : nullptr;
+    fichiers.enregistrer({
+        .formes = [&](SortieOctets& s) { EcrireListeFormes(table, reference, s); },
+        .codes = [&](SortieOctets& s) { EcrireListeCodes(table, s); },
+        .lemmes = [&](SortieOctets& s) { EcrireListeLemmes(*lemmes, reference, s); },
+        .classeur = [&](SortieOctets& s) { EcrireClasseurListe(table, reference, concordance, lemmesClasseur, s); },
+    });
+    if (o.classeur.demande() && !o.statistiques) o.lemmes.lemmes = false;
     if (o.statistiques) {
         sortie.ecrire(TexteStatistiques(CalculerStatistiques(table)));
     } else if (o.formes.empty() && o.codes.empty() && !o.classeur.demande() && !o.lemmes.remplacentLaListe()) {
         afficherListe(table, sortie);
     }
-    ExecuterLemmes(table, o.lemmes, reference, o.statistiques, sortie);
+    ExecuterLemmes(table, o.lemmes, o.statistiques, sortie);
 }
 
 void ajouterOptionsConcordance(CLI::App& app, OptionsConcordance& c) {
@@ -254,10 +247,17 @@ void verifierConcordance(const Options& o) {
         return;
     }
     compilerMotif(o.concordance);
-    for (const std::string& fichier : o.fichiers)
+    for (const std::string& fichier : o.fichiers) {
         if (fichier == "-")
             erreurUtilisation("avec --classeur et --concordance, les textes sont lus deux fois : l'entrée standard "
                               "(-) ne peut pas en être.");
+        // A pipe, a FIFO or a device gives its bytes once (a process substitution is one): seen
+        // without opening it, which would wait for a writer.
+        struct stat st {};
+        if (::stat(fichier.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+            erreurUtilisation("avec --classeur et --concordance, les textes sont lus deux fois : « " + fichier +
+                              " » n'est pas un fichier ordinaire (tube, périphérique) et ne peut pas en être.");
+    }
 }
 
 void executer(Options& o, SortieStandard& sortie) {
@@ -268,13 +268,19 @@ void executer(Options& o, SortieStandard& sortie) {
         sortie.fermer();
         return;
     }
-    // Everything that can be refused without reading the texts is refused first.
-    SortiesListe fichiers({o.fichiers, o.formes, o.codes, o.ecraser, {o.lemmes.enregistrer, o.classeur.chemin}});
-    verifierClasseur(o);
+    // Everything that can be refused without reading the texts is refused first: outputs,
+    // texts, the lexicon and the user's tables.
+    SortiesListe fichiers({.entrees = o.fichiers,
+                           .tables = TablesLues(o.lemmes),
+                           .formes = o.formes,
+                           .codes = o.codes,
+                           .lemmes = o.lemmes.enregistrer,
+                           .classeur = o.classeur.chemin,
+                           .ecraser = o.ecraser});
     VerifierEntrees(o.fichiers);
+    avecMemoire("charger le lexique", [&] { ChargerLemmes(o.lemmes); });
     TableVocabulaire table = [&] {
         ListeOccurrences occurrences = lireTextes(o);
-        CommencerChargementLexique(o.lemmes);
         return avecMemoire("construire la liste", [&] { return ConstruireTable(occurrences); });
     }();
     avecMemoire("trier la liste", [&] { kOrdres.at(o.ordre)(table); });
@@ -348,7 +354,7 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
 
     try {
         app.parse(argc, argv);
-        PreparerLemmes(o.lemmes, o.ecraser, o.statistiques, o.formes, o.codes);
+        PreparerLemmes(o.lemmes, o.statistiques);
     } catch (const CLI::Success& e) {
         std::ostringstream texte, erreurs;
         const int code = app.exit(e, texte, erreurs);

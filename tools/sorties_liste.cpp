@@ -9,36 +9,67 @@
 namespace pelvaro {
 namespace {
 
+const char* const kEnregistrement = "Impossible d'enregistrer le fichier";
+
 std::string guillemets(const std::string& s) { return "« " + s + " »"; }
 
 bool memeFichier(const struct stat& a, const IdentiteFichier& b) {
     return b.valide && b.nom.empty() && a.st_dev == b.appareil && a.st_ino == b.inode;
 }
 
-// Refuses what must not be written over: the other list, or one of the texts being read
-// (compared by device and inode: no spelling of a path is trusted).
-void verifierIdentites(const DemandeSorties& d) {
-    const IdentiteFichier formes = d.formes.empty() ? IdentiteFichier{} : IdentiteDe(d.formes);
-    const IdentiteFichier codes = d.codes.empty() ? IdentiteFichier{} : IdentiteDe(d.codes);
-    if (formes.valide && formes == codes)
-        erreurUtilisation("--formes et --codes désignent le même fichier (" + guillemets(d.formes) + " et " +
-                          guillemets(d.codes) + ").");
-    std::vector<std::pair<const std::string*, IdentiteFichier>> cibles{{&d.formes, formes}, {&d.codes, codes}};
-    for (const std::string& autre : d.autres)
-        if (!autre.empty()) cibles.emplace_back(&autre, IdentiteDe(autre));
+struct Cible {
+    const char* option;
+    const std::string* chemin;
+    EcritureSortie EcrituresSorties::*ecriture;
+};
+
+std::vector<Cible> ciblesDe(const DemandeSorties& d) {
+    std::vector<Cible> cibles;
+    const Cible toutes[] = {{"--formes", &d.formes, &EcrituresSorties::formes},
+                            {"--codes", &d.codes, &EcrituresSorties::codes},
+                            {"--enregistrer-lemmes", &d.lemmes, &EcrituresSorties::lemmes},
+                            {"--classeur", &d.classeur, &EcrituresSorties::classeur}};
+    for (const Cible& c : toutes)
+        if (!c.chemin->empty()) cibles.push_back(c);
+    return cibles;
+}
+
+// " (« lu »)" when the output was spelled otherwise than the file read.
+std::string autreNom(const std::string& lu, const std::string& sortie) {
+    return lu == sortie ? std::string() : " (" + guillemets(lu) + ")";
+}
+
+// Refuses what must not be written over: another output, or a file the run reads, a text or a
+// table (compared by device and inode: no spelling of a path is trusted).
+void verifierIdentites(const DemandeSorties& d, const std::vector<Cible>& cibles) {
+    std::vector<IdentiteFichier> ids;
+    for (const Cible& c : cibles) ids.push_back(IdentiteDe(*c.chemin));
+    for (std::size_t i = 0; i < cibles.size(); ++i)
+        for (std::size_t j = i + 1; j < cibles.size(); ++j)
+            if (ids[i].valide && ids[i] == ids[j])
+                erreurUtilisation(std::string(cibles[i].option) + " et " + cibles[j].option +
+                                  " désignent le même fichier (" + guillemets(*cibles[i].chemin) + " et " +
+                                  guillemets(*cibles[j].chemin) + ").");
+    // `lu` as the run reads it; `quoi` says what it is, for the message.
+    const auto refuser = [&](const struct stat& lu, const std::function<std::string(const std::string&)>& quoi) {
+        for (std::size_t i = 0; i < cibles.size(); ++i)
+            if (memeFichier(lu, ids[i]))
+                erreurUtilisation(guillemets(*cibles[i].chemin) + quoi(*cibles[i].chemin) +
+                                  " : la liste ne le remplacera pas, même avec --ecraser.");
+    };
     for (const std::string& entree : d.entrees) {
         struct stat st {};
         const int r = entree == "-" ? ::fstat(STDIN_FILENO, &st) : ::stat(entree.c_str(), &st);
         if (r != 0 || !S_ISREG(st.st_mode)) continue;
-        for (const auto& [chemin, id] : cibles) {
-            if (!chemin->empty() && memeFichier(st, id)) {
-                const std::string texte = entree == "-"      ? std::string(" (l'entrée standard)")
-                                          : entree == *chemin ? std::string()
-                                                              : " (" + guillemets(entree) + ")";
-                erreurUtilisation(guillemets(*chemin) + " est un des textes à lire" + texte +
-                                  " : la liste ne le remplacera pas, même avec --ecraser.");
-            }
-        }
+        refuser(st, [&](const std::string& sortie) {
+            return " est un des textes à lire" +
+                   (entree == "-" ? std::string(" (l'entrée standard)") : autreNom(entree, sortie));
+        });
+    }
+    for (const auto& [option, table] : d.tables) {
+        struct stat st {};
+        if (table.empty() || ::stat(table.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        refuser(st, [&](const std::string& sortie) { return " est lu par " + option + autreNom(table, sortie); });
     }
 }
 
@@ -56,44 +87,56 @@ void verifierExistence(const std::string& chemin) {
 
 }  // namespace
 
-SortiesListe::SortiesListe(const DemandeSorties& d) {
-    verifierIdentites(d);
-    for (const std::string* cible : {&d.formes, &d.codes}) {
-        if (cible->empty()) continue;
+SortiesListe::SortiesListe(const DemandeSorties& d) : ecraser_(d.ecraser) {
+    const std::vector<Cible> cibles = ciblesDe(d);
+    verifierIdentites(d, cibles);
+    for (const Cible& c : cibles) {
         try {
-            VerifierCible(*cible);  // not a regular file, read-only: said before "existe déjà"
-            if (!d.ecraser) verifierExistence(*cible);
-            fichiers_.push_back(std::make_unique<Remplacement>(*cible, d.ecraser));
+            VerifierCible(*c.chemin);  // not a regular file, read-only: said before "existe déjà"
+            if (!d.ecraser) verifierExistence(*c.chemin);
+            fichiers_.push_back({c.ecriture, std::make_unique<Remplacement>(*c.chemin, d.ecraser)});
         } catch (const ErreurFichier& e) {
             throw Arret{1, e.what()};
         }
     }
-    formes_ = !d.formes.empty();
-    ecraser_ = d.ecraser;
 }
 
 SortiesListe::~SortiesListe() = default;
 
-void SortiesListe::enregistrer(const std::function<void(SortieOctets&)>& formes,
-                               const std::function<void(SortieOctets&)>& codes) {
-    // What to add to a failure's message when two files were asked for.
-    const auto bilan = [&](std::size_t installes) -> std::string {
-        if (fichiers_.size() < 2) return "";
-        if (installes == 0)
-            return " Aucun fichier n'a été enregistré : " + guillemets(fichiers_[0]->chemin()) + " et " +
-                   guillemets(fichiers_[1]->chemin()) + " sont tels qu'ils étaient.";
-        return " " + guillemets(fichiers_[0]->chemin()) + " a été enregistré ; " + guillemets(fichiers_[1]->chemin()) +
-               " ne l'a pas été.";
+void SortiesListe::enregistrer(const EcrituresSorties& ecritures) {
+    // "« a », « b » et « c »" for the files from `debut` to `fin`.
+    const auto noms = [&](std::size_t debut, std::size_t fin) {
+        std::string r;
+        for (std::size_t k = debut; k < fin; ++k)
+            r += (k == debut ? "" : k + 1 == fin ? " et " : ", ") + guillemets(fichiers_[k].remplacement->chemin());
+        return r;
     };
-    // The display codes first: the list of forms is the larger file, so the disk or the size
-    // limit is met, if at all, while both are still temporary.
+    // What to add to a failure's message when several files were asked for.
+    const auto bilan = [&](std::size_t installes) -> std::string {
+        const std::size_t n = fichiers_.size();
+        if (n < 2) return "";
+        if (installes == 0) return " Aucun fichier n'a été enregistré : " + noms(0, n) + " sont tels qu'ils étaient.";
+        return " " + noms(0, installes) + (installes > 1 ? " ont été enregistrés ; " : " a été enregistré ; ") +
+               noms(installes, n) + (n - installes > 1 ? " ne l'ont pas été." : " ne l'a pas été.");
+    };
     try {
-        for (std::size_t k = fichiers_.size(); k-- > 0;) fichiers_[k]->ecrire(k == 0 && formes_ ? formes : codes);
+        // The last ones first: the list of forms is the larger list file, so the disk or the size
+        // limit is met, if at all, once the others are written.
+        for (std::size_t k = fichiers_.size(); k-- > 0;) {
+            Remplacement& r = *fichiers_[k].remplacement;
+            try {
+                r.ecrire(ecritures.*fichiers_[k].ecriture);
+            } catch (const ErreurFichier& e) {
+                if (e.chemin().empty()) LeverErreurFichier(kEnregistrement, r.chemin(), e.what());
+                throw;
+            }
+        }
         // Whatever became of the targets meanwhile is seen before the first one is replaced.
-        for (const auto& f : fichiers_) {
-            VerifierCible(f->chemin());
-            if (!ecraser_ && FichierExiste(f->chemin()))
-                LeverErreurFichier("Impossible d'enregistrer le fichier", f->chemin(),
+        for (const Fichier& f : fichiers_) {
+            const std::string& chemin = f.remplacement->chemin();
+            VerifierCible(chemin);
+            if (!ecraser_ && FichierExiste(chemin))
+                LeverErreurFichier(kEnregistrement, chemin,
                                    "un fichier de ce nom est apparu pendant le travail ; il n'a pas été remplacé");
         }
     } catch (const ErreurFichier& e) {
@@ -101,7 +144,7 @@ void SortiesListe::enregistrer(const std::function<void(SortieOctets&)>& formes,
     }
     for (std::size_t i = 0; i < fichiers_.size(); ++i) {
         try {
-            fichiers_[i]->installer();
+            fichiers_[i].remplacement->installer();
         } catch (const ErreurFichier& e) {
             throw Arret{1, e.what() + bilan(i)};
         }

@@ -1,10 +1,11 @@
-// pelvaro-liste's output files (--formes, --codes): everything that can be refused is refused
-// before the texts are read, and the files are written all or none.
+// pelvaro-liste's output files (--formes, --codes, --enregistrer-lemmes, --classeur): everything
+// that can be refused is refused before the texts are read, and the files are written all or none.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/remplacement_fichier.h"
@@ -14,32 +15,44 @@ namespace pelvaro {
 
 struct DemandeSorties {
     std::vector<std::string> entrees;  // the texts to read; "-" is standard input
-    std::string formes;                // empty: not asked for
+    // The other files the run reads, by option: {"--lexique", path}... (an empty path: not given).
+    std::vector<std::pair<std::string, std::string>> tables;
+    std::string formes;  // empty: not asked for
     std::string codes;
+    std::string lemmes;    // --enregistrer-lemmes
+    std::string classeur;  // --classeur
     bool ecraser = false;
-    // The files written elsewhere (--enregistrer-lemmes, --classeur): only checked here against
-    // the texts to read.
-    std::vector<std::string> autres;
+};
+
+// What writes each file, in the order of DemandeSorties; an empty one for a file not asked for.
+using EcritureSortie = std::function<void(SortieOctets&)>;
+struct EcrituresSorties {
+    EcritureSortie formes, codes, lemmes, classeur;
 };
 
 class SortiesListe {
 public:
     // Checks the targets and creates their temporary files; throws Arret: status 2 for the same
-    // file twice or a text to read as output (any output, the other ones included), 1 for a target that exists without --ecraser, is
-    // not a regular file, is read-only, or whose folder refuses new files.
+    // file twice, or a file the run reads (a text, a table) as an output, 1 for a target that
+    // exists without --ecraser, is not a regular file, is read-only, or whose folder refuses new
+    // files.
     explicit SortiesListe(const DemandeSorties& demande);
     ~SortiesListe();
 
     bool vide() const { return fichiers_.empty(); }
 
-    // Writes each file with its writer (in the order of the demand: --formes, then --codes),
-    // then puts them all in place. Nothing is replaced until every file is written whole; a
-    // failure says which files were saved and which were not.
-    void enregistrer(const std::function<void(SortieOctets&)>& formes, const std::function<void(SortieOctets&)>& codes);
+    // Writes each file with its writer, then puts them all in place. Nothing is replaced until
+    // every file is written whole and every target is seen as it may be replaced (without
+    // --ecraser, nothing appeared there); a failure says which files were saved and which were
+    // not. A writer's ErreurFichier without a path is given the path of its file.
+    void enregistrer(const EcrituresSorties& ecritures);
 
 private:
-    std::vector<std::unique_ptr<Remplacement>> fichiers_;
-    bool formes_ = false;
+    struct Fichier {
+        EcritureSortie EcrituresSorties::*ecriture;
+        std::unique_ptr<Remplacement> remplacement;
+    };
+    std::vector<Fichier> fichiers_;
     bool ecraser_ = false;
 };
 

@@ -154,6 +154,10 @@ TEST(OutilHostileDroits, TargetsAreRefusedBeforeTheTextsAreRead) {
     fs::create_symlink("t.txt", d / "lien-texte");
     fs::create_directory(d / "protege");
     ::chmod((d / "protege").c_str(), 0555);
+    const std::string lexique = d.ecrire("lexique.tsv", "λόγος\tλόγος\n");
+    const std::string connus = d.ecrire("connus.txt", "λόγος\n");
+    const std::string groupes = d.ecrire("groupes.tsv", "entree\tregroupee_sous\ttype\n");
+    fs::create_symlink("groupes.tsv", d / "lien-groupes");
     struct Cas {
         std::vector<std::string> arguments;
         int code;
@@ -193,6 +197,24 @@ TEST(OutilHostileDroits, TargetsAreRefusedBeforeTheTextsAreRead) {
          "pelvaro-liste : impossible de créer un fichier dans le dossier « " + d / "protege" +
              " » : accès refusé.\n",
          true},
+        {{"-", "--classeur", d / "protege/x.xlsx"}, 1,
+         "pelvaro-liste : impossible de créer un fichier dans le dossier « " + d / "protege" +
+             " » : accès refusé.\n",
+         true},
+        {{"-", "--enregistrer-lemmes", d / "protege/l.tsv"}, 1,
+         "pelvaro-liste : impossible de créer un fichier dans le dossier « " + d / "protege" +
+             " » : accès refusé.\n",
+         true},
+        // The tables the run reads are inputs as the texts are.
+        {{"-", "--enregistrer-lemmes", lexique, "--lexique", lexique, "--ecraser"}, 2,
+         u + "« " + lexique + " » est lu par --lexique : la liste ne le remplacera pas, même avec --ecraser.\n" +
+             essayez},
+        {{"-", "--lemmes", "--formes", connus, "--connus", connus, "--ecraser"}, 2,
+         u + "« " + connus + " » est lu par --connus : la liste ne le remplacera pas, même avec --ecraser.\n" +
+             essayez},
+        {{"-", "--lemmes", "--classeur", d / "lien-groupes", "--regroupements", groupes, "--ecraser"}, 2,
+         u + "« " + d / "lien-groupes" + " » est lu par --regroupements (« " + groupes +
+             " ») : la liste ne le remplacera pas, même avec --ecraser.\n" + essayez},
     };
     for (const auto& c : cas) {
         if (c.sansRoot && ::geteuid() == 0) continue;
@@ -493,4 +515,185 @@ TEST(OutilHostileDroits, ConcordanceWritesEachFileBeforeReadingTheNext) {
     l.fermerEntree();
     EXPECT_EQ(codeDe(l.attendre()), 0) << l.erreurs();
     EXPECT_EQ(lignes(), 4);
+}
+
+namespace {
+
+// The four output files, each with its option and its name in a test's folder.
+struct FichierSortie {
+    const char* option;
+    const char* nom;
+};
+const FichierSortie kSorties[] = {
+    {"--formes", "f.xls"}, {"--codes", "c.txt"}, {"--enregistrer-lemmes", "l.tsv"}, {"--classeur", "x.xlsx"}};
+
+std::vector<std::string> avecLesQuatreSorties(const DossierTemporaire& d, std::vector<std::string> arguments,
+                                              bool ecraser) {
+    for (const auto& s : kSorties) arguments.insert(arguments.end(), {s.option, d / s.nom});
+    if (ecraser) arguments.push_back("--ecraser");
+    return arguments;
+}
+
+// Every three-letter word of α..ω, 13,824 forms: each output, the workbook's sheet too, is well
+// past 50 KB.
+std::string texteDeTroisLettres() {
+    std::string texte;
+    for (char16_t a = u'α'; a <= u'ω'; ++a)
+        for (char16_t b = u'α'; b <= u'ω'; ++b)
+            for (char16_t c = u'α'; c <= u'ω'; ++c)
+                if (a != u'ς' && b != u'ς' && c != u'ς')
+                    for (char16_t u : {a, b, c}) texte += {char(0xC0 | (u >> 6)), char(0x80 | (u & 0x3F))};
+    return texte;
+}
+
+// The FIFO opened for writing once the program has opened it to read, that is once it has
+// made every check; -1 when the program ended first.
+int ouvrirQuandLue(const std::string& fifo, Lancement& l) {
+    int fd = -1;
+    quand([&] {
+        fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return fd >= 0 || l.fini();
+    });
+    if (fd >= 0) ::fcntl(fd, F_SETFL, 0);
+    return fd;
+}
+
+}  // namespace
+
+// Every output file under the same hostile conditions. While the text is held on a FIFO, a
+// file, a link or a link to nothing appears at one target: without --ecraser nothing is
+// replaced and no file at all is saved; with it, what appeared is replaced by the new file and
+// never written through. A file-size limit met by an output leaves the old file and is said in
+// one French line.
+TEST(OutilHostile, EveryOutputUnderTheSameHostileConditions) {
+    ::signal(SIGPIPE, SIG_IGN);  // a program that ended early leaves the FIFO without a reader
+    enum class Quoi { Fichier, Lien, LienVide, Limite };
+    struct Cas {
+        const char* nom;
+        Quoi quoi;
+        bool ecraser;
+    };
+    const Cas cas[] = {
+        {"fichier apparu", Quoi::Fichier, false},       {"fichier apparu, --ecraser", Quoi::Fichier, true},
+        {"lien apparu", Quoi::Lien, false},             {"lien apparu, --ecraser", Quoi::Lien, true},
+        {"lien vers rien apparu", Quoi::LienVide, false}, {"lien vers rien apparu, --ecraser", Quoi::LienVide, true},
+        {"limite de taille", Quoi::Limite, false},      {"limite de taille, --ecraser", Quoi::Limite, true},
+    };
+    // What each output holds when nothing gets in the way.
+    DossierTemporaire attendu;
+    ASSERT_EQ(lancer(attendu, avecLesQuatreSorties(attendu, {attendu.ecrire("t.txt", kTexte)}, false)).code, 0);
+    DossierTemporaire entrees;
+    const std::string grand = entrees.ecrire("grand.txt", texteDeTroisLettres());
+
+    for (const Cas& c : cas) {
+        for (const FichierSortie& s : kSorties) {
+            SCOPED_TRACE(std::string(c.nom) + " : " + s.option);
+            DossierTemporaire d;
+            const std::string cible = d / s.nom;
+            if (c.quoi == Quoi::Limite) {
+                if (c.ecraser) d.ecrire(s.nom, "ancien");
+                std::vector<std::string> arguments{grand, s.option, cible};
+                if (c.ecraser) arguments.push_back("--ecraser");
+                const Resultat r = shell(d, "ulimit -f 100; " + commandeListe(arguments));
+                EXPECT_EQ(r.code, 1);
+                EXPECT_EQ(r.erreurs.rfind("pelvaro-liste : Impossible d'enregistrer le fichier « " + cible + " » : ", 0),
+                          0u)
+                    << r.erreurs;
+                EXPECT_NE(r.erreurs.find("le fichier est trop grand"), std::string::npos) << r.erreurs;
+                EXPECT_EQ(std::count(r.erreurs.begin(), r.erreurs.end(), '\n'), 1) << r.erreurs;
+                EXPECT_EQ(r.sortie, "");
+                if (c.ecraser)
+                    EXPECT_EQ(lireOctets(cible), "ancien");
+                else
+                    EXPECT_FALSE(fs::exists(fs::symlink_status(cible)));
+                EXPECT_EQ(temporaires(d.chemin()), 0);
+                continue;
+            }
+            const std::string fifo = entrees / (std::string("texte-") + c.nom + s.option);
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+            Lancement l(d, avecLesQuatreSorties(d, {fifo}, c.ecraser));
+            const int texte = ouvrirQuandLue(fifo, l);
+            ASSERT_GE(texte, 0) << l.erreurs();
+            EXPECT_EQ(temporaires(d.chemin()), 4);
+            d.ecrire("precieux.txt", "PRECIEUX");
+            if (c.quoi == Quoi::Fichier)
+                d.ecrire(s.nom, "APPARU");
+            else
+                fs::create_symlink(c.quoi == Quoi::Lien ? "precieux.txt" : "nulle-part.txt", cible);
+            const auto avant = etat(d.chemin(), true);
+            EXPECT_EQ(::write(texte, kTexte.data(), kTexte.size()), static_cast<ssize_t>(kTexte.size()));
+            ::close(texte);
+            const int code = codeDe(l.attendre());
+            EXPECT_EQ(lireOctets(d / "precieux.txt"), "PRECIEUX");
+            EXPECT_FALSE(fs::exists(fs::symlink_status(d / "nulle-part.txt")));
+            EXPECT_EQ(temporaires(d.chemin()), 0);
+            if (!c.ecraser) {
+                EXPECT_EQ(code, 1);
+                EXPECT_EQ(l.erreurs(), "pelvaro-liste : Impossible d'enregistrer le fichier « " + cible +
+                                           " » : un fichier de ce nom est apparu pendant le travail ; il n'a pas été "
+                                           "remplacé. Aucun fichier n'a été enregistré : « " +
+                                           d / "f.xls" + " », « " + d / "c.txt" + " », « " + d / "l.tsv" + " » et « " +
+                                           d / "x.xlsx" + " » sont tels qu'ils étaient.\n");
+                EXPECT_EQ(etat(d.chemin()), avant);
+                continue;
+            }
+            EXPECT_EQ(code, 0) << l.erreurs();
+            for (const FichierSortie& t : kSorties) {
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(d / t.nom))) << t.nom;
+                if (std::string(t.option) == "--classeur")
+                    EXPECT_EQ(lireOctets(d / t.nom).substr(0, 4), "PK\x03\x04");
+                else
+                    EXPECT_EQ(lireOctets(d / t.nom), lireOctets(attendu / t.nom)) << t.nom;
+            }
+        }
+    }
+}
+
+// What the lemmas need is read and checked before the text: the run ends while the text on
+// standard input has not begun, so nothing can have been printed or written.
+TEST(OutilHostile, LemmaTablesAreCheckedBeforeTheTexts) {
+    DossierTemporaire d;
+    const std::string chaine = d.ecrire("chaine.tsv", "λέγω\tφημί\tessai\n");  // the shipped εἶπον → λέγω
+    struct Cas {
+        const char* nom;
+        std::vector<std::string> arguments;
+        std::string message;
+        std::string lexique;  // PELVARO_LEXIQUE, when set
+    };
+    const Cas cas[] = {
+        {"mots connus absents", {"-", "--statistiques", "--connus", d / "absent.txt"}, d / "absent.txt", ""},
+        {"chaîne par la table fournie", {"-", "--formes", d / "f.xls", "--lemmes", "--regroupements", chaine},
+         "d'autres entrées sont regroupées sous « λέγω »", ""},
+        {"lexique absent", {"-", "--lemmes"}, d / "absent.bin", d / "absent.bin"},
+    };
+    for (const Cas& c : cas) {
+        const auto avant = etat(d.chemin());
+        Lancement l(d, c.arguments, "run", [&] {
+            if (!c.lexique.empty()) ::setenv("PELVARO_LEXIQUE", c.lexique.c_str(), 1);
+        });
+        EXPECT_EQ(codeDe(l.attendre()), 1) << c.nom;  // the pipe stays open: no end of text
+        EXPECT_NE(l.erreurs().find(c.message), std::string::npos) << c.nom << " : " << l.erreurs();
+        EXPECT_EQ(l.sortie(), "") << c.nom;
+        EXPECT_EQ(etat(d.chemin()), avant) << c.nom;
+    }
+}
+
+// With --classeur and --concordance the texts are read twice: one that gives its bytes once (a
+// FIFO, a pipe such as a process substitution, a device) is refused before anything is read,
+// as standard input is.
+TEST(OutilHostile, TwiceReadTextsMustBeFiles) {
+    DossierTemporaire d;
+    const std::string fifo = d / "tube";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& texte : {fifo, std::string("/dev/stdin"), std::string("/dev/null")}) {
+        Lancement l(d, {texte, "--classeur", d / "x.xlsx", "--concordance", "λογος"});
+        EXPECT_EQ(codeDe(l.attendre()), 2) << texte;
+        EXPECT_EQ(l.erreurs(), "pelvaro-liste : erreur d'utilisation : avec --classeur et --concordance, les textes "
+                               "sont lus deux fois : « " +
+                                   texte +
+                                   " » n'est pas un fichier ordinaire (tube, périphérique) et ne peut pas en être.\n"
+                                   "Essayez « pelvaro-liste --help ».\n");
+        EXPECT_EQ(l.sortie(), "");
+        EXPECT_FALSE(fs::exists(d / "x.xlsx"));
+    }
 }
