@@ -541,8 +541,10 @@ std::string texteDeTroisLettres() {
     for (char16_t a = u'α'; a <= u'ω'; ++a)
         for (char16_t b = u'α'; b <= u'ω'; ++b)
             for (char16_t c = u'α'; c <= u'ω'; ++c)
-                if (a != u'ς' && b != u'ς' && c != u'ς')
+                if (a != u'ς' && b != u'ς' && c != u'ς') {
                     for (char16_t u : {a, b, c}) texte += {char(0xC0 | (u >> 6)), char(0x80 | (u & 0x3F))};
+                    texte += ' ';
+                }
     return texte;
 }
 
