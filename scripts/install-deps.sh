@@ -13,6 +13,8 @@ packages=(
     libxlsxwriter-dev libminizip-dev
     libzstd-dev zstd
     fonts-sil-gentiumplus fonts-dejavu-core fonts-liberation
+    shared-mime-info  # every desktop has it: file dialogs are tested with it
+    xvfb openbox      # a window system of the tests' own, for where frames go
     time bc
     locales
 )

@@ -1,6 +1,7 @@
 #include "ui/commun/dialogue_fichiers.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -9,8 +10,6 @@
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMimeDatabase>
-#include <QPointer>
-#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 
@@ -18,6 +17,41 @@
 
 namespace pelvaro {
 namespace {
+
+// The types a dialog names, by the name's extension: in French whatever the system's language,
+// and the same whatever MIME data the machine has (its comments follow the system's language,
+// and a machine may have none).
+struct TypeNomme {
+    const char* extension;
+    const char* nom;
+};
+constexpr TypeNomme kTypes[] = {
+    {"txt", "Document texte"},  {"csv", "Document CSV"}, {"tsv", "Document TSV"},  {"xls", "Classeur Excel"},
+    {"xlsx", "Classeur Excel"}, {"ods", "Classeur ODS"}, {"doc", "Document Word"}, {"docx", "Document Word"},
+    {"odt", "Document ODT"},    {"rtf", "Document RTF"}, {"pdf", "Document PDF"},  {"htm", "Page web"},
+    {"html", "Page web"},       {"xml", "Document XML"}, {"png", "Image PNG"},     {"jpg", "Image JPEG"},
+    {"jpeg", "Image JPEG"},     {"gif", "Image GIF"},    {"svg", "Image SVG"},     {"zip", "Archive"},
+    {"gz", "Archive"},          {"tgz", "Archive"},      {"tar", "Archive"},       {"zst", "Archive"},
+    {"xz", "Archive"},          {"bz2", "Archive"},      {"7z", "Archive"},
+};
+const QString kDossier = QStringLiteral("Dossier");
+const QString kFichier = QStringLiteral("Fichier");
+const QString kFichierSpecial = QStringLiteral("Fichier spécial");
+
+QString nomDuType(const QFileInfo& info) {
+    const QString extension = info.suffix().toLower();
+    for (const TypeNomme& t : kTypes)
+        if (extension == QLatin1String(t.extension)) return QString::fromUtf8(t.nom);
+    return kFichier;
+}
+
+// Every name the Type column may show: its width is known before any folder is read.
+QStringList nomsDesTypes() {
+    QStringList noms = {kDossier, kFichier, kFichierSpecial};
+    for (const TypeNomme& t : kTypes) noms << QString::fromUtf8(t.nom);
+    noms.removeDuplicates();
+    return noms;
+}
 
 // Qt's provider reads a file's first bytes when its name leaves the type open; this one never
 // opens a file, and a file that is not a regular one is only named as such.
@@ -34,10 +68,9 @@ public:
         return QFileIconProvider::icon(File);
     }
     QString type(const QFileInfo& info) const override {
-        if (info.isDir()) return QStringLiteral("Dossier");
-        if (!info.isFile()) return QStringLiteral("Fichier spécial");
-        const QMimeType mime = typeParNom(info);
-        return mime.isDefault() || mime.comment().isEmpty() ? QStringLiteral("Fichier") : mime.comment();
+        if (info.isDir()) return kDossier;
+        if (!info.isFile()) return kFichierSpecial;
+        return nomDuType(info);
     }
 
 private:
@@ -72,41 +105,52 @@ public:
     }
 };
 
-// The detailed view's columns wide enough for their French names and for what they show (the
-// widest size and date, the types of the folder listed), and the dialog wide enough for all four
-// where its screen has room.
-void ElargirColonnes(QFileDialog& dialogue, QTreeView& arbre) {
+// The detailed view's columns wide enough for their French names and for all they may show (the
+// widest size and date, every type a dialog names), whatever the folder: they are set once,
+// before any folder is read.
+void ElargirColonnes(QTreeView& arbre) {
     QHeaderView* entete = arbre.header();
     const auto auMoins = [entete](int colonne, int largeur) {
         entete->resizeSection(colonne, std::max(entete->sectionSize(colonne), largeur));
     };
     for (int c = 0; c < entete->count(); ++c)
-        auMoins(c, entete->fontMetrics().horizontalAdvance(entete->model()->headerData(c, Qt::Horizontal).toString()) + 24);
+        auMoins(
+            c, entete->fontMetrics().horizontalAdvance(entete->model()->headerData(c, Qt::Horizontal).toString()) + 24);
     const QFontMetrics mesures = arbre.fontMetrics();
     const QLocale francais(QLocale::French, QLocale::France);
     int taille = 0;
     for (qint64 unite : {qint64(1) << 10, qint64(1) << 20, qint64(1) << 30, qint64(1) << 40})
         taille = std::max(taille, mesures.horizontalAdvance(francais.formattedDataSize(1000 * unite - 1)));
     auMoins(1, taille + 24);
-    auMoins(3, mesures.horizontalAdvance(francais.toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58)),
-                                                           QLocale::ShortFormat)) +
+    int type = 0;
+    for (const QString& nom : nomsDesTypes()) type = std::max(type, mesures.horizontalAdvance(nom));
+    auMoins(2, type + 24);
+    auMoins(3, mesures.horizontalAdvance(
+                   francais.toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58)), QLocale::ShortFormat)) +
                    24);
-    QPointer<QFileDialog> d = &dialogue;
-    const auto montrerTout = [d, &arbre, entete] {
-        if (!d || !d->isVisible()) return;
-        const int manque = entete->length() - arbre.viewport()->width();
-        if (manque > 0) AjusterAEcran(*d, QSize(d->width() + manque, d->height()));
-    };
-    // The types are known once the folder is listed.
-    if (auto* fichiers = dialogue.findChild<QFileSystemModel*>())
-        QObject::connect(fichiers, &QFileSystemModel::directoryLoaded, &dialogue, [&arbre, entete, montrerTout] {
-            const int avant = entete->sectionSize(2);
-            arbre.resizeColumnToContents(2);
-            if (entete->sectionSize(2) < avant) entete->resizeSection(2, avant);
-            montrerTout();
-        });
-    QTimer::singleShot(0, &dialogue, montrerTout);  // once shown
 }
+
+// Sizes and places the dialog as it is shown, before the window system maps it: wide enough for
+// the four columns where its screen has room, centred on its parent, its frame whole on screen.
+// Qt's own placing would put the client area where the frame goes until the window is framed.
+class PlacementALAffichage : public QObject {
+public:
+    PlacementALAffichage(QFileDialog& dialogue, QTreeView& arbre) : QObject(&dialogue), arbre_(arbre) {
+        dialogue.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* objet, QEvent* event) override {
+        if (objet == parent() && event->type() == QEvent::Show && !event->spontaneous()) {
+            auto& dialogue = static_cast<QFileDialog&>(*parent());
+            const int manque = std::max(0, arbre_.header()->length() - arbre_.viewport()->width());
+            PlacerDialogue(dialogue, QSize(dialogue.width() + manque, dialogue.height()));
+        }
+        return false;
+    }
+
+private:
+    QTreeView& arbre_;
+};
 
 }  // namespace
 
@@ -116,7 +160,10 @@ void PreparerDialogueFichiers(QFileDialog& dialogue) {
     static auto* const icones = new IconesParNom;
     dialogue.setIconProvider(icones);
     dialogue.setProxyModel(new ModeleFrancais(&dialogue));
-    if (auto* arbre = dialogue.findChild<QTreeView*>(QStringLiteral("treeView"))) ElargirColonnes(dialogue, *arbre);
+    if (auto* arbre = dialogue.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        ElargirColonnes(*arbre);
+        new PlacementALAffichage(dialogue, *arbre);
+    }
 }
 
 }  // namespace pelvaro

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace pelvaro {
@@ -26,7 +27,23 @@ QScreen* ecranDe(const QWidget& fenetre, const QWidget* pres) {
     return QGuiApplication::primaryScreen();
 }
 
-QString cleReglage(const QString& cle) { return QStringLiteral("fenetres/") + cle; }
+// move() places the frame's corner, but on a window created and not framed yet (the window system
+// reports the frame once it has mapped the window) it places the client area's, and the caption
+// bar would go above it: the window is told where its frame goes instead, at the widget's size
+// (a hidden widget hands its size over only when shown, and that would undo the frame's place).
+void placerCadre(QWidget& fenetre, QPoint coin) {
+    fenetre.move(coin);
+    QWindow* fenetreSysteme = fenetre.windowHandle();
+    if (fenetreSysteme && fenetre.testAttribute(Qt::WA_WState_Created) &&
+        fenetre.frameGeometry() == fenetre.geometry()) {
+        fenetreSysteme->resize(fenetre.size());
+        fenetreSysteme->setFramePosition(coin);
+    }
+}
+
+QString cleReglage(const QString& cle) {
+    return QStringLiteral("fenetres/") + cle;
+}
 
 }  // namespace
 
@@ -51,7 +68,29 @@ void AjusterAEcran(QWidget& fenetre, QSize taille) {
     // move() places the frame: its corner is the client area's less the frame's share, also
     // before the window system has framed the window.
     const QMargins m = cadre(fenetre);
-    fenetre.move(r.topLeft() - QPoint(m.left(), m.top()));
+    placerCadre(fenetre, r.topLeft() - QPoint(m.left(), m.top()));
+}
+
+void PlacerDialogue(QWidget& dialogue, QSize taille) {
+    const QWidget* parent = dialogue.parentWidget() ? dialogue.parentWidget()->window() : nullptr;
+    if (parent && !parent->isVisible()) parent = nullptr;
+    QScreen* ecran = ecranDe(dialogue, parent);
+    if (!ecran) {
+        dialogue.resize(taille);
+        return;
+    }
+    // Not framed yet: the parent's frame is the likeliest.
+    QMargins m = cadre(dialogue);
+    if (parent && dialogue.frameGeometry() == dialogue.geometry() && parent->frameGeometry() != parent->geometry())
+        m = cadre(*parent);
+    const QRect dispo = ecran->availableGeometry();
+    taille = taille.boundedTo(dispo.marginsRemoved(m).size()).expandedTo(dialogue.minimumSize());
+    dialogue.resize(taille);
+    QRect r(QPoint(), taille.grownBy(m));
+    r.moveCenter(parent ? parent->frameGeometry().center() : dispo.center());
+    r.moveLeft(std::clamp(r.left(), dispo.left(), std::max(dispo.left(), dispo.right() - r.width() + 1)));
+    r.moveTop(std::clamp(r.top(), dispo.top(), std::max(dispo.top(), dispo.bottom() - r.height() + 1)));
+    placerCadre(dialogue, r.topLeft());
 }
 
 void PlacerPres(QWidget& fenetre, const QWidget& reference) {

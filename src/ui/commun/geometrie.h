@@ -18,6 +18,11 @@ QRect PlaceDisponible(const QWidget& fenetre, const QWidget* pres = nullptr);
 // moves its frame inside the available geometry.
 void AjusterAEcran(QWidget& fenetre, QSize taille);
 
+// For a dialog being shown (from its Show event, before the window system maps it), instead of
+// Qt's own placing: gives it `taille` within the room available and centres it on its parent
+// window (or the screen), its frame whole inside the screen's available geometry.
+void PlacerDialogue(QWidget& dialogue, QSize taille);
+
 // Centred on `reference` (a window already shown), or beside it when there is room on its
 // right: the list stays readable.
 void PlacerPres(QWidget& fenetre, const QWidget& reference);
