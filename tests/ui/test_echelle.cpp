@@ -1,6 +1,6 @@
-// Every window at 200 % on a 1600 x 1000 screen (the test runs with QT_SCALE_FACTOR=2): it fits
-// the room its screen offers, and every control lies whole inside it, at the size it opens with
-// and at its minimum size.
+// Every window at 200 % on a 1600 x 1000 or a 1280 x 1024 screen (the test runs with
+// QT_SCALE_FACTOR=2, once per screen): it fits the room its screen offers, and every control lies
+// whole inside it, at the size it opens with and at its minimum size.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -107,7 +107,9 @@ class TestEchelle : public QObject {
 private slots:
     void initTestCase() {
         QCOMPARE(qgetenv("QT_SCALE_FACTOR"), QByteArray("2"));
-        QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), QSize(800, 500));
+        const QSize ecran = QGuiApplication::primaryScreen()->availableGeometry().size();
+        QVERIFY2(ecran == QSize(800, 500) || ecran == QSize(640, 512),
+                 qPrintable(QStringLiteral("%1x%2").arg(ecran.width()).arg(ecran.height())));
     }
 
     void mainWindow() {

@@ -45,8 +45,13 @@ constexpr int kIntervalleSuivi = 40;      // ms between two repaints of the prog
 // The client area above the status bar at the design size, in twips.
 constexpr int kLargeurFond = 10785;
 constexpr int kHauteurFond = 8790;
-// The least room that keeps every control whole: the order button's right edge, and a few rows.
-constexpr int kLargeurMinimale = 6360 + 3375 + 120;
+// The order button, right of the counts; narrower than designed, the window moves it left up to
+// the counts (a 1280 px screen at 200 % leaves 640 px).
+constexpr int kBoutonGauche = 6360;
+constexpr int kBoutonLargeur = 3375;
+constexpr int kBoutonGaucheMinimale = 4200 + 1335 + 120;  // right of the count of different forms
+// The least room that keeps every control whole: the order button moved left, and a few rows.
+constexpr int kLargeurMinimale = kBoutonGaucheMinimale + kBoutonLargeur + 120;
 constexpr int kHauteurGrilleMinimale = 1500;
 
 }  // namespace
@@ -105,7 +110,7 @@ void frm_Base_donnees::creerControles() {
 
     Command1_ = new QPushButton(QStringLiteral("tri par fréquences décroissantes"), fond);
     Command1_->setObjectName(QStringLiteral("Command1"));
-    Command1_->setGeometry(RectTwips(6360, 840, 3375, 495));
+    Command1_->setGeometry(RectTwips(kBoutonGauche, 840, kBoutonLargeur, 495));
     connect(Command1_, &QPushButton::clicked, this, &frm_Base_donnees::basculerOrdre);
 
     modele_ = new ModeleVocabulaire(this);
@@ -180,8 +185,8 @@ void frm_Base_donnees::creerControles() {
 }
 
 // The grid takes what the window gains or loses beside its design size, in width and height,
-// and the bottom band follows the bottom edge, narrowing with the window; at the design size
-// every control keeps its design place. The search bar, when
+// and the bottom band follows the bottom edge, narrowing with the window, as does the order button
+// up to the counts; at the design size every control keeps its design place. The search bar, when
 // open, takes the window's width under the order button, and the grid's top moves down for it.
 void frm_Base_donnees::placerControles() {
     const QWidget* fond = centralWidget();
@@ -189,6 +194,9 @@ void frm_Base_donnees::placerControles() {
     const int dy = fond->height() - Px(kHauteurFond);
     const int retrait = std::min(0, dx);
     QRect grille = RectTwips(960, 1560, 8655, 5295).adjusted(0, 0, dx, dy);
+    Command1_->move(
+        std::clamp(fond->width() - Px(120) - Px(kBoutonLargeur), Px(kBoutonGaucheMinimale), Px(kBoutonGauche)),
+        Command1_->y());
     if (barre_ && !barre_->isHidden()) {
         constexpr int kMarge = 8;
         const int largeur = fond->width() - 2 * kMarge;
