@@ -56,6 +56,22 @@ QString menus(QWidget* w) {
     return s;
 }
 
+// The parts of a widget painted from now on.
+class PeinturesSuivies : public QObject {
+public:
+    explicit PeinturesSuivies(QWidget* w) { w->installEventFilter(this); }
+    QRegion region() const { return peint_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) peint_ += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+
+private:
+    QRegion peint_;
+};
+
 }  // namespace
 
 class TestFenetres : public QObject {
@@ -315,6 +331,34 @@ private slots:
             QTRY_COMPARE(texte(&w)->horizontalScrollBar()->maximum(), 0);
             texte(&w)->appendPlainText(QString(400, QChar(u'λ')));
             QTRY_VERIFY(texte(&w)->horizontalScrollBar()->maximum() > 0);
+        }
+    }
+
+    // A text opened is drawn whole at once, in a fresh window as after "Fermer" (Ctrl+W): not
+    // only where the caret blinks, the rest of the box left as it was until a resize.
+    void openedTextIsDrawnWhole() {
+        DossierTemporaire d;
+        const QString premier = QString::fromStdString(d.ecrire("a.txt", FichierUtf16(u"μῆνιν ἄειδε θεὰ\r\nἈχιλῆος")));
+        const QString second =
+            QString::fromStdString(d.ecrire("b.txt", FichierUtf16(u"ἄνδρα μοι ἔννεπε\r\nΜοῦσα πολύτροπον\r\nὃς")));
+        for (const bool apresFermer : {false, true}) {
+            ServicesScriptes s;
+            Form1 w(s);
+            w.resize(700, 500);
+            w.show();
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            if (apresFermer) {
+                w.ouvrirFichier(premier);
+                QTest::keyClick(&w, Qt::Key_W, Qt::ControlModifier);
+                QCOMPARE(menus(&w), QStringLiteral("100"));
+            }
+            QTest::qWait(50);  // the window drawn as it is before the load
+            w.ouvrirFichier(second);
+            QCOMPARE(texte(&w)->toPlainText(), QStringLiteral("ἄνδρα μοι ἔννεπε\nΜοῦσα πολύτροπον\nὃς"));
+            QWidget* vue = texte(&w)->viewport();
+            PeinturesSuivies peintures(vue);
+            QTRY_VERIFY2((QRegion(vue->rect()) - peintures.region()).isEmpty(), apresFermer ? "after Fermer" : "fresh window");
         }
     }
 

@@ -303,6 +303,9 @@ void Form1::remplacerDocument(QTextDocument* document) {
     QPointer<QTextDocument> ancien = txtfichier_->document();
     txtfichier_->setDocument(document);
     delete ancien.data();  // the box's first document goes with the change already
+    // The box repaints by itself only when the document it drops is its own first one; after
+    // "Fermer" it drops one of ours and would draw just the caret's glyph until a resize.
+    txtfichier_->viewport()->update();
     suivreDocument();
 }
 
