@@ -358,7 +358,8 @@ private slots:
             QCOMPARE(texte(&w)->toPlainText(), QStringLiteral("ἄνδρα μοι ἔννεπε\nΜοῦσα πολύτροπον\nὃς"));
             QWidget* vue = texte(&w)->viewport();
             PeinturesSuivies peintures(vue);
-            QTRY_VERIFY2((QRegion(vue->rect()) - peintures.region()).isEmpty(), apresFermer ? "after Fermer" : "fresh window");
+            QTRY_VERIFY2((QRegion(vue->rect()) - peintures.region()).isEmpty(),
+                         apresFermer ? "after Fermer" : "fresh window");
         }
     }
 
