@@ -299,6 +299,62 @@ private slots:
         QVERIFY(!w.occurrencesChargees());
     }
 
+    // One Échap gives the load up even while a menu of the window is open, opened with the mouse
+    // or the keyboard, a submenu too.
+    void escapeGivesTheLoadUpFromAnOpenMenu_data() {
+        QTest::addColumn<QString>("ouverture");
+        QTest::newRow("clicked") << "clic";
+        QTest::newRow("Alt+F") << "alt";
+        QTest::newRow("submenu") << "sous-menu";
+    }
+    void escapeGivesTheLoadUpFromAnOpenMenu() {
+        QFETCH(QString, ouverture);
+        DossierTemporaire d;
+        const std::string fifo = d / "flot.txt";
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        std::atomic<bool> fin{false};
+        std::thread ecrivain([&] {
+            const int f = ::open(fifo.c_str(), O_WRONLY);
+            const std::string debut = FichierUtf16(std::u16string(4 * UnitesParTranche, u'α') + u" ");
+            [[maybe_unused]] auto n = ::write(f, debut.data(), debut.size());
+            for (int i = 0; i < 800 && !fin; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ::close(f);
+        });
+        ServicesScriptes s;
+        Form1 w(s);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* fichier = w.findChild<QMenu*>(QStringLiteral("mnuFichier"));
+        QWidget* menuOuvert = nullptr;
+        QTimer::singleShot(0, &w, [&] {
+            QVERIFY(QTest::qWaitFor([&] { return panneau(&w).startsWith(QStringLiteral("Chargement de")); }, 5000));
+            if (ouverture == QLatin1String("alt")) {
+                QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
+            } else {
+                const QRect titre = w.menuBar()->actionGeometry(fichier->menuAction());
+                QTest::mouseClick(w.menuBar(), Qt::LeftButton, Qt::NoModifier, titre.center());
+            }
+            QVERIFY(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == fichier; }, 5000));
+            if (ouverture == QLatin1String("sous-menu")) {
+                auto* recents = w.findChild<QMenu*>(QStringLiteral("mnuRecents"));
+                fichier->setActiveAction(recents->menuAction());
+                recents->popup(fichier->mapToGlobal(fichier->actionGeometry(recents->menuAction()).topRight()));
+                QVERIFY(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == recents; }, 5000));
+            }
+            menuOuvert = QApplication::activePopupWidget();
+            QTest::keyClick(menuOuvert, Qt::Key_Escape);
+        });
+        w.ouvrirFichier(QString::fromStdString(fifo));
+        fin = true;
+        ecrivain.join();
+        QVERIFY(menuOuvert);
+        QCOMPARE(panneau(&w), Form1::texteAccueil());  // not the file's name: the load did not go on to its end
+        QCOMPARE(menus(&w), QStringLiteral("100"));
+        QVERIFY(texte(&w)->toPlainText().isEmpty());
+        while (QApplication::activePopupWidget()) QApplication::activePopupWidget()->close();
+    }
+
     // The loaded text is laid out for the box as it is when the load ends, even when the window
     // was resized meanwhile: short lines leave nothing to scroll sideways, a long one does.
     void loadLaidOutForTheBoxWidthAtItsEnd() {

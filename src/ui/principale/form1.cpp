@@ -14,6 +14,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -226,6 +227,8 @@ void Form1::ouvrirFichier(const QString& chemin) {
     LectureFond lecture(QFile::encodeName(chemin).toStdString());
     lecture_ = &lecture;
     abandonChargement_->setEnabled(true);
+    // Échap reaches an open menu rather than the window: the application's events are watched too.
+    qApp->installEventFilter(this);
     QEventLoop boucle;
     QTimer suivi;
     QString tranches;
@@ -253,6 +256,7 @@ void Form1::ouvrirFichier(const QString& chemin) {
     boucle.exec();  // also left when the program quits
     suivi.stop();
     lecture_ = nullptr;
+    qApp->removeEventFilter(this);
     abandonChargement_->setEnabled(false);
     curseur.endEditBlock();
     const bool abandonne = abandonDemande_ || etat == LectureFond::Etat::EnCours;
@@ -406,8 +410,20 @@ void Form1::dropEvent(QDropEvent* event) {
     ouvrirFichier(chemin);
 }
 
+// A menu of this window or its bar, a submenu and the box's context menu included (each a window
+// of its own, so QWidget::isAncestorOf would not do).
+bool Form1::menuDeLaFenetre(QObject* objet) const {
+    if (!qobject_cast<QMenu*>(objet) && !qobject_cast<QMenuBar*>(objet)) return false;
+    for (auto* w = static_cast<QWidget*>(objet); w; w = w->parentWidget())
+        if (w == this) return true;
+    return false;
+}
+
 // Files dragged over the text box are the window's business, not text to insert.
 bool Form1::eventFilter(QObject* objet, QEvent* event) {
+    if (lecture_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        menuDeLaFenetre(objet))
+        abandonnerChargement();  // the menu closes too, as Échap has it
     if (objet != txtfichier_->viewport()) return QMainWindow::eventFilter(objet, event);
     switch (event->type()) {
     case QEvent::DragEnter:

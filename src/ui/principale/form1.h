@@ -69,6 +69,8 @@ private:
     void proposerBetaCode(std::vector<std::string>& raisons);
     void remplacerDocument(QTextDocument* document);
     void suivreDocument();
+    // Whether `objet` is one of this window's menus, which take Échap before the window.
+    bool menuDeLaFenetre(QObject* objet) const;
     // The one local file a drop carries, when a text may be opened now; empty otherwise.
     QString fichierDepose(const QMimeData* donnees) const;
 
