@@ -5,7 +5,11 @@
 //                                     the longest wait for events and the peak memory (once the
 //                                     text is loaded and the window resized, and at the end)
 //   pelvaro-bench-fenetre --nu FILE   the floor: a bare QPlainTextEdit::setPlainText of the text
-// Usage: QT_QPA_PLATFORM=offscreen pelvaro-bench-fenetre [--nu] FILE
+//   pelvaro-bench-fenetre --liste FILE   what a user feels: from the open command to a usable
+//                                     vocabulary list, the list asked for as soon as the window
+//                                     offers it (the box may still be filling); then the box filled
+// Usage: QT_QPA_PLATFORM=offscreen pelvaro-bench-fenetre [--nu|--liste] FILE
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -64,13 +68,50 @@ void setPlainTextNu(const QString& chemin) {
     std::printf("peak memory                %lld bytes\n", memoireMaximale());
 }
 
+// Open → vocabulary list usable, then the time until the box has the whole text.
+int ouvertureJusquALaListe(QApplication& application, const QString& chemin) {
+    ServicesScriptes services;
+    Form1 principale(services);
+    principale.show();
+    QApplication::processEvents();
+    auto* commande = principale.findChild<QAction*>(QStringLiteral("Base_donnees"));
+    QElapsedTimer chrono;
+    double c0 = 0;
+    bool prete = false;
+    QObject::connect(commande, &QAction::enabledChanged, &principale, [&](bool actif) {
+        if (!actif) return;
+        // As a user's click: once the change is seen, between events.
+        QTimer::singleShot(0, &principale, [&] {
+            if (!commande->isEnabled() || prete) return;
+            principale.ouvrirListe();
+            frm_Base_donnees* liste = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<frm_Base_donnees*>(w); f && f->isVisible()) liste = f;
+            QObject::connect(liste, &frm_Base_donnees::pret, liste, [&, liste] {
+                prete = true;
+                std::printf("open to usable list        %.3f s (cpu %.3f s) (%zu forms)\n", chrono.nsecsElapsed() / 1e9,
+                            cpu() - c0, liste->table()->nbFormesDifferentes());
+            });
+        });
+    });
+    services.fichiers << chemin;
+    chrono.start();
+    c0 = cpu();
+    principale.charger();  // back once the box has the whole text
+    std::printf("open to the box filled     %.3f s (cpu %.3f s)\n", chrono.nsecsElapsed() / 1e9, cpu() - c0);
+    while (!prete) application.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    std::printf("peak memory                %lld bytes\n", memoireMaximale());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const bool nu = argc == 3 && std::string(argv[1]) == "--nu";
-    if (argc != 2 && !nu) {
-        std::fprintf(stderr, "usage: %s [--nu] FICHIER\n", argv[0]);
+    const bool jusquALaListe = argc == 3 && std::string(argv[1]) == "--liste";
+    if (argc != 2 && !nu && !jusquALaListe) {
+        std::fprintf(stderr, "usage: %s [--nu|--liste] FICHIER\n", argv[0]);
         return 2;
     }
     PreparerApplication(application);
@@ -80,6 +121,7 @@ int main(int argc, char** argv) {
         setPlainTextNu(chemin);
         return 0;
     }
+    if (jusquALaListe) return ouvertureJusquALaListe(application, chemin);
 
     ServicesScriptes services;
     Form1 principale(services);

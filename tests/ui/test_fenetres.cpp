@@ -255,6 +255,46 @@ private slots:
         QCOMPARE(texte(&w)->font().family(), PoliceGrecque(15.75).family());
     }
 
+    // The list is offered as soon as the text is read, while the box is still being filled: it
+    // names the file and serves the forms found; a window that reads the text meanwhile (the
+    // concordance) gets it whole. The box then gets the text as before.
+    void listOfferedOnceTheTextIsRead() {
+        DossierTemporaire d;
+        std::u16string long_;
+        while (long_.size() < 64 * UnitesParTranche) long_ += u"μῆνιν ἄειδε θεὰ Πηληϊάδεω Ἀχιλῆος\r\n";
+        const QString chemin = QString::fromStdString(d.ecrire("long.txt", FichierUtf16(long_)));
+        QString attendu = QString::fromStdU16String(long_);
+        attendu.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        ServicesScriptes s;
+        Form1 w(s);
+        w.show();
+        texte(&w)->setPlainText(QStringLiteral("avant"));
+        bool offerte = false;
+        QString boiteAlors, cheminAlors, texteAlors;
+        std::shared_ptr<const ListeOccurrences> trouveesAlors;
+        connect(action(&w, "Base_donnees"), &QAction::enabledChanged, &w, [&](bool actif) {
+            if (!actif || offerte) return;
+            offerte = true;
+            QTimer::singleShot(0, &w, [&] {
+                boiteAlors = texte(&w)->toPlainText();
+                cheminAlors = w.cheminTexte();
+                trouveesAlors = w.occurrencesChargees();
+                texteAlors = w.texteAnalyse();
+            });
+        });
+        w.ouvrirFichier(chemin);
+        QVERIFY(offerte);
+        QCOMPARE(boiteAlors, QStringLiteral("avant"));
+        QCOMPARE(cheminAlors, chemin);
+        QVERIFY(trouveesAlors);
+        QCOMPARE(trouveesAlors->nbOccurrences(), ExtraireOccurrences(ComposerLettres(long_)).nbOccurrences());
+        QCOMPARE(texteAlors, attendu);
+        QCOMPARE(texte(&w)->toPlainText(), attendu);
+        QCOMPARE(w.occurrencesChargees().get(), trouveesAlors.get());
+        QVERIFY(!texte(&w)->isReadOnly());
+        QCOMPARE(menus(&w), QStringLiteral("011"));
+    }
+
     // Échap gives the load up at once, even while the file has more to come (a pipe that its
     // writer keeps open): the box, the status text and the menus stay as they were.
     void escapeGivesTheLoadUp() {

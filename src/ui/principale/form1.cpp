@@ -25,6 +25,8 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -45,7 +47,9 @@
 namespace pelvaro {
 namespace {
 
-constexpr int kIntervalleChargement = 30;  // ms between two takes of the slices read
+constexpr int kIntervalleChargement = 30;  // ms between two looks when no slice is waiting
+// Units put into the document between two looks at the events (a few ms of work).
+constexpr std::size_t kUnitesParPas = 128 * 1024;
 
 // The text box. Its lines never wrap, so a new width changes none of them: the lines laid out so
 // far are kept, where a bare QPlainTextEdit makes every line of the text a layout of its own
@@ -175,7 +179,8 @@ std::u16string Form1::texte() const { return txtfichier_->toPlainText().toStdU16
 QString Form1::texteAnalyse() const {
     // The document's raw text is one copy made fragment by fragment (toPlainText() walks it once
     // more); its block separators are the line ends, which become line feeds again.
-    QString texte = txtfichier_->document()->toRawText();
+    const QTextDocument* document = documentComplet_ ? documentComplet_() : txtfichier_->document();
+    QString texte = document->toRawText();
     auto* unites = reinterpret_cast<char16_t*>(texte.data());  // ours alone: no copy
     for (qsizetype i = 0, n = texte.size(); i < n; ++i)
         if (unites[i] == u'\u2029') unites[i] = u'\n';
@@ -229,21 +234,56 @@ void Form1::ouvrirFichier(const QString& chemin) {
     abandonChargement_->setEnabled(true);
     // Échap reaches an open menu rather than the window: the application's events are watched too.
     qApp->installEventFilter(this);
+    // The box being filled is not the user's: what is typed there would be lost.
+    const bool lectureSeule = txtfichier_->isReadOnly();
+    txtfichier_->setReadOnly(true);
+    // What the window said of the text it held, given back if the load goes no further.
+    const auto occurrencesAvant = occurrencesChargees_;
+    const QString cheminAvant = chemin_;
+    const QStringList avertissementsAvant = avertissements_;
+    bool listeOfferte = false;
     QEventLoop boucle;
     QTimer suivi;
     QString tranches;
     LectureFond::Etat etat = LectureFond::Etat::EnCours;
-    const auto avancer = [&] {
-        if (abandonDemande_) return boucle.quit();
+    const auto inserer = [&](std::size_t maximum) {
         tranches.clear();
         bool reprise = false;
-        etat = lecture.prendre(tranches, &reprise);
+        etat = lecture.prendre(tranches, &reprise, maximum);
         if (reprise) {  // the text starts over (it was not UTF-8 after all): so does the document
             curseur.select(QTextCursor::Document);
             curseur.removeSelectedText();
         }
         curseur.insertText(tranches);
+    };
+    // Once the text is read, its list is offered while the box is still being filled: the list
+    // needs only the forms found. A text without a Greek form waits for its Beta Code question,
+    // which needs the whole box.
+    const auto offrirListe = [&] {
+        std::vector<std::string> raisons = lecture.raisons();
+        if (std::find(raisons.begin(), raisons.end(), "aucune forme grecque") != raisons.end()) return;
+        occurrencesChargees_ = lecture.occurrences();
+        chemin_ = chemin;
+        avertissements_.clear();
+        for (const std::string& r : raisons)
+            avertissements_ << QString::fromStdString(MessageAvertissement(chemin.toStdString(), r));
+        Base_donnees_->setEnabled(true);
+        listeOfferte = true;
+        // A window that reads the text meanwhile (the concordance) gets it whole at once.
+        documentComplet_ = [&]() -> const QTextDocument* {
+            while (etat == LectureFond::Etat::EnCours) inserer(SIZE_MAX);
+            return document;
+        };
+    };
+    const auto avancer = [&] {
+        if (abandonDemande_) return boucle.quit();
+        // The box is filled once the text is read: until then the reading has the processor,
+        // so that the list is ready as soon as pelvaro-liste's would be.
+        inserer(lecture.luEnEntier() ? kUnitesParPas : 0);
         if (etat != LectureFond::Etat::EnCours) return boucle.quit();
+        if (!listeOfferte && lecture.luEnEntier()) offrirListe();
+        // Slices put in: the next ones at once, between events; none: a pause.
+        suivi.setInterval(tranches.isEmpty() ? kIntervalleChargement : 0);
         const double part = lecture.avancement();
         panneau_->setText(part < 0 ? QStringLiteral("Chargement de « %1 »… (Échap pour annuler)").arg(chemin)
                                    : QStringLiteral("Chargement de « %1 » : %2 % (Échap pour annuler)")
@@ -255,9 +295,11 @@ void Form1::ouvrirFichier(const QString& chemin) {
     QTimer::singleShot(0, &boucle, avancer);
     boucle.exec();  // also left when the program quits
     suivi.stop();
+    documentComplet_ = nullptr;
     lecture_ = nullptr;
     qApp->removeEventFilter(this);
     abandonChargement_->setEnabled(false);
+    txtfichier_->setReadOnly(lectureSeule);
     curseur.endEditBlock();
     const bool abandonne = abandonDemande_ || etat == LectureFond::Etat::EnCours;
     abandonDemande_ = false;
@@ -266,6 +308,9 @@ void Form1::ouvrirFichier(const QString& chemin) {
         vue.reset();
         delete document;  // the box never saw it
         panneau_->setText(statutAvant);
+        occurrencesChargees_ = occurrencesAvant;
+        chemin_ = cheminAvant;
+        avertissements_ = avertissementsAvant;
         mnuItemOuvrir_->setEnabled(menusAvant[0]);
         mnuItemfermer_->setEnabled(menusAvant[1]);
         Base_donnees_->setEnabled(menusAvant[2]);
@@ -279,20 +324,22 @@ void Form1::ouvrirFichier(const QString& chemin) {
     remplacerDocument(document);
     vue.reset();
     txtfichier_->moveCursor(QTextCursor::Start);
-    occurrencesChargees_ = lecture.occurrences();
     RetenirDossierDialogues(chemin);  // the dialog's, the command line's or a drop's
     AjouterFichierRecent(chemin);
     remplirRecents();
-    avertissements_.clear();
-    std::vector<std::string> raisons = lecture.raisons();
     chemin_ = chemin;
     panneau_->setText(chemin);
     txtfichier_->setEnabled(true);
     etatCharge(true);
     services_.sablier(this, false);
-    proposerBetaCode(raisons);
-    for (const std::string& r : raisons)
-        avertissements_ << QString::fromStdString(MessageAvertissement(chemin.toStdString(), r));
+    if (!listeOfferte) {
+        occurrencesChargees_ = lecture.occurrences();
+        avertissements_.clear();
+        std::vector<std::string> raisons = lecture.raisons();
+        proposerBetaCode(raisons);
+        for (const std::string& r : raisons)
+            avertissements_ << QString::fromStdString(MessageAvertissement(chemin.toStdString(), r));
+    }
     if (fermerApres_) QTimer::singleShot(0, this, &QWidget::close);
 }
 

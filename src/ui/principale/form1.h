@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <memory>
 #include <QStringList>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,9 @@ private:
     std::shared_ptr<const ListeOccurrences> occurrencesChargees_;  // kept while the box is unmodified
     QStringList avertissements_;  // of the loaded text, until its list shows them
     LectureFond* lecture_ = nullptr;  // while a text is read
+    // While the box is filled after its list was offered: fills the document the box will take
+    // to its end at once, and gives it.
+    std::function<const QTextDocument*()> documentComplet_;
     QShortcut* abandonChargement_;
     bool abandonDemande_ = false;
     bool fermerApres_ = false;  // closing was asked while a text was read
