@@ -2,6 +2,8 @@
 # The desktop program on all.txt x20 (about 75 MB), offscreen, each figure beside its target:
 #   loading into the main window   <= 1.3 x a bare QPlainTextEdit::setPlainText of the same text
 #   command to ready list          <= 1.3 x pelvaro-liste on the same file (list to /dev/null)
+#   open -> vocabulary list usable <= 2 x pelvaro-liste on the same file: from the open command,
+#                                  the list asked for as soon as the window offers it
 #   peak memory of the program     <= 3 x the file, once the text is loaded and once the list is ready
 # Medians of RUNS runs (at least 5), the three programs taking turns. Each ratio is given on the
 # wall clock and on CPU time (every thread of the process), the steadier one on a shared machine.
@@ -34,6 +36,9 @@ for _ in $(seq "$runs"); do
     awk '/^longest wait while/ {print $(NF-1)}' "$out/f" >> "$out/attente-chargement"
     awk '/^peak memory  / {print $3}' "$out/f" >> "$out/memoire"
     awk '/^peak memory after the load/ {print $6}' "$out/f" >> "$out/memoire-chargement"
+    "$build/bin/pelvaro-bench-fenetre" --liste "$texte" 2>/dev/null > "$out/o"
+    awk '/^open to usable list/ {print $5}' "$out/o" >> "$out/ouverture"
+    awk '/^open to usable list/ {print $8}' "$out/o" >> "$out/ouverture-cpu"
 done
 taille=$(stat -L -c %s "$texte")
 tn=$(median < "$out/nu")
@@ -58,6 +63,11 @@ rp=$(fois "$tp" "$tl")
 cible 'command to ready list (wall)' "$(printf '%.3f s, liste %.3f s: %.2fx' "$tp" "$tl" "$rp")" '<= 1.3x pelvaro-liste' "$rp" 1.3
 printf '  %-42s %.2fx\n' 'cpu time against pelvaro-liste' \
     "$(fois "$(median < "$out/pret-cpu")" "$(median < "$out/liste-cpu")")"
+ro=$(fois "$(median < "$out/ouverture")" "$tl")
+cible '75 MB text: open -> vocabulary list usable' \
+    "$(printf '%.3f s, liste %.3f s: %.2fx' "$(median < "$out/ouverture")" "$tl" "$ro")" '<= 2x pelvaro-liste' "$ro" 2
+printf '  %-42s %.2fx\n' 'cpu time against pelvaro-liste' \
+    "$(fois "$(median < "$out/ouverture-cpu")" "$(median < "$out/liste-cpu")")"
 mo() { printf '%.1f MB: %.2fx the file' "$(echo "$1 / 1048576" | bc -l)" "$(fois "$1" "$taille")"; }
 cible 'peak memory, text loaded' "$(mo "$mc")" '<= 3x the file' "$(fois "$mc" "$taille")" 3
 cible 'peak memory, list ready' "$(mo "$mm")" '<= 3x the file' "$(fois "$mm" "$taille")" 3
