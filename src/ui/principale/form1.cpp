@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <thread>
 
 #include "analysis/analyse_texte.h"
 #include "analysis/composition.h"
@@ -271,7 +272,10 @@ void Form1::ouvrirFichier(const QString& chemin) {
         listeOfferte = true;
         // A window that reads the text meanwhile (the concordance) gets it whole at once.
         documentComplet_ = [&]() -> const QTextDocument* {
-            while (etat == LectureFond::Etat::EnCours) inserer(SIZE_MAX);
+            while (etat == LectureFond::Etat::EnCours) {
+                inserer(SIZE_MAX);
+                if (tranches.isEmpty()) std::this_thread::yield();  // the reader refills meanwhile
+            }
             return document;
         };
     };
