@@ -10,6 +10,7 @@
 #include "analysis/erreur_fichier.h"
 #include "export/echappement.h"
 #include "lecture/betacode.h"
+#include "lecture/nature_texte.h"
 #include "tables/tables_grecques.h"
 
 namespace pelvaro {
@@ -36,13 +37,16 @@ void ChargerTexte(const std::string& fichier, TexteCharge& texte, const OptionsL
         ChargerTexteUnicode(STDIN_FILENO, NomTexte(fichier), texte, &raisons);
     else
         ChargerTexteUnicode(fichier, texte, &raisons);
+    NatureTexte nature;
+    nature.voir(texte.vue());
     if (o.betaCode) {
         RapportBetaCode rapport;
         texte.redimensionner(ConvertirBetaCode(texte.donnees(), texte.vue().size(), rapport));
         if (!rapport.vide()) raisons.push_back(rapport.texte());
     }
     const std::u16string_view v = texte.vue();
-    if (std::none_of(v.begin(), v.end(), [](char16_t u) { return EstLettre(u); })) raisons.push_back("aucune forme grecque");
+    if (auto r = RaisonNature(nature, std::any_of(v.begin(), v.end(), [](char16_t u) { return EstLettre(u); })))
+        raisons.push_back(*r);
     std::vector<std::string> messages;
     for (const std::string& r : raisons) messages.push_back(MessageAvertissement(NomTexte(fichier), r));
     AfficherAvertissements(messages);

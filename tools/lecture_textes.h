@@ -27,7 +27,8 @@ void VerifierEntrees(const std::vector<std::string>& fichiers);
 void AfficherAvertissements(const std::vector<std::string>& avertissements);
 
 // Loads a whole text ("-": standard input) as the scan must see it: converted from Beta Code if
-// asked; prints its warnings ("aucune forme grecque" when it holds no Greek letter).
+// asked; prints its warnings (an empty or binary file, or "aucune forme grecque" when it holds no
+// Greek letter).
 void ChargerTexte(const std::string& fichier, TexteCharge& texte, const OptionsLectureTextes& o);
 
 }  // namespace pelvaro

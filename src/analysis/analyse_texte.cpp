@@ -30,6 +30,7 @@ void AnalyseTranches::annoncer(std::size_t unites) {
 }
 
 void AnalyseTranches::tranche(char16_t* unites, std::size_t nombre) {
+    nature_.voir({unites, nombre});
     if (betaCode_) nombre = ConvertirBetaCode(unites, nombre, rapport_);
     if (lues_) lues_({unites, nombre});
     if (!fil_.joinable()) {
@@ -126,6 +127,7 @@ void AnalyseTranches::recommencer() {
         pointReprise_.reset();
     }
     rapport_ = RapportBetaCode{};
+    nature_ = NatureTexte{};  // the text comes again from its start
     if (reprise_) reprise_();
 }
 
@@ -147,8 +149,9 @@ std::vector<std::string> AnalyseTranches::finirTexte() {
     std::vector<std::string> raisons = std::move(raisons_);
     raisons_.clear();
     if (!rapport_.vide()) raisons.push_back(rapport_.texte());
-    if (trouvees_ == trouveesAvant_) raisons.push_back("aucune forme grecque");
+    if (auto r = RaisonNature(nature_, trouvees_ != trouveesAvant_)) raisons.push_back(std::move(*r));
     rapport_ = RapportBetaCode{};
+    nature_ = NatureTexte{};
     trouveesAvant_ = trouvees_;
     pointReprise_.reset();
     return raisons;

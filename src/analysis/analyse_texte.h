@@ -19,6 +19,7 @@
 
 #include "analysis/occurrences.h"
 #include "lecture/betacode.h"
+#include "lecture/nature_texte.h"
 #include "lecture/tranches.h"
 
 namespace pelvaro {
@@ -44,8 +45,8 @@ public:
     // The slices are Beta Code, converted before anything else.
     void lireBetaCode(bool oui) { betaCode_ = oui; }
     // The warnings of the text read since the last call (French reasons, in order): the
-    // reader's, the Beta Code codes not understood, "aucune forme grecque". Then starts afresh
-    // for the next text.
+    // reader's, the Beta Code codes not understood, then an empty or a binary file, or
+    // "aucune forme grecque" (RaisonNature). Then starts afresh for the next text.
     std::vector<std::string> finirTexte();
     // Waits until every slice is in the list; throws what adding them threw (std::bad_alloc).
     // The list may be read only after it returns.
@@ -89,6 +90,7 @@ private:
     std::function<void()> reprise_;
     bool betaCode_ = false;
     RapportBetaCode rapport_;
+    NatureTexte nature_;  // of the current text, as read
     std::vector<std::string> raisons_;
     std::size_t trouvees_ = 0;  // forms found so far, in all texts (m_ held, with the second thread)
     std::size_t trouveesAvant_ = 0;  // ... before the current text

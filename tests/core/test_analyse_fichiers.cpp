@@ -91,11 +91,38 @@ TEST(AnalyseFichiers, WarningsNameTheirFile) {
     const std::vector<std::string> avertissements = AnalyserFichiers({grec, latin, vide, impair, seize}, liste);
     EXPECT_EQ(avertissements, (std::vector<std::string>{
                                   "« " + latin + " » : aucune forme grecque.",
-                                  "« " + vide + " » : aucune forme grecque.",
+                                  "« " + vide + " » : ce fichier est vide.",
                                   "« " + impair + " » : nombre impair d'octets en UTF-16 : le dernier est ignoré.",
                                   "« " + seize + " » : ce n'est pas de l'UTF-8 valide (octet 0), lu comme UTF-16.",
                               }));
     EXPECT_EQ(liste.nbOccurrences(), 4u);  // λόγος twice, ἐστί, καὶ
+}
+
+// A binary file read as text says so, whatever forms it gave; those stay in the list as any
+// text's would.
+TEST(AnalyseFichiers, ABinaryFileIsNamedAsSuch) {
+    std::string octets("\x7F" "ELF\x02\x01\x01", 7);
+    octets += std::string(57, '\0');
+    octets += OctetsUtf16(u" λόγος ");  // BB 03: no UTF-8, so the whole file is read as UTF-16
+    for (int i = 0; i < 40; ++i) octets += std::string("\x40\x00\x00\x00\x00\x00\x00\x00\x38\x00\x0D\x00\x40\x00", 14);
+    std::u16string unites(octets.size() / 2, u'\0');
+    std::memcpy(unites.data(), octets.data(), unites.size() * 2);
+    ListeOccurrences attendu;
+    ExtraireOccurrences(ComposerLettres(unites), attendu);
+
+    DossierTemporaire d;
+    const std::string grec = d.ecrire("grec.txt", "λόγος ἐστί");
+    const std::string programme = d.ecrire("programme", octets);
+    ListeOccurrences liste;
+    EXPECT_EQ(AnalyserFichiers({programme, grec}, liste),
+              (std::vector<std::string>{
+                  "« " + programme + " » : ce n'est pas de l'UTF-8 valide (octet 66), lu comme UTF-16.",
+                  "« " + programme + " » : ce fichier semble binaire, pas un texte.",
+              }));
+    ExtraireOccurrences(u"λόγος ἐστί", attendu);
+    EXPECT_EQ(lister(liste), lister(attendu));
+    ListeOccurrences seul;
+    EXPECT_EQ(AnalyserFichier(programme, seul).back(), "ce fichier semble binaire, pas un texte");
 }
 
 // A text without a mark that looks like UTF-8 for more than is held back, then shows an invalid

@@ -291,6 +291,31 @@ TEST(Outil, WarningsOnStandardErrorKeepSuccess) {
     EXPECT_EQ(n.erreurs, "4 occurrences, 3 formes différentes\n");
 }
 
+// A program read as a text, or an empty file, is named as such; the list stays what was read.
+TEST(Outil, SaysABinaryOrAnEmptyFileIsNoText) {
+    DossierTemporaire d;
+    const std::string programme = cheminListe();  // an ELF: read as UTF-16, it gives forms
+    const Resultat r = lancer(d, {programme});
+    EXPECT_EQ(r.code, 0) << r.erreurs;
+    EXPECT_NE(r.erreurs.find("pelvaro-liste : avertissement : « " + programme +
+                             " » : ce fichier semble binaire, pas un texte.\n"),
+              std::string::npos)
+        << r.erreurs;
+    EXPECT_EQ(r.erreurs.find("aucune forme grecque"), std::string::npos) << r.erreurs;
+
+    const std::string vide = d.ecrire("vide.txt", "");
+    const std::string marque = d.ecrire("marque.txt", "\xEF\xBB\xBF");  // a mark and nothing else
+    const Resultat v = lancer(d, {vide, marque});
+    EXPECT_EQ(v.code, 0);
+    EXPECT_EQ(v.erreurs, "pelvaro-liste : avertissement : « " + vide + " » : ce fichier est vide.\n"
+                         "pelvaro-liste : avertissement : « " + marque + " » : ce fichier est vide.\n"
+                         "0 occurrences, 0 formes différentes\n");
+    // The concordance reads each text whole, and says the same.
+    const Resultat c = lancer(d, {vide, "--concordance", "logos"});
+    EXPECT_NE(c.erreurs.find("« " + vide + " » : ce fichier est vide.\n"), std::string::npos) << c.erreurs;
+    EXPECT_EQ(c.erreurs.find("aucune forme grecque"), std::string::npos) << c.erreurs;
+}
+
 TEST(Outil, ReadsBetaCode) {
     DossierTemporaire d;
     const std::string beta = d.ecrire("beta.txt", "*)/ANDRA MOI E)/NNEPE, MOU=SA, POLU/TROPON\nlo/gos LO/GOS #3\n");

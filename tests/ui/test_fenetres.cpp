@@ -226,6 +226,30 @@ private slots:
         liste->close();
     }
 
+    // A program read as a text, or an empty file, is named as such among the warnings.
+    void binaryOrEmptyFileIsNamed() {
+        DossierTemporaire d;
+        std::string programme("\x7F" "ELF\x02\x01\x01", 7);
+        programme += std::string(57, '\0');
+        programme += OctetsUtf16(u" λόγος ");  // no UTF-8: read as UTF-16, it gives a form
+        for (int i = 0; i < 40; ++i) programme += std::string("\x38\x00\x0D\x00\x00\x00\x00\x00", 8);
+        const std::string binaire = d.ecrire("programme", programme);
+        const std::string vide = d.ecrire("vide.txt", "");
+        const struct {
+            std::string chemin, avertissement;
+        } cas[] = {{binaire, "« " + binaire + " » : ce fichier semble binaire, pas un texte."},
+                   {vide, "« " + vide + " » : ce fichier est vide."}};
+        for (const auto& c : cas) {
+            ServicesScriptes s;
+            Form1 w(s);
+            w.ouvrirFichier(QString::fromStdString(c.chemin));
+            QVERIFY(s.questions.isEmpty());  // no Beta Code question either
+            const QString avertissements = w.prendreAvertissements();
+            QVERIFY2(avertissements.endsWith(QString::fromStdString(c.avertissement)), qPrintable(avertissements));
+            QVERIFY(!avertissements.contains(QStringLiteral("aucune forme grecque")));
+        }
+    }
+
     // A large text is read off the window thread: the window keeps handling events and shows in
     // its status bar how far the load is; the text arrives whole.
     void largeLoadKeepsTheWindowResponsive() {
