@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include "aides_fenetres.h"
 #include "reglages_isoles.h"
 #include "export/listes.h"
 #include "fichier_temporaire.h"
@@ -232,19 +233,70 @@ private slots:
         QVERIFY(w->isVisible());
     }
 
+    // A spreadsheet takes thin spaces and the true minus for text: plain digits, an ASCII minus
+    // and the decimal separator of the user's locale (the one the spreadsheet reads with).
     void copyPutsTheFiguresOnTheClipboard() {
+        const QString v = QLocale::system().decimalPoint();
+        const QString alphaBeta = QStringLiteral("α β ").repeated(617) + QStringLiteral("γ γ");
+        const QList<QPair<QString, QString>> cas = {
+            {kPhrase, "Occurrences\t10\nFormes différentes\t5\nHapax\t2\nDis legomena\t1\n"
+                      "Formes/occurrences\t50" + v + "00%\nFormes/occurrences standardisé 1000\t-\n"
+                      "Pente de la droite de Zipf\t-0" + v + "62\n"
+                      "\nRang\tForme\tAttestations\tPart\n"
+                      "1\tκαὶ\t3\t30" + v + "00%\n2\tὁ\t3\t30" + v + "00%\n3\tλόγος\t2\t20" + v + "00%\n"
+                      "4\tἦν\t1\t10" + v + "00%\n5\tθεός\t1\t10" + v + "00%\n"},
+            {alphaBeta, "Occurrences\t1236\nFormes différentes\t3\nHapax\t0\nDis legomena\t1\n"
+                        "Formes/occurrences\t0" + v + "24%\nFormes/occurrences standardisé 1000\t0" + v + "20%\n"
+                        "Pente de la droite de Zipf\t-3" + v + "71\n"
+                        "\nRang\tForme\tAttestations\tPart\n"
+                        "1\tα\t617\t49" + v + "92%\n2\tβ\t617\t49" + v + "92%\n3\tγ\t2\t0" + v + "16%\n"},
+        };
+        for (const auto& [texte, attendu] : cas) {
+            Session s(texte);
+            s.ouvrir();
+            frmStatistiques* f = statistiques(s.liste);
+            QApplication::clipboard()->clear();
+            QTest::mouseClick(enfant<QPushButton>(f, "copier"), Qt::LeftButton);
+            QCOMPARE(QApplication::clipboard()->text(), attendu);
+        }
+        // Either separator, whatever the locale the tests run under.
+        Session s(alphaBeta);
+        s.ouvrir();
+        const QString virgule = statistiques(s.liste)->texteTableur(QStringLiteral(","));
+        const QString point = statistiques(s.liste)->texteTableur(QStringLiteral("."));
+        QVERIFY(virgule.contains(QStringLiteral("\t1236\n")) && virgule.contains(QStringLiteral("\t-3,71\n")));
+        QVERIFY(point.contains(QStringLiteral("\t-3.71\n")) && point.contains(QStringLiteral("\t49.92%\n")));
+        for (const QString& t : {virgule, point})
+            for (const QChar c : t) QVERIFY2(c != kEspaceFine && c != u'\u2212' && c != u'\u00A0', qPrintable(t));
+        // The window itself keeps its French numbers.
+        QVERIFY(statistiques(s.liste)->texte().contains(QStringLiteral("\t1") + kFine + QStringLiteral("236\n")));
+    }
+
+    // Alt+F opens the menu; no two controls of the window share an access key.
+    void accessKeysAreDistinct() {
         Session s(kPhrase);
         s.ouvrir();
         frmStatistiques* f = statistiques(s.liste);
-        QApplication::clipboard()->clear();
-        QTest::mouseClick(enfant<QPushButton>(f, "copier"), Qt::LeftButton);
-        QCOMPARE(QApplication::clipboard()->text(),
-                 QStringLiteral("Occurrences\t10\nFormes différentes\t5\nHapax\t2\nDis legomena\t1\n"
-                                "Formes/occurrences\t50,00\u00A0%\nFormes/occurrences standardisé 1000\t-\n"
-                                "Pente de la droite de Zipf\t\u22120,62\n"
-                                "\nRang\tForme\tAttestations\tPart\n"
-                                "1\tκαὶ\t3\t30,00\u00A0%\n2\tὁ\t3\t30,00\u00A0%\n3\tλόγος\t2\t20,00\u00A0%\n"
-                                "4\tἦν\t1\t10,00\u00A0%\n5\tθεός\t1\t10,00\u00A0%\n"));
+        QStringList textes;
+        for (QAction* a : f->findChild<QMenuBar*>()->actions()) textes << a->text();
+        for (QPushButton* b : f->findChildren<QPushButton*>()) textes << b->text();
+        QMap<QChar, QString> touches;
+        for (const QString& t : textes) {
+            const qsizetype i = t.indexOf(QLatin1Char('&'));
+            QVERIFY2(i >= 0 && i + 1 < t.size(), qPrintable(t));
+            const QChar touche = t[i + 1].toLower();
+            QVERIFY2(!touches.contains(touche), qPrintable(touches.value(touche) + " / " + t));
+            touches[touche] = t;
+        }
+        QCOMPARE(touches.size(), 4);
+
+        auto* fichier = enfant<QMenu>(f, "fichierStatistiques");
+        f->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), f);
+        QTest::keyClick(f, Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(fichier->isVisible());
+        fichier->close();
+        QVERIFY(f->isVisible());
     }
 
     void saveThePlotAsPngOrSvg() {
@@ -273,6 +325,19 @@ private slots:
         QVERIFY(dessin.find("pente \xE2\x88\x92"
                             "0,62") != std::string::npos);
 
+        // A name typed without an extension gets ".png", before the file is looked for.
+        const std::string dejaLa = d.ecrire("sans.png", "ancien");
+        s.services.fichiers << QString::fromStdString(d / "sans") << QString::fromStdString(d / "sans");
+        s.services.reponses << Reponse::Non << Reponse::Oui;
+        QTest::mouseClick(bouton, Qt::LeftButton);
+        QCOMPARE(s.services.questions.size(), 1);
+        QVERIFY(s.services.questions[0].texte.startsWith(QString::fromStdString(dejaLa) + QStringLiteral(" existe.")));
+        QCOMPARE(lireOctets(dejaLa), std::string("ancien"));
+        QTest::mouseClick(bouton, Qt::LeftButton);
+        QVERIFY(image.load(QString::fromStdString(dejaLa), "PNG"));
+        QVERIFY(!QFile::exists(QString::fromStdString(d / "sans")));
+        s.services.questions.clear();
+
         // An existing file is replaced only after Yes.
         s.services.fichiers << png;
         s.services.reponses << Reponse::Non;
@@ -285,6 +350,26 @@ private slots:
         s.services.fichiers << QString::fromStdString(d / "absent/zipf.png");  // a failure is told, not hidden
         QTest::mouseClick(bouton, Qt::LeftButton);
         QVERIFY(s.services.messages.last().texte.contains(QStringLiteral("absent/zipf.png")));
+    }
+
+    // The dialog proposes the text's name ("iliade.txt": "iliade-zipf.png"), or "zipf.png" with no file.
+    void savingThePlotProposesAName() {
+        DossierTemporaire d;
+        const QString dossier = QString::fromStdString(d.chemin().string());
+        const QString chemin = QString::fromStdString(d.ecrire("iliade.txt", FichierUtf16(kPhrase.toStdU16String())));
+        {
+            ServicesScriptes services;
+            Form1 principale{services};
+            frm_Base_donnees* w = OuvrirListePrete(services, principale, chemin);
+            QVERIFY(w);
+            QTest::mouseClick(enfant<QPushButton>(statistiques(w), "enregistrerGraphique"), Qt::LeftButton);
+            QCOMPARE(services.departs.last(), dossier + QStringLiteral("/iliade-zipf.png"));
+            w->close();
+        }
+        Session s(kPhrase);  // a typed text
+        s.ouvrir();
+        QTest::mouseClick(enfant<QPushButton>(statistiques(s.liste), "enregistrerGraphique"), Qt::LeftButton);
+        QVERIFY2(s.services.departs.last().endsWith(QStringLiteral("/zipf.png")), qPrintable(s.services.departs.last()));
     }
 
     void plotDrawsTheCurveAndTheLine() {
@@ -342,6 +427,10 @@ private slots:
             {DecimalFrancais(-1.0234, 2), "\u22121,02"},
             {DecimalFrancais(-0.001, 2), "0,00"},  // no minus sign on a zero
             {DecimalFrancais(12345.678, 1), "12" + kFine + "345,7"},
+            {DecimalTableur(-0.7777, 2, ","), "-0,78"},
+            {DecimalTableur(12345.678, 1, "."), "12345.7"},
+            {DecimalTableur(-0.001, 2, ","), "0,00"},
+            {DecimalTableur(1234567, 0, ","), "1234567"},
         };
         for (const Cas& c : cas) QCOMPARE(c.obtenu, c.attendu);
     }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QWidget>
+#include <algorithm>
 
 #include "analysis/erreur_fichier.h"
 #include "export/remplacement_fichier.h"
@@ -32,9 +33,12 @@ bool estLeTexte(const QString& chemin, const QString& texte) {
 }  // namespace
 
 QString ChoisirFichierSortie(ServicesFenetres& services, QWidget* fenetre, const QString& filtre,
-                             const QString& nomPropose) {
-    const QString chemin = services.choisirFichierEnregistrer(fenetre, filtre, nomPropose);
+                             const QString& nomPropose, const QStringList& extensions) {
+    QString chemin = services.choisirFichierEnregistrer(fenetre, filtre, nomPropose);
     if (chemin.isEmpty()) return QString();
+    const bool connue = std::any_of(extensions.begin(), extensions.end(),
+                                    [&chemin](const QString& e) { return chemin.endsWith(e, Qt::CaseInsensitive); });
+    if (!extensions.isEmpty() && !connue) chemin += extensions.first();
     if (estLeTexte(chemin, texteOuvert(fenetre))) {
         services.afficherMessage(fenetre, QStringLiteral("Impossible d'enregistrer le fichier « ") + chemin +
                                               QStringLiteral(" » : c'est le texte ouvert, qui ne sera pas remplacé."));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <string>
 
@@ -21,8 +22,10 @@ inline constexpr const char* kProprieteTexteOuvert = "texteOuvert";
 
 // The path chosen in the save dialog; empty when the user cancels or declines to replace an
 // existing file, or chooses the open text (refused with a message, whatever the answer would be).
+// With `extensions` (".png", ".svg"), a name that ends in none of them (in any case) gets the
+// first one before the file is looked for.
 QString ChoisirFichierSortie(ServicesFenetres& services, QWidget* fenetre, const QString& filtre,
-                             const QString& nomPropose = QString());
+                             const QString& nomPropose = QString(), const QStringList& extensions = {});
 
 // Runs `ecrire` with the local path; shows the error (ErreurFichier) or "L'enregistrement est terminé.".
 void EnregistrerSous(ServicesFenetres& services, QWidget* fenetre, const QString& chemin,

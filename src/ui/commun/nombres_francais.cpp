@@ -26,6 +26,14 @@ QString DecimalFrancais(double x, int decimales) {
     return (x < 0 && !nul ? QStringLiteral("\u2212") : QString()) + entiere;
 }
 
+QString DecimalTableur(double x, int decimales, const QString& separateur) {
+    QString texte = DecimalFrancais(x, decimales);
+    texte.remove(QChar(kEspaceFine));
+    texte.replace(QChar(u'\u2212'), QLatin1Char('-'));
+    texte.replace(QLatin1Char(','), separateur);
+    return texte;
+}
+
 QString PourcentageFrancais(double x) {
     return DecimalFrancais(x, 2) + QStringLiteral("\u00A0%");
 }

@@ -16,4 +16,8 @@ QString DecimalFrancais(double x, int decimales);
 // 19.9547 -> "19,95 %" (no-break space before the sign).
 QString PourcentageFrancais(double x);
 
+// For a spreadsheet, which takes thin spaces and the true minus for text: plain digits, an ASCII
+// minus and the given decimal separator. -0.7777, 2, "," -> "-0,78".
+QString DecimalTableur(double x, int decimales, const QString& separateur);
+
 }  // namespace pelvaro

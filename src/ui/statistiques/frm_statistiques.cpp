@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -41,26 +43,41 @@ QString libelle(const char* utf8) {
     return l;
 }
 
-QString valeur(const ChiffreStatistique& c) {
+// How numbers are written: for the eye (French, thin spaces, true minus) or for a spreadsheet.
+struct Ecriture {
+    bool tableur = false;
+    QString separateur;  // the spreadsheet's decimal separator
+
+    QString entier(std::uint64_t n) const { return tableur ? QString::number(n) : EntierFrancais(n); }
+    QString decimal(double x, int decimales) const {
+        return tableur ? DecimalTableur(x, decimales, separateur) : DecimalFrancais(x, decimales);
+    }
+    // A spreadsheet reads "28,64%" as a percentage, not "28,64 %" with its no-break space.
+    QString pourcentage(double x) const {
+        return tableur ? DecimalTableur(x, 2, separateur) + QLatin1Char('%') : PourcentageFrancais(x);
+    }
+};
+
+QString valeur(const ChiffreStatistique& c, const Ecriture& e) {
     if (!c.valeur) return QStringLiteral("-");
-    return c.pourcentage ? PourcentageFrancais(*c.valeur) : EntierFrancais(static_cast<std::uint64_t>(*c.valeur));
+    return c.pourcentage ? e.pourcentage(*c.valeur) : e.entier(static_cast<std::uint64_t>(*c.valeur));
 }
 
 // The figures as (label, value) rows, the fitted slope last.
-QList<QStringList> lignesChiffres(const Statistiques& s) {
+QList<QStringList> lignesChiffres(const Statistiques& s, const Ecriture& e = {}) {
     QList<QStringList> lignes;
-    for (const ChiffreStatistique& c : ChiffresStatistiques(s)) lignes.append({libelle(c.libelle), valeur(c)});
+    for (const ChiffreStatistique& c : ChiffresStatistiques(s)) lignes.append({libelle(c.libelle), valeur(c, e)});
     lignes.append(
-        {QStringLiteral("Pente de la droite de Zipf"), s.pente ? DecimalFrancais(*s.pente, 2) : QStringLiteral("-")});
+        {QStringLiteral("Pente de la droite de Zipf"), s.pente ? e.decimal(*s.pente, 2) : QStringLiteral("-")});
     return lignes;
 }
 
-QList<QStringList> lignesFormes(const Statistiques& s) {
+QList<QStringList> lignesFormes(const Statistiques& s, const Ecriture& e = {}) {
     QList<QStringList> lignes;
     for (std::size_t i = 0; i < s.plusFrequentes.size(); ++i) {
         const FormeFrequente& f = s.plusFrequentes[i];
-        lignes.append({QString::number(i + 1), depuisUtf16(f.forme), EntierFrancais(f.nbAttestations),
-                       PourcentageFrancais(f.part)});
+        lignes.append(
+            {QString::number(i + 1), depuisUtf16(f.forme), e.entier(f.nbAttestations), e.pourcentage(f.part)});
     }
     return lignes;
 }
@@ -128,7 +145,7 @@ frmStatistiques::frmStatistiques(ServicesFenetres& services, Statistiques statis
     };
     QPushButton* enregistrer = bouton("enregistrerGraphique", QStringLiteral("&Enregistrer le graphique sous..."));
     QPushButton* copie = bouton("copier", QStringLiteral("&Copier"));
-    QPushButton* fermer = bouton("fermer", QStringLiteral("&Fermer"));
+    QPushButton* fermer = bouton("fermer", QStringLiteral("Fe&rmer"));  // Alt+F is the menu's
     connect(enregistrer, &QPushButton::clicked, this, &frmStatistiques::enregistrerGraphique);
     connect(copie, &QPushButton::clicked, this, &frmStatistiques::copier);
     connect(fermer, &QPushButton::clicked, this, &QWidget::close);
@@ -181,12 +198,31 @@ QTableWidget* frmStatistiques::creerFormesFrequentes() {
     return t;
 }
 
-QString frmStatistiques::texte() const {
+namespace {
+
+QString lignesTexte(const Statistiques& s, const Ecriture& e) {
     QString t;
-    for (const QStringList& l : lignesChiffres(statistiques_)) t += l.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    for (const QStringList& l : lignesChiffres(s, e)) t += l.join(QLatin1Char('\t')) + QLatin1Char('\n');
     t += QLatin1Char('\n') + kEntetesFormes.join(QLatin1Char('\t')) + QLatin1Char('\n');
-    for (const QStringList& l : lignesFormes(statistiques_)) t += l.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    for (const QStringList& l : lignesFormes(s, e)) t += l.join(QLatin1Char('\t')) + QLatin1Char('\n');
     return t;
+}
+
+}  // namespace
+
+QString frmStatistiques::texte() const {
+    return lignesTexte(statistiques_, {});
+}
+
+QString frmStatistiques::texteTableur(const QString& separateur) const {
+    return lignesTexte(statistiques_, {true, separateur});
+}
+
+void frmStatistiques::donnerReference(std::function<std::u16string()> reference, const QString& cheminTexte) {
+    reference_ = std::move(reference);
+    nomClasseur_ = NomClasseur(cheminTexte, QStringLiteral("-statistiques"));
+    nomGraphique_ = cheminTexte.isEmpty() ? QStringLiteral("zipf.png")
+                                          : QFileInfo(cheminTexte).completeBaseName() + QStringLiteral("-zipf.png");
 }
 
 void frmStatistiques::closeEvent(QCloseEvent* event) {
@@ -202,13 +238,15 @@ void frmStatistiques::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+// The user's own locale, not the window's French: the spreadsheet reads the clipboard with it.
 void frmStatistiques::copier() {
-    QApplication::clipboard()->setText(texte());
+    QApplication::clipboard()->setText(texteTableur(QLocale::system().decimalPoint()));
 }
 
 void frmStatistiques::enregistrerGraphique() {
     const QString chemin =
-        ChoisirFichierSortie(services_, this, QStringLiteral("Image PNG (*.PNG)|*.PNG|Image SVG (*.SVG)|*.SVG"));
+        ChoisirFichierSortie(services_, this, QStringLiteral("Image PNG (*.PNG)|*.PNG|Image SVG (*.SVG)|*.SVG"),
+                             nomGraphique_, {QStringLiteral(".png"), QStringLiteral(".svg")});
     if (chemin.isEmpty()) return;
     // The plot as it is seen, at no less than its natural size.
     const QSize taille = graphique_->size().expandedTo(graphique_->sizeHint());

@@ -23,11 +23,12 @@ public:
 
     // The figures and the commonest forms as TAB-separated lines, as shown (French numbers).
     QString texte() const;
-    // The reference of the list and the name proposed for its workbook.
-    void donnerReference(std::function<std::u16string()> reference, QString nomPropose) {
-        reference_ = std::move(reference);
-        nomClasseur_ = std::move(nomPropose);
-    }
+    // The same lines as a spreadsheet reads them: plain digits, an ASCII minus, `separateur` for
+    // the decimals.
+    QString texteTableur(const QString& separateur) const;
+    // The reference of the list, and the text's path, from which the saved files are named
+    // (empty: no file).
+    void donnerReference(std::function<std::u16string()> reference, const QString& cheminTexte);
 
 public slots:
     void enregistrerGraphique();
@@ -47,6 +48,7 @@ private:
     const Statistiques statistiques_;
     std::function<std::u16string()> reference_;
     QString nomClasseur_;
+    QString nomGraphique_ = QStringLiteral("zipf.png");
     GraphiqueZipf* graphique_;
     QTableWidget* chiffres_;
     QTableWidget* formes_;

@@ -373,7 +373,7 @@ void frm_Base_donnees::statistiques() {
         return;
     }
     auto* fenetre = new frmStatistiques(services_, CalculerStatistiques(*table_), this);
-    fenetre->donnerReference([this] { return reference(); }, NomClasseur(cheminTexte_, QStringLiteral("-statistiques")));
+    fenetre->donnerReference([this] { return reference(); }, cheminTexte_);
     if (!RestaurerGeometrie(*fenetre, QStringLiteral("statistiques"))) PlacerPres(*fenetre, *this);
     fenetre->show();
 }
