@@ -41,8 +41,8 @@ struct Session {
     Form1 principale{services};
     QPointer<frm_Base_donnees> liste;
 
-    Session() {
-        chemin = QString::fromStdString(dossier.ecrire("jean.txt", FichierUtf16(kTexte.toStdU16String())));
+    explicit Session(const QString& texte = kTexte) {
+        chemin = QString::fromStdString(dossier.ecrire("jean.txt", FichierUtf16(texte.toStdU16String())));
         services.fichiers << chemin;
         principale.charger();
         principale.show();
@@ -201,12 +201,29 @@ private slots:
         QCOMPARE(grille(w)->geometry(), RectTwips(960, 1560, 8655, 5295));
     }
 
-    void searchCountsReadLikeFrench() {
-        QCOMPARE(TexteCompteRecherche(312, 4518), QStringLiteral("312 formes, 4\u00A0518 attestations"));
-        QCOMPARE(TexteCompteRecherche(58123, 1234567),
-                 QStringLiteral("58\u00A0123 formes, 1\u00A0234\u00A0567 attestations"));
+    // Plain digits, as the vocabulary window's grid shows its counts.
+    void searchCountsInPlainDigits() {
+        QCOMPARE(TexteCompteRecherche(312, 4518), QStringLiteral("312 formes, 4518 attestations"));
+        QCOMPARE(TexteCompteRecherche(58123, 1234567), QStringLiteral("58123 formes, 1234567 attestations"));
         QCOMPARE(TexteCompteRecherche(1, 1), QStringLiteral("1 forme, 1 attestation"));
         QCOMPARE(TexteCompteRecherche(0, 0), QStringLiteral("0 forme, 0 attestation"));
+    }
+
+    // One way of writing a count in the list, its search bar and the concordance beside them.
+    void countsReadAlikeInTheListAndTheConcordance() {
+        Session s(QStringLiteral("λόγος ").repeated(1340) + QStringLiteral("λόγου"));
+        frm_Base_donnees* w = s.ouvrir();
+        QVERIFY(w);
+        enfant<QAction>(w, "rechercher")->trigger();
+        auto* barre = enfant<BarreRecherche>(w, "barreRecherche");
+        enfant<QLineEdit>(barre, "txtMotif")->setText(QStringLiteral("logo*"));
+        QCOMPARE(enfant<QLabel>(barre, "lblCompte")->text(), QStringLiteral("2 formes, 1341 attestations"));
+        QCOMPARE(grille(w)->model()->index(0, 1).data().toString(), QStringLiteral("1340"));
+        choisirLigne(w, 0);  // λόγος
+        QTest::keyClick(grille(w), Qt::Key_Return);
+        QList<frmConcordance*> fenetres = w->findChildren<frmConcordance*>();
+        QCOMPARE(fenetres.size(), 1);
+        QCOMPARE(enfant<QLabel>(fenetres[0], "compteLignes")->text(), QStringLiteral("1340 lignes"));
     }
 
     void searchLeavesTheTableAndTheSavesAlone() {

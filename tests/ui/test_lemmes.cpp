@@ -150,6 +150,21 @@ private slots:
         QVERIFY(nouvelle && nouvelle != w);
     }
 
+    // Counts in plain digits, as the grid shows them: its status line and its search bar too.
+    void countsInOneFormat() {
+        Session s(QStringLiteral("λόγος ").repeated(1200) + QStringLiteral("δὲ ").repeated(1000) + kTexte);
+        frmLemmes* w = ouvrirLemmes(s.ouvrir());
+        QVERIFY(w);
+        const int logos = rangeeDe(w, QStringLiteral("λόγος"));
+        QCOMPARE(colonne(w, 1)[logos], QStringLiteral("1205"));
+        QCOMPARE(enfant<QLabel>(w, "lblComptes")->text(),
+                 QStringLiteral("5 lemmes, 10 formes, 2211 attestations, 1 inconnu"));
+        enfant<QAction>(w, "rechercher")->trigger();
+        auto* barre = enfant<QWidget>(w, "barreRecherche");
+        enfant<QLineEdit>(barre, "txtMotif")->setText(QStringLiteral("logo*"));
+        QCOMPARE(enfant<QLabel>(barre, "lblCompte")->text(), QStringLiteral("1 lemme, 1205 attestations"));
+    }
+
     void searchBarFindsHeadwords() {
         Session s(kTexte);
         frmLemmes* w = ouvrirLemmes(s.ouvrir());

@@ -15,12 +15,6 @@ namespace {
 
 constexpr int kEspacement = 6;
 
-QString enChiffres(std::uint64_t n) {
-    QString chiffres = QString::number(n);
-    for (qsizetype k = chiffres.size() - 3; k > 0; k -= 3) chiffres.insert(k, QChar(0x00A0));
-    return chiffres;
-}
-
 // The vocabulary table's rows: a row keeps its numero whatever the order.
 class SourceVocabulaire : public SourceRecherche {
 public:
@@ -41,10 +35,11 @@ QString SourceRecherche::texteCompte(std::size_t rangees, std::uint64_t attestat
     return TexteCompteRecherche(rangees, attestations);
 }
 
+// Plain digits, as the grid and the concordance show counts.
 QString TexteCompteRecherche(std::size_t formes, std::uint64_t attestations) {
     return QStringLiteral("%1 %2, %3 %4")
-        .arg(enChiffres(formes), formes > 1 ? QStringLiteral("formes") : QStringLiteral("forme"),
-             enChiffres(attestations),
+        .arg(QString::number(formes), formes > 1 ? QStringLiteral("formes") : QStringLiteral("forme"),
+             QString::number(attestations),
              attestations > 1 ? QStringLiteral("attestations") : QStringLiteral("attestation"));
 }
 

@@ -71,8 +71,8 @@ public:
     }
     QString texteCompte(std::size_t rangees, std::uint64_t attestations) const override {
         return QStringLiteral("%1 %2, %3 %4")
-            .arg(EntierFrancais(rangees), rangees > 1 ? QStringLiteral("lemmes") : QStringLiteral("lemme"),
-                 EntierFrancais(attestations),
+            .arg(QString::number(rangees), rangees > 1 ? QStringLiteral("lemmes") : QStringLiteral("lemme"),
+                 QString::number(attestations),
                  attestations > 1 ? QStringLiteral("attestations") : QStringLiteral("attestation"));
     }
 

@@ -21,8 +21,9 @@ const QColor kGrisDernierRecours(0x70, 0x70, 0x70);
 
 QString qs(std::u16string_view v) { return QString::fromUtf16(v.data(), static_cast<qsizetype>(v.size())); }
 
+// Counts in plain digits, as the grid shows them.
 QString pluriel(std::uint64_t n, const char* singulier, const char* pluriel) {
-    return EntierFrancais(n) + QLatin1Char(' ') + QString::fromUtf8(n > 1 ? pluriel : singulier);
+    return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n > 1 ? pluriel : singulier);
 }
 
 }  // namespace
@@ -163,7 +164,7 @@ QString ModeleLemmes::candidats(std::u16string_view forme) const {
     if (!lemmatiseur_) return {};
     const Lemmatisation l = lemmatiseur_->lemmatiser(forme);
     QStringList liste;
-    for (const Candidat& c : l.candidats) liste << QStringLiteral("%1 (%2)").arg(qs(c.lemme), EntierFrancais(c.poids));
+    for (const Candidat& c : l.candidats) liste << QStringLiteral("%1 (%2)").arg(qs(c.lemme), QString::number(c.poids));
     if (liste.isEmpty()) return QStringLiteral("inconnue du lexique");
     return liste.join(QStringLiteral(", "));
 }
