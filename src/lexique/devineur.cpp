@@ -22,6 +22,7 @@
 
 #include "analysis/erreur_fichier.h"
 #include "export/remplacement_fichier.h"
+#include "lexique/fichier_donnees.h"
 #include "lexique/normalisation.h"
 #include "lexique/regroupement.h"
 #include "tables/proprietes_unicode.h"
@@ -804,11 +805,18 @@ std::string lireTout(std::ifstream& f) {
 }
 }  // namespace
 
+// A regular file only, its mark and size checked before the rest is read (the tables are small:
+// read, never mapped, see fichier_donnees.h).
 Devineur Devineur::Charger(const std::string& chemin) {
-    std::ifstream f(chemin, std::ios::binary);
-    if (!f) LeverErreurFichier(kLecture, chemin, "le fichier ne peut pas être ouvert");
-    const std::string octets = lireTout(f);
-    if (f.bad()) LeverErreurFichier(kLecture, chemin, "erreur de lecture");
+    const FichierDonnees fichier(chemin, kLecture);
+    std::uint32_t debut[2] = {};
+    const std::size_t lus = fichier.lire(0, reinterpret_cast<char*>(debut), sizeof debut);
+    const bool zstd = lus >= 4 && std::memcmp(debut, "\x28\xB5\x2F\xFD", 4) == 0;
+    const bool clair = lus == sizeof debut && debut[kMag] == kMagique && debut[kVer] == kVersion;
+    if ((!zstd && !clair) || fichier.taille() > (std::uint64_t{1} << 28))
+        LeverErreurFichier(kLecture, chemin, "ce ne sont pas les règles du devineur de Pelvaro, ou elles sont endommagées");
+    std::string octets(static_cast<std::size_t>(fichier.taille()), '\0');
+    fichier.lireTout(0, octets.data(), octets.size());
     return DepuisOctets(octets, chemin);
 }
 
@@ -831,8 +839,10 @@ void ChargerCompagnons(Lexique& lexique, const std::string& cheminLexique) {
     std::error_code ec;
     if (const std::string d = CheminDevineur(cheminLexique); std::filesystem::exists(d, ec))
         lexique.definirDevineur(std::make_shared<const Devineur>(Devineur::Charger(d)));
-    if (const std::string r = CheminRegroupements(cheminLexique); std::filesystem::exists(r, ec))
+    if (const std::string r = CheminRegroupements(cheminLexique); std::filesystem::exists(r, ec)) {
+        { const FichierDonnees ordinaire(r, "Regroupements"); }  // a named pipe there would block the read
         lexique.definirRegroupements(std::make_shared<const Regroupements>(Regroupements::Lire(r)));
+    }
 }
 
 std::string CheminDevineur(const std::string& cheminLexique) {

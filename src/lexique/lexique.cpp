@@ -1,9 +1,5 @@
 #include "lexique/lexique.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zstd.h>
 
 #include <algorithm>
@@ -20,6 +16,7 @@
 #include "analysis/erreur_fichier.h"
 #include "export/remplacement_fichier.h"
 #include "lexique/devineur.h"
+#include "lexique/fichier_donnees.h"
 #include "lexique/normalisation.h"
 
 namespace pelvaro {
@@ -27,7 +24,7 @@ namespace {
 
 // The file, once unpacked: a header of 32-bit words (magic, version, counts), then the arrays of
 // Lexique::Donnees as they are used, each on a 4-byte boundary, so that a loaded lexicon reads
-// them in place (in the mapped file) and loading does no per-form work: it checks every bound
+// them in place (in the loaded copy) and loading does no per-form work: it checks every bound
 // in one pass over each array, so that a damaged file is refused and never makes a lookup read
 // outside the data.
 //   forms' starts (nbFormes + 1), forms' first entries (nbFormes + 1), keys (start, length),
@@ -56,6 +53,24 @@ void trierEntrees(std::vector<Entree>& v, const std::vector<std::u16string>& lem
 
 struct Endommage {};  // thrown while decoding; turned into the user's message
 
+std::uint64_t tailleIndexPour(std::uint64_t nbFormes) {
+    std::uint64_t n = 16;
+    while (n < 2 * nbFormes) n *= 2;
+    return n;
+}
+
+// The unpacked file's size that the header announces (its counts come from the file, so in 64
+// bits); 0 when the mark or the version is not ours. The load checks it before reading the rest.
+std::uint64_t tailleAnnoncee(const std::uint32_t (&e)[kNbEntete]) {
+    if (e[kMag] != kMagique || e[kVer] != kVersion) return 0;
+    const std::uint64_t nbF = e[kNbFormes], nbC = e[kNbCles], nbL = e[kNbLemmes], nbE = e[kNbEntrees], nbU = e[kNbUnites];
+    const std::uint64_t tableaux = kNbEntete * 4 + 4 * (2 * (nbF + 1) + 4 * nbC + 3 * nbL) + sizeof(Entree) * nbE;
+    return (tableaux + 2 * nbU + 3) / 4 * 4 + 4 * tailleIndexPour(nbF);
+}
+
+const char* const kEndommage = "ce n'est pas un lexique de Pelvaro, ou il est endommagé";
+constexpr char kMarqueZstd[] = "\x28\xB5\x2F\xFD";
+
 }  // namespace
 
 struct Lexique::Donnees {
@@ -63,7 +78,7 @@ struct Lexique::Donnees {
     // lexicon built here, in the unpacked file itself (`bloc`) for one that was loaded.
     const char16_t* unites = nullptr;
     std::u16string unitesConstruites;
-    std::shared_ptr<const char> bloc;  // new[]'d, or the file mapped
+    std::shared_ptr<const char> bloc;  // the file's bytes, unpacked
     // An array read in place: in `construits` for a lexicon built here, in `bloc` otherwise.
     template <class T>
     struct Vue {
@@ -120,11 +135,6 @@ struct Lexique::Donnees {
     std::size_t tailleIndex = 0;
     std::vector<std::uint32_t> indexConstruit;
 
-    static std::uint64_t tailleIndexPour(std::uint64_t nbFormes) {
-        std::uint64_t n = 16;
-        while (n < 2 * nbFormes) n *= 2;
-        return n;
-    }
     // Four units at a time.
     static std::uint64_t empreinte(std::u16string_view s) {
         std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
@@ -501,23 +511,76 @@ void EnregistrerLexique(const Lexique& lexique, const std::string& chemin, int n
     RemplacerFichier(chemin, [&](SortieOctets& sortie) { sortie.ecrire(octets); });
 }
 
-Lexique Lexique::DepuisOctets(std::string_view octets, const std::string& nom) {
-    auto endommage = [&] { LeverErreurFichier(kLecture, nom, "ce n'est pas un lexique de Pelvaro, ou il est endommagé"); };
-    std::unique_ptr<char[]> clair;
-    std::size_t taille = octets.size();
-    if (octets.size() >= 4 && std::memcmp(octets.data(), "\x28\xB5\x2F\xFD", 4) == 0) {
-        const unsigned long long t = ZSTD_getFrameContentSize(octets.data(), octets.size());
-        if (t == ZSTD_CONTENTSIZE_ERROR || t == ZSTD_CONTENTSIZE_UNKNOWN || t > (std::uint64_t{1} << 32)) endommage();
-        taille = static_cast<std::size_t>(t);
-        // Not zero-filled: every byte is written by the decompression.
-        clair.reset(new char[taille]);
-        const std::size_t n = ZSTD_decompress(clair.get(), taille, octets.data(), octets.size());
-        if (ZSTD_isError(n) || n != taille) endommage();
-    } else {
-        clair.reset(new char[taille]);
-        if (taille > 0) std::memcpy(clair.get(), octets.data(), taille);
+namespace {
+
+// A zstd frame unpacked from what `lire(dest, n)` hands over (fewer than n bytes only at the
+// end): its first bytes first, so that a file whose header is not a lexicon's, or whose header
+// disagrees with the frame's size, is refused before anything else is read or unpacked.
+// `tailleFichier` (0 when unknown) bounds what a frame of that size may take.
+template <class Lire>
+std::pair<std::shared_ptr<char>, std::size_t> depaqueter(Lire lire, std::uint64_t tailleFichier) {
+    std::vector<char> entree(std::size_t{1} << 16);
+    ZSTD_inBuffer in{entree.data(), lire(entree.data(), entree.size()), 0};
+    const unsigned long long t = ZSTD_getFrameContentSize(in.src, in.size);
+    if (t == ZSTD_CONTENTSIZE_ERROR || t == ZSTD_CONTENTSIZE_UNKNOWN || t > (std::uint64_t{1} << 32) || t < kNbEntete * 4)
+        throw Endommage{};
+    if (tailleFichier > ZSTD_compressBound(static_cast<std::size_t>(t)) + 64) throw Endommage{};
+    std::unique_ptr<ZSTD_DCtx, std::size_t (*)(ZSTD_DCtx*)> dctx(ZSTD_createDCtx(), ZSTD_freeDCtx);
+    if (!dctx) throw std::bad_alloc();
+    bool finie = false;  // the frame's end was seen
+    auto depaqueterVers = [&](ZSTD_outBuffer& out) {
+        while (out.pos < out.size && !finie) {
+            if (in.pos == in.size) {
+                in.size = lire(entree.data(), entree.size());
+                in.pos = 0;
+                if (in.size == 0) throw Endommage{};
+            }
+            const std::size_t r = ZSTD_decompressStream(dctx.get(), &out, &in);
+            if (ZSTD_isError(r)) throw Endommage{};
+            finie = r == 0;
+        }
+    };
+    std::uint32_t e[kNbEntete];
+    ZSTD_outBuffer enTete{e, sizeof e, 0};
+    depaqueterVers(enTete);
+    if (enTete.pos != sizeof e || tailleAnnoncee(e) != t) throw Endommage{};
+    const auto taille = static_cast<std::size_t>(t);
+    std::shared_ptr<char> bloc = BlocDonnees(taille);
+    std::memcpy(bloc.get(), e, sizeof e);
+    ZSTD_outBuffer out{bloc.get(), taille, sizeof e};
+    depaqueterVers(out);
+    if (out.pos != taille) throw Endommage{};
+    if (!finie) {  // the frame must end there, with nothing after it
+        char reste;
+        ZSTD_outBuffer rien{&reste, 1, 0};
+        const std::size_t r = ZSTD_decompressStream(dctx.get(), &rien, &in);
+        if (ZSTD_isError(r) || r != 0 || rien.pos != 0) throw Endommage{};
     }
-    return DepuisBloc(std::shared_ptr<const char>(clair.release(), std::default_delete<const char[]>()), taille, nom);
+    if (in.pos != in.size || lire(entree.data(), 1) != 0) throw Endommage{};
+    return {std::move(bloc), taille};
+}
+
+}  // namespace
+
+Lexique Lexique::DepuisOctets(std::string_view octets, const std::string& nom) {
+    try {
+        if (octets.size() >= 4 && std::memcmp(octets.data(), kMarqueZstd, 4) == 0) {
+            auto [bloc, taille] = depaqueter(
+                [&](char* dest, std::size_t n) {
+                    n = std::min(n, octets.size());
+                    std::memcpy(dest, octets.data(), n);
+                    octets.remove_prefix(n);
+                    return n;
+                },
+                octets.size());
+            return DepuisBloc(std::move(bloc), taille, nom);
+        }
+    } catch (const Endommage&) {
+        LeverErreurFichier(kLecture, nom, kEndommage);
+    }
+    std::shared_ptr<char> bloc = BlocDonnees(octets.size());
+    if (!octets.empty()) std::memcpy(bloc.get(), octets.data(), octets.size());
+    return DepuisBloc(std::move(bloc), octets.size(), nom);
 }
 
 Lexique Lexique::DepuisBloc(std::shared_ptr<const char> bloc, std::size_t taille, const std::string& nom) {
@@ -525,55 +588,40 @@ Lexique Lexique::DepuisBloc(std::shared_ptr<const char> bloc, std::size_t taille
     try {
         lex.d_->deserialiser(std::move(bloc), taille);
     } catch (const Endommage&) {
-        LeverErreurFichier(kLecture, nom, "ce n'est pas un lexique de Pelvaro, ou il est endommagé");
+        LeverErreurFichier(kLecture, nom, kEndommage);
     }
     return lex;
 }
 
+// The header first: a file that is not a lexicon, or whose size is not the one its header
+// announces, is refused before the rest is read. Then a copy of the program's own (see
+// fichier_donnees.h: a mapping would fault, or change under the checks, if the file were cut or
+// rewritten while the program runs).
 Lexique Lexique::Charger(const std::string& chemin) {
-    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) LeverErreurFichier(kLecture, chemin, RaisonSysteme(errno));
-    std::shared_ptr<const char> octets;
-    std::size_t taille = 0;
+    const FichierDonnees fichier(chemin, kLecture);
+    std::uint32_t e[kNbEntete] = {};
+    const std::size_t lus = fichier.lire(0, reinterpret_cast<char*>(e), sizeof e);
     try {
-        struct stat st {};
-        if (::fstat(fd, &st) != 0) LeverErreurFichier(kLecture, chemin, RaisonSysteme(errno));
-        if (S_ISDIR(st.st_mode)) LeverErreurFichier(kLecture, chemin, RaisonSysteme(EISDIR));
-        if (!S_ISREG(st.st_mode) || st.st_size > (std::int64_t{1} << 32))
-            LeverErreurFichier(kLecture, chemin, "ce n'est pas un lexique de Pelvaro, ou il est endommagé");
-        const auto prevue = static_cast<std::size_t>(st.st_size);
-#if defined(MAP_POPULATE) && !defined(__EMSCRIPTEN__)
-        // Mapped, all pages at once: the lexicon is used where the system keeps the file, with
-        // no copy and no fresh memory to fault in (which a text being read at the same time
-        // would wait on).
-        if (prevue > 0) {
-            void* p = ::mmap(nullptr, prevue, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-            if (p != MAP_FAILED) {
-                octets.reset(static_cast<const char*>(p), [prevue](const char* q) { ::munmap(const_cast<char*>(q), prevue); });
-                taille = prevue;
-            }
+        if (lus >= 4 && std::memcmp(e, kMarqueZstd, 4) == 0) {
+            std::uint64_t position = 0;
+            auto [bloc, taille] = depaqueter(
+                [&](char* dest, std::size_t n) {
+                    const std::size_t r = fichier.lire(position, dest, n);
+                    position += r;
+                    return r;
+                },
+                fichier.taille());
+            return DepuisBloc(std::move(bloc), taille, chemin);
         }
-#endif
-        if (!octets) {
-            // Read straight into the block the lexicon keeps: no copy of an uncompressed file.
-            char* bloc = new char[prevue];
-            octets.reset(bloc, std::default_delete<const char[]>());
-            while (taille < prevue) {
-                const ssize_t r = ::read(fd, bloc + taille, prevue - taille);
-                if (r < 0 && errno == EINTR) continue;
-                if (r < 0) LeverErreurFichier(kLecture, chemin, RaisonSysteme(errno));
-                if (r == 0) break;  // shorter than announced: the checks below refuse it
-                taille += static_cast<std::size_t>(r);
-            }
-        }
-    } catch (...) {
-        ::close(fd);
-        throw;
+        const std::uint64_t taille = tailleAnnoncee(e);
+        if (lus != sizeof e || taille != fichier.taille() || taille > (std::uint64_t{1} << 32)) throw Endommage{};
+    } catch (const Endommage&) {
+        LeverErreurFichier(kLecture, chemin, kEndommage);
     }
-    ::close(fd);
-    if (taille >= 4 && std::memcmp(octets.get(), "\x28\xB5\x2F\xFD", 4) == 0)
-        return DepuisOctets(std::string_view(octets.get(), taille), chemin);
-    return DepuisBloc(std::move(octets), taille, chemin);
+    const auto taille = static_cast<std::size_t>(fichier.taille());
+    std::shared_ptr<char> bloc = BlocDonnees(taille);
+    fichier.lireTout(0, bloc.get(), taille);
+    return DepuisBloc(std::move(bloc), taille, chemin);
 }
 
 std::vector<LigneSource> LireSourceFormesLemmes(std::string_view contenu, const std::string& nom) {

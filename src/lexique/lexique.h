@@ -3,10 +3,10 @@
 // The file (share/pelvaro/lexique.bin beside the program, see CheminLexiqueParDefaut) is one
 // self-contained block generated at build time from the tab-separated sources in data/
 // (tools/generer_lexique.cpp): forms, headwords, the accent-key index and the forms' hash index
-// in the arrays the lookups use, read in place from the mapped file; loading only checks their
-// bounds. It is installed uncompressed (the package is compressed as a whole, and unpacking it
-// at each start would cost more than the rest of the load); the same file compressed with zstd
-// is read too (for a download).
+// in the arrays the lookups use, read in place from the loaded copy (fichier_donnees.h); loading
+// checks the header and the size first, then every bound. It is installed uncompressed (the
+// package is compressed as a whole, and unpacking it at each start would cost more than the rest
+// of the load); the same file compressed with zstd is read too (for a download).
 #pragma once
 
 #include <cstddef>
