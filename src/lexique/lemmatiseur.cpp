@@ -163,7 +163,7 @@ Lemmatisation Lemmatiseur::lemmatiser(std::u16string_view forme) const {
     }
     r.entree = r.lemme;
     if (regrouper_ && regroupements_ && !r.lemme.empty())
-        if (const std::u16string* sous = regroupements_->sous(r.lemme)) r.lemme = *sous;
+        if (const auto sous = regroupements_->sous(r.lemme)) r.lemme = *sous;
     return r;
 }
 

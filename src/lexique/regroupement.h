@@ -7,10 +7,11 @@
 // ships one (share/pelvaro/regroupements.tsv beside the lexicon); the user may add their own.
 #pragma once
 
-#include <bitset>
-#include <map>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelvaro {
 
@@ -24,25 +25,39 @@ public:
     // file is kept.
     static Regroupements Lire(const std::string& chemin, const Regroupements& base = {});
     // The same from a text already decoded; `nom` names it in messages.
-    static Regroupements DepuisTexte(std::u16string_view texte, const std::string& nom,
-                                     const Regroupements& base = {});
+    static Regroupements DepuisTexte(std::u16string_view texte, const std::string& nom, const Regroupements& base = {});
 
-    // The headword `lemme` is grouped under (NFC), or nullptr.
-    const std::u16string* sous(std::u16string_view lemme) const;
+    // The headword `lemme` is grouped under (NFC), into these groups; none when it is grouped
+    // under no other.
+    std::optional<std::u16string_view> sous(std::u16string_view lemme) const;
 
-    std::size_t taille() const { return sous_.size(); }
-    bool vide() const { return sous_.empty(); }
-    // entree → regroupee_sous, both in NFC.
-    const std::map<std::u16string, std::u16string, std::less<>>& entrees() const { return sous_; }
+    std::size_t taille() const { return rangees_.size(); }
+    bool vide() const { return rangees_.empty(); }
 
 private:
-    static std::size_t empreinte(std::u16string_view lemme);
-    void noter();
+    // Stored as the lexicon stores its rows: the headwords end to end, each row two (start,
+    // length) pairs into them, and a hash index of the rows by entry, so that a large user file
+    // costs little more than its text (the lemma table asks once per distinct form).
+    struct Rangee {
+        std::uint32_t debut, longueur, debutSous, longueurSous;
+    };
+    std::u16string_view entree(std::size_t r) const {
+        return {unites_.data() + rangees_[r].debut, rangees_[r].longueur};
+    }
+    std::u16string_view cible(std::size_t r) const {
+        return {unites_.data() + rangees_[r].debutSous, rangees_[r].longueurSous};
+    }
+    // The row of `entree`, or taille().
+    std::size_t trouver(std::u16string_view entree) const;
+    // Adds the row, or gives an existing row of the same entry this target.
+    void definir(std::u16string_view entree, std::u16string_view sous);
+    std::uint32_t ajouterUnites(std::u16string_view s);
+    // The letters packed, without room to spare.
+    void tasser();
 
-    std::map<std::u16string, std::u16string, std::less<>> sous_;
-    // Length, first and last unit of each entry: most headwords are ruled out without a search
-    // (the lemma table asks once per distinct form).
-    std::bitset<4096> empreintes_;
+    std::u16string unites_;
+    std::vector<Rangee> rangees_;
+    std::vector<std::uint32_t> index_;  // open addressing, row + 1 (0: empty), at most half full
 };
 
 }  // namespace pelvaro

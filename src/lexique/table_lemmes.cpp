@@ -289,7 +289,7 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
                 }
             }
             if (c.statut != StatutLemme::Inconnu && groupes)
-                if (const std::u16string* sous = groupes->sous(c.lemme)) {
+                if (const auto sous = groupes->sous(c.lemme)) {
                     c.entree = c.lemme;
                     c.lemme = *sous;
                 }

@@ -325,12 +325,12 @@ TEST(Regroupement, UserRowsMalformedLinesAndChains) {
     // The user's rows join the shipped ones, comments, blank lines and CR LF allowed.
     const Regroupements r = Regroupements::DepuisTexte(u"# les miens\r\nentree\tregroupee_sous\ttype\r\n\r\nφημί\tλέγω\t\r\n", "u.tsv", base);
     EXPECT_EQ(r.taille(), 3u);
-    ASSERT_NE(r.sous(u"φημί"), nullptr);
+    ASSERT_NE(r.sous(u"φημί"), std::nullopt);
     EXPECT_EQ(*r.sous(u"φημί"), u"λέγω");
-    EXPECT_EQ(r.sous(u"λέγω"), nullptr);
+    EXPECT_EQ(r.sous(u"λέγω"), std::nullopt);
     // A user's row replaces the shipped row of the same headword.
     const Regroupements autre = Regroupements::DepuisTexte(u"εἶπον\tφημί\t\n", "u.tsv", base);
-    ASSERT_NE(autre.sous(u"εἶπον"), nullptr);
+    ASSERT_NE(autre.sous(u"εἶπον"), std::nullopt);
     EXPECT_EQ(*autre.sous(u"εἶπον"), u"φημί");
     EXPECT_EQ(autre.taille(), 2u);
 
@@ -390,6 +390,6 @@ TEST(Regroupement, UserFileInUtf16AndTheShippedTable) {
     const std::string livre = std::string(PELVARO_SOURCE_DIR) + "/data/regroupements.tsv";
     const Regroupements r = Regroupements::Lire(livre);
     EXPECT_EQ(r.taille(), 62u);
-    ASSERT_NE(r.sous(u"εἶπον"), nullptr);
+    ASSERT_NE(r.sous(u"εἶπον"), std::nullopt);
     EXPECT_EQ(*r.sous(u"εἶπον"), u"λέγω");
 }

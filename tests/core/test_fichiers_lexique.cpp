@@ -1,7 +1,8 @@
-// The shipped data files as hostile inputs: a lexicon or guesser's tables that change, shrink or
-// are no regular file at all while the program loads or uses them.
+// The lexicon's data files as hostile inputs: a lexicon or guesser's tables that change, shrink or
+// are no regular file at all while the program loads or uses them, and groups files of any size.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "fichier_temporaire.h"
 #include "lexique/devineur.h"
 #include "lexique/lexique.h"
+#include "lexique/regroupement.h"
 
 using namespace pelvaro;
 
@@ -128,4 +130,34 @@ TEST(LexiqueFichier, RefusedFromItsHeaderNeverReadWhole) {
             Lexique::Charger(d.ecrire("bon.bin", SerialiserLexique(Lexique::Construire(sourceAmple()), niveau)));
         EXPECT_EQ(l.nbFormes(), sourceAmple().size());
     }
+}
+
+// A large groups file is kept as compactly as the lexicon keeps its rows: the headwords' letters
+// and a few words per row, not a tree of strings.
+TEST(Regroupement, ALargeFileCostsLittleMoreThanItsLetters) {
+    const std::u16string lettres = u"αβγδεζηθικλμνξοπρστυφχψω";
+    auto mot = [&](std::uint32_t k, char16_t debut, std::u16string_view fin) {
+        std::u16string s(1, debut);
+        for (int i = 0; i < 5; ++i, k /= 24) s += lettres[k % 24];
+        return s + std::u16string(fin);
+    };
+    constexpr std::uint32_t kLignes = 200000;
+    std::u16string texte = u"entree\tregroupee_sous\ttype\n";
+    for (std::uint32_t i = 0; i < kLignes; ++i)
+        texte += mot(i, u'ἐ', u"ος") + u'\t' + mot(i * 7919 % 5000, u'λ', u"ω") + u"\tsynthétique\n";
+    auto tas = [] {
+        const struct mallinfo2 m = ::mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    const std::size_t avant = tas();
+    const Regroupements r = Regroupements::DepuisTexte(texte, "grand.tsv");
+    const std::size_t garde = tas() - avant;
+    EXPECT_EQ(r.taille(), kLignes);
+    for (std::uint32_t i : {0u, 1u, kLignes / 2, kLignes - 1}) {
+        ASSERT_NE(r.sous(mot(i, u'ἐ', u"ος")), std::nullopt) << i;
+        EXPECT_EQ(*r.sous(mot(i, u'ἐ', u"ος")), mot(i * 7919 % 5000, u'λ', u"ω"));
+    }
+    EXPECT_EQ(r.sous(mot(0, u'λ', u"ω")), std::nullopt);
+    // 15 units of letters per row (30 bytes), 16 bytes of row, up to 8 of index.
+    EXPECT_LT(garde / kLignes, 70u) << garde << " bytes kept";
 }
