@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <numeric>
 #include <thread>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "export/listes.h"
 #include "export/remplacement_fichier.h"
@@ -57,6 +60,39 @@ void ajouterNombre(std::string& s, std::uint64_t n) {
 // reading the units again.
 // Sized for a guess of the number of rows and doubled when half full: a text has far fewer
 // headwords than forms, and a table sized for every form cost more to clear than the lookups.
+// A thread's guessed strings, kept in place in blocks that never move, without a heap string
+// each: a million guessed forms would otherwise cost several times their letters. A rule's
+// text, shared by every form it guessed, is kept once.
+class ReserveDevines {
+public:
+    std::u16string_view garder(std::u16string_view s) {
+        if (s.size() > libres_) {
+            const std::size_t n = std::max<std::size_t>(s.size(), kBloc);
+            blocs_.push_back(std::make_unique<char16_t[]>(n));
+            suivant_ = blocs_.back().get();
+            libres_ = n;
+        }
+        std::copy(s.begin(), s.end(), suivant_);
+        const std::u16string_view v(suivant_, s.size());
+        suivant_ += s.size();
+        libres_ -= s.size();
+        return v;
+    }
+    // The kept copy of a rule's text; `nouvelle` tells whether it was kept just now.
+    std::u16string_view garderRegle(std::u16string_view s, bool& nouvelle) {
+        const auto it = regles_.find(s);
+        nouvelle = it == regles_.end();
+        return nouvelle ? *regles_.insert(garder(s)).first : *it;
+    }
+
+private:
+    static constexpr std::size_t kBloc = std::size_t{1} << 16;
+    std::vector<std::unique_ptr<char16_t[]>> blocs_;
+    char16_t* suivant_ = nullptr;
+    std::size_t libres_ = 0;
+    std::unordered_set<std::u16string_view> regles_;
+};
+
 class RangeesParLemme {
 public:
     explicit RangeesParLemme(std::size_t n) {
@@ -232,7 +268,7 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
         std::vector<RangeeLue> rangees;
         RangeesParLemme rangeeDuLemme;
         std::size_t nbUnites = 0;
-        std::deque<std::u16string> devines;  // the guessed strings, kept in place
+        ReserveDevines devines;
     };
     // Every entry of these is written by the lookups: left uncleared, so that their pages are
     // first touched by both threads at once rather than cleared by one beforehand.
@@ -283,8 +319,10 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
                 Devinette d = devineur->deviner(forme, *lemmatiseur.lexique());
                 if (d.trouvee()) {
                     c.statut = StatutLemme::Devine;
-                    c.lemme = partie.devines.emplace_back(std::move(d.lemme));
-                    c.regle = partie.devines.emplace_back(std::move(d.regle));
+                    bool nouvelle = false;
+                    c.lemme = partie.devines.garder(d.lemme);
+                    c.regle = partie.devines.garderRegle(d.regle, nouvelle);
+                    if (nouvelle) partie.nbUnites += c.regle.size();  // written once per part of the table
                     c.dernierRecours = d.etape == EtapeDevinette::DernierRecours;
                 }
             }
@@ -312,7 +350,7 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
             rangee.statut = std::min(rangee.statut, c.statut);
             ++rangee.nbFormes;
             rangeeDe[i] = r;
-            partie.nbUnites += forme.size() + c.entree.size() + c.regle.size();
+            partie.nbUnites += forme.size() + c.entree.size();
             if (obs && (i - debut) % 4096 == 4095) {
                 obs->pourcentage(100.0 * static_cast<double>(i - debut) / static_cast<double>(fin - debut));
                 obs->pointAnnulation();
@@ -468,10 +506,16 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     auto construire = [&](std::uint32_t kDebut, std::uint32_t kFin, Morceau& m) {
         std::u16string& unites = m.unites;
         std::vector<std::u16string_view> regroupes;
+        // Each rule's text once (the guesses' kept copies tell them apart by address).
+        std::unordered_map<const char16_t*, std::uint32_t> regleEcrite;
         for (std::uint32_t k = kDebut; k < kFin; ++k) {
             const RangeeLue& rl = rangees[ordre[k]];
-            TableLemmes::Rangee rangee{static_cast<std::uint32_t>(unites.size()), static_cast<std::uint32_t>(rl.lemme.size()),
-                                       premiere[k], rl.nbFormes, rl.nbAttestations, rl.statut};
+            TableLemmes::Rangee rangee{static_cast<std::uint32_t>(unites.size()),
+                                       static_cast<std::uint32_t>(rl.lemme.size()),
+                                       premiere[k],
+                                       rl.nbFormes,
+                                       rl.nbAttestations,
+                                       rl.statut};
             unites += rl.lemme;
             regroupes.clear();
             rangee.dernierRecours = rl.statut == StatutLemme::Devine;
@@ -504,9 +548,11 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
                     regroupes.push_back(c.entree);
                 }
                 if (!c.regle.empty()) {
-                    forme.debutRegle = static_cast<std::uint32_t>(unites.size());
+                    const auto [ecrite, nouvelle] =
+                        regleEcrite.try_emplace(c.regle.data(), static_cast<std::uint32_t>(unites.size()));
+                    if (nouvelle) unites += c.regle;
+                    forme.debutRegle = ecrite->second;
                     forme.longueurRegle = static_cast<std::uint32_t>(c.regle.size());
-                    unites += c.regle;
                 }
                 if (c.statut != StatutLemme::Devine || !c.dernierRecours) rangee.dernierRecours = false;
                 t.formes_[j] = forme;
