@@ -27,6 +27,9 @@ if [ -x "$build/bin/pelvaro-bench-lemmes" ]; then
     "$build/bin/pelvaro-bench-lemmes" "$build/share/pelvaro/lexique.bin" "${files[0]}" 5
 fi
 
+echo "== the lemma list of 1.5 million distinct unknown forms against their form list"
+"$here/inconnus_lemmes.sh" "$build" 3
+
 echo "== pelvaro-liste against wc -w"
 "$here/liste_vs_wc.sh" "$build"
 
