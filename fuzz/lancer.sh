@@ -28,7 +28,7 @@ lanceur=()
 command -v ccache >/dev/null && lanceur=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPELVARO_FUZZ=ON \
     -DPELVARO_BUILD_UI=OFF -DPELVARO_BUILD_TESTS=OFF "${lanceur[@]}" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target pelvaro-fuzz
+cmake --build "$build" -j "$(nproc)" --target pelvaro-fuzz pelvaro-fuzz-lexique
 
 bash fuzz/graines.sh "$corpus" "$build/graines"
 mkdir -p "$build/corpus" fuzz/regressions
@@ -43,3 +43,8 @@ fi
 # From the build folder, where the parallel jobs leave their fuzz-N.log files.
 cd "$build"
 ./bin/pelvaro-fuzz "${options[@]}" corpus graines
+# The lexicon's files and the user's tables, from the saved inputs in fuzz/lexique/ (their
+# breakers are saved there too, and replayed by make test).
+mkdir -p corpus-lexique
+options[2]=-artifact_prefix="$regressions/../lexique/"
+./bin/pelvaro-fuzz-lexique "${options[@]}" corpus-lexique "$regressions/../lexique"
