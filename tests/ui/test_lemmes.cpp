@@ -383,7 +383,9 @@ private slots:
             QVERIFY(liste);
             QPointer<frmLemmes> w = ouvrirLemmes(liste);
             QVERIFY(w);
-            place = QRect(ecran.topLeft() + QPoint(30, 40), w->minimumSizeHint().expandedTo(QSize(400, 300)));
+            // Room to spare over the least size, which may grow by a line as the window's
+            // messages come in: the place is then kept as it was left.
+            place = QRect(ecran.topLeft() + QPoint(30, 40), w->minimumSizeHint().expandedTo(QSize(450, 420)));
             w->setGeometry(place);
             QTRY_COMPARE(w->geometry(), place);
             liste->close();
