@@ -25,18 +25,11 @@
 #include "export/fichier_concordance.h"
 #include "export/listes.h"
 #include "tables/tables_grecques.h"
+#include "verifier.h"
 
 using namespace pelvaro;
 
 namespace {
-
-#define VERIFIER(condition)                                                                   \
-    do {                                                                                      \
-        if (!(condition)) {                                                                   \
-            std::fprintf(stderr, "%s:%d: invariant broken: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                     \
-        }                                                                                     \
-    } while (false)
 
 bool estLettre(char16_t u) { return !CodeTri(u).empty(); }
 

@@ -22,18 +22,11 @@
 #include "lexique/lexique.h"
 #include "lexique/normalisation.h"
 #include "lexique/regroupement.h"
+#include "verifier.h"
 
 using namespace pelvaro;
 
 namespace {
-
-#define VERIFIER(condition)                                                                        \
-    do {                                                                                           \
-        if (!(condition)) {                                                                        \
-            std::fprintf(stderr, "%s:%d: invariant broken: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                          \
-        }                                                                                          \
-    } while (false)
 
 const std::vector<LigneSource>& source() {
     static const std::vector<LigneSource> lignes = {

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 #include <fcntl.h>
@@ -70,6 +71,30 @@ protected:
 
 private:
     QRegion peint_;
+};
+
+// A named pipe whose writer sends `debut` and keeps the pipe open until told to end (or, so that
+// a window that cannot give up fails rather than hangs, for eight seconds at most).
+struct FluxSansFin {
+    std::string chemin;
+    std::atomic<bool> fin{false};
+    std::thread ecrivain;
+
+    FluxSansFin(const DossierTemporaire& d, std::string debut) : chemin(d / "flot.txt") {
+        if (::mkfifo(chemin.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + chemin);
+        ecrivain = std::thread([this, debut = std::move(debut)] {
+            const int f = ::open(chemin.c_str(), O_WRONLY);
+            [[maybe_unused]] auto n = ::write(f, debut.data(), debut.size());
+            for (int i = 0; i < 800 && !fin; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ::close(f);
+        });
+    }
+    // Ends the text and waits for the writer.
+    void finir() {
+        fin = true;
+        if (ecrivain.joinable()) ecrivain.join();
+    }
+    ~FluxSansFin() { finir(); }
 };
 
 }  // namespace
@@ -323,17 +348,8 @@ private slots:
     // writer keeps open): the box, the status text and the menus stay as they were.
     void escapeGivesTheLoadUp() {
         DossierTemporaire d;
-        const std::string fifo = d / "flot.txt";
-        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
-        std::atomic<bool> fin{false};
-        std::thread ecrivain([&] {
-            const int f = ::open(fifo.c_str(), O_WRONLY);
-            const std::string debut = FichierUtf16(std::u16string(4 * UnitesParTranche, u'α') + u" ");
-            [[maybe_unused]] auto n = ::write(f, debut.data(), debut.size());
-            // Ends the text anyway after a while: a window that cannot give up fails, never hangs.
-            for (int i = 0; i < 800 && !fin; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            ::close(f);
-        });
+        FluxSansFin flux(d, FichierUtf16(std::u16string(4 * UnitesParTranche, u'α') + u" "));
+        const std::string& fifo = flux.chemin;
         ServicesScriptes s;
         Form1 w(s);
         w.show();
@@ -351,8 +367,7 @@ private slots:
         montre.start();
         w.ouvrirFichier(QString::fromStdString(fifo));
         const qint64 duree = montre.elapsed();
-        fin = true;
-        ecrivain.join();
+        flux.finir();
         QVERIFY(vuChargement);
         QVERIFY2(duree < 5000, "the load went on to its end");
         QCOMPARE(texte(&w)->toPlainText(), QStringLiteral("tapé à la main"));
@@ -374,16 +389,8 @@ private slots:
     void escapeGivesTheLoadUpFromAnOpenMenu() {
         QFETCH(QString, ouverture);
         DossierTemporaire d;
-        const std::string fifo = d / "flot.txt";
-        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
-        std::atomic<bool> fin{false};
-        std::thread ecrivain([&] {
-            const int f = ::open(fifo.c_str(), O_WRONLY);
-            const std::string debut = FichierUtf16(std::u16string(4 * UnitesParTranche, u'α') + u" ");
-            [[maybe_unused]] auto n = ::write(f, debut.data(), debut.size());
-            for (int i = 0; i < 800 && !fin; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            ::close(f);
-        });
+        FluxSansFin flux(d, FichierUtf16(std::u16string(4 * UnitesParTranche, u'α') + u" "));
+        const std::string& fifo = flux.chemin;
         ServicesScriptes s;
         Form1 w(s);
         w.show();
@@ -410,8 +417,7 @@ private slots:
             QTest::keyClick(menuOuvert, Qt::Key_Escape);
         });
         w.ouvrirFichier(QString::fromStdString(fifo));
-        fin = true;
-        ecrivain.join();
+        flux.finir();
         QVERIFY(menuOuvert);
         QCOMPARE(panneau(&w), Form1::texteAccueil());  // not the file's name: the load did not go on to its end
         QCOMPARE(menus(&w), QStringLiteral("100"));
@@ -424,16 +430,8 @@ private slots:
     void loadLaidOutForTheBoxWidthAtItsEnd() {
         for (const int retrait : {0, 300}) {
             DossierTemporaire d;
-            const std::string fifo = d / "flot.txt";
-            QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
-            std::atomic<bool> fin{false};
-            std::thread ecrivain([&] {
-                const int f = ::open(fifo.c_str(), O_WRONLY);
-                const std::string debut = FichierUtf16(u"μῆνιν ἄειδε\r\nθεά\r\n");
-                [[maybe_unused]] auto n = ::write(f, debut.data(), debut.size());
-                for (int i = 0; i < 800 && !fin; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                ::close(f);
-            });
+            FluxSansFin flux(d, FichierUtf16(u"μῆνιν ἄειδε\r\nθεά\r\n"));
+            const std::string& fifo = flux.chemin;
             ServicesScriptes s;
             Form1 w(s);
             w.resize(900, 600);
@@ -443,10 +441,10 @@ private slots:
                 QVERIFY(QTest::qWaitFor([&] { return panneau(&w).startsWith(QStringLiteral("Chargement de")); }, 5000));
                 w.resize(900 - retrait, 600);
                 QTest::qWait(50);
-                fin = true;
+                flux.fin = true;
             });
             w.ouvrirFichier(QString::fromStdString(fifo));
-            ecrivain.join();
+            flux.finir();
             QCOMPARE(texte(&w)->toPlainText(), QStringLiteral("μῆνιν ἄειδε\nθεά\n"));
             QTRY_COMPARE(texte(&w)->horizontalScrollBar()->maximum(), 0);
             texte(&w)->appendPlainText(QString(400, QChar(u'λ')));
