@@ -84,7 +84,9 @@ const TableNue& tableNue() {
     return t;
 }
 
-bool consonne(char16_t c) { return std::u16string_view(u"βγδζθκλμνξπρστφχψ").find(c) != std::u16string_view::npos; }
+bool consonne(char16_t c) {
+    return std::u16string_view(u"βγδζθκλμνξπρστφχψ").find(c) != std::u16string_view::npos;
+}
 
 // The forms a key may have without its augment: at the start of the word (ε dropped before a
 // consonant; η → α, ε or αι; ω → ο or οι; ει → ι) or after a preverb, whose elided vowel comes
@@ -112,29 +114,47 @@ std::vector<std::u16string> sansAugment(const std::u16string& k) {
 
     struct Preverbe {
         std::u16string_view voyelle, consonne;  // before a vowel, before a consonant
-        bool assimile;                           // εν, συν: the ν takes the next consonant's place
+        bool assimile;                          // εν, συν: the ν takes the next consonant's place
     };
     static constexpr Preverbe kPreverbes[] = {
-        {u"αν", u"ανα", false},   {u"απ", u"απο", false},   {u"δι", u"δια", false},    {u"επ", u"επι", false},
-        {u"κατ", u"κατα", false}, {u"μετ", u"μετα", false}, {u"παρ", u"παρα", false},  {u"υπ", u"υπο", false},
-        {u"αντ", u"αντι", false}, {u"αμφ", u"αμφι", false}, {u"περι", u"περι", false}, {u"προ", u"προ", false},
-        {u"προσ", u"προσ", false}, {u"εισ", u"εισ", false}, {u"υπερ", u"υπερ", false}, {u"εξ", u"εκ", false},
-        {u"εν", u"εν", true},      {u"συν", u"συν", true},
+        {u"αν", u"ανα", false},
+        {u"απ", u"απο", false},
+        {u"δι", u"δια", false},
+        {u"επ", u"επι", false},
+        {u"κατ", u"κατα", false},
+        {u"μετ", u"μετα", false},
+        {u"παρ", u"παρα", false},
+        {u"υπ", u"υπο", false},
+        {u"αντ", u"αντι", false},
+        {u"αμφ", u"αμφι", false},
+        {u"περι", u"περι", false},
+        {u"προ", u"προ", false},
+        {u"προσ", u"προσ", false},
+        {u"εισ", u"εισ", false},
+        {u"υπερ", u"υπερ", false},
+        {u"εξ", u"εκ", false},
+        {u"εν", u"εν", true},
+        {u"συν", u"συν", true},
         // Elided before a rough breathing: only the temporal augment follows.
-        {u"αφ", u"", false},       {u"εφ", u"", false},     {u"καθ", u"", false},      {u"μεθ", u"", false},
-        {u"υφ", u"", false},       {u"ανθ", u"", false},
+        {u"αφ", u"", false},
+        {u"εφ", u"", false},
+        {u"καθ", u"", false},
+        {u"μεθ", u"", false},
+        {u"υφ", u"", false},
+        {u"ανθ", u"", false},
     };
     for (const Preverbe& p : kPreverbes) {
-        if (k.size() < p.voyelle.size() + 3 || std::u16string_view(k).substr(0, p.voyelle.size()) != p.voyelle) continue;
+        if (k.size() < p.voyelle.size() + 3 || std::u16string_view(k).substr(0, p.voyelle.size()) != p.voyelle)
+            continue;
         const std::u16string_view reste = std::u16string_view(k).substr(p.voyelle.size());
         if (!p.consonne.empty() && reste[0] == u'ε' && consonne(reste[1])) {
             std::u16string tete(p.consonne);
             if (p.assimile) {
                 const char16_t c = reste[1];
-                const char16_t n = std::u16string_view(u"βπφψμ").find(c) != std::u16string_view::npos ? u'μ'
+                const char16_t n = std::u16string_view(u"βπφψμ").find(c) != std::u16string_view::npos  ? u'μ'
                                    : std::u16string_view(u"γκχξ").find(c) != std::u16string_view::npos ? u'γ'
-                                   : (c == u'λ' || c == u'ρ' || c == u'σ') ? c
-                                                                          : u'ν';
+                                   : (c == u'λ' || c == u'ρ' || c == u'σ')                             ? c
+                                                                                                       : u'ν';
                 tete.back() = n;
             }
             r.push_back(tete + std::u16string(reste.substr(1)));
@@ -253,7 +273,9 @@ struct Regles {
     std::u16string unites;
     std::vector<std::uint32_t> debut{0};  // 2 per rule: strip then append, end to end
     std::size_t taille() const { return (debut.size() - 1) / 2; }
-    std::u16string_view retrait(std::uint32_t r) const { return {unites.data() + debut[2 * r], debut[2 * r + 1] - debut[2 * r]}; }
+    std::u16string_view retrait(std::uint32_t r) const {
+        return {unites.data() + debut[2 * r], debut[2 * r + 1] - debut[2 * r]};
+    }
     std::u16string_view ajout(std::uint32_t r) const {
         return {unites.data() + debut[2 * r + 1], debut[2 * r + 2] - debut[2 * r + 1]};
     }
@@ -264,7 +286,7 @@ struct Regles {
 // seen for more forms first.
 struct Trie {
     std::vector<char16_t> lettre;
-    std::vector<std::uint32_t> premierEnfant;  // n + 1
+    std::vector<std::uint32_t> premierEnfant;   // n + 1
     std::vector<std::uint32_t> premiereEntree;  // n + 1
     std::vector<std::uint32_t> regle, nombre;
 
@@ -319,7 +341,9 @@ void apprendre(const std::unordered_set<std::u16string>& paires, std::size_t lon
     for (auto it = contextes.begin(); it != contextes.end();) {
         auto& v = it->second;
         std::erase_if(v, [&](const auto& x) { return x.second < minimum; });
-        std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.second != b.second ? a.second > b.second : a.first < b.first; });
+        std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) {
+            return a.second != b.second ? a.second > b.second : a.first < b.first;
+        });
         if (v.size() > kReglesParContexte) v.resize(kReglesParContexte);
         it = v.empty() ? contextes.erase(it) : std::next(it);
     }
@@ -467,8 +491,25 @@ void lireTrie(std::uint32_t nbNoeuds, std::uint32_t nbRegles, const std::string_
         if (!l->fini()) throw Endommage{};
 }
 
-enum : std::size_t { kColReglesNues = 0, kColTrieNu = 2, kColReglesAccents = 7, kColTrieAccents = 9, kColIndex = 14, kNbColonnes = 15 };
-enum : std::size_t { kMag, kVer, kNbReglesNues, kNbNoeudsNus, kNbReglesAccents, kNbNoeudsAccents, kNbLemmesIndex, kColonnes, kNbEntete = kColonnes + kNbColonnes };
+enum : std::size_t {
+    kColReglesNues = 0,
+    kColTrieNu = 2,
+    kColReglesAccents = 7,
+    kColTrieAccents = 9,
+    kColIndex = 14,
+    kNbColonnes = 15
+};
+enum : std::size_t {
+    kMag,
+    kVer,
+    kNbReglesNues,
+    kNbNoeudsNus,
+    kNbReglesAccents,
+    kNbNoeudsAccents,
+    kNbLemmesIndex,
+    kColonnes,
+    kNbEntete = kColonnes + kNbColonnes
+};
 
 bool majusculeInitiale(std::u16string_view s) {
     if (s.empty()) return false;
@@ -504,10 +545,12 @@ bool cleNueEgale(std::u16string_view texte, std::u16string_view cle) {
 }
 
 // A key's hash, another one for its name's place in the index.
-std::uint32_t hacher(std::u16string_view cle, bool nom) {
-    std::uint32_t h = nom ? 2166136261u ^ 0x5bd1e995u : 2166136261u;
-    for (char16_t u : cle) h = (h ^ u) * 16777619u;
+std::uint32_t poursuivreHachage(std::uint32_t h, std::u16string_view suite) {
+    for (char16_t u : suite) h = (h ^ u) * 16777619u;
     return h;
+}
+std::uint32_t hacher(std::u16string_view cle, bool nom) {
+    return poursuivreHachage(nom ? 2166136261u ^ 0x5bd1e995u : 2166136261u, cle);
 }
 
 // The lexicon's headwords by bare key, the commonest of each (the lowest rank): open
@@ -516,6 +559,42 @@ std::uint32_t hacher(std::u16string_view cle, bool nom) {
 struct IndexLemmes {
     std::vector<std::uint32_t> cases;
     std::uint32_t nbLemmes = 0;
+    // Each slot again, with a print of its headword's bare key (0: none, always compared), made
+    // at the first guess: most look-ups of a guess miss, and the print settles a miss in the slot's
+    // own cache line, without reading the headword from the lexicon. Made for one lexicon:
+    // another is looked up without them.
+    struct Marquee {
+        std::uint32_t rang;  // as in `cases`
+        std::uint32_t empreinte;
+    };
+    mutable std::vector<Marquee> marquees;
+    mutable const Lexique* marquesDe = nullptr;
+    mutable std::once_flag marquesFaites;
+
+    static std::uint32_t empreinte(std::uint32_t hachage) {
+        const std::uint32_t e = hachage * 0x9E3779B1u;
+        return e == 0 ? 1 : e;
+    }
+    void marquer(const Lexique& lexique) const {
+        std::call_once(marquesFaites, [&] { marquerPour(lexique); });
+    }
+    void marquerPour(const Lexique& lexique) const {
+        marquees.assign(cases.size(), Marquee{0, 0});
+        std::u16string cle;
+        for (std::size_t c = 0; c < cases.size(); ++c) {
+            const std::uint32_t r = cases[c];
+            marquees[c].rang = r;
+            if (r == 0 || r > lexique.nbLemmes()) continue;
+            cle = CleNue(lexique.lemmeDeRang(r - 1));
+            // A headword with no bare key (a unit that is no Greek letter) keeps 0.
+            if (!cle.empty()) marquees[c].empreinte = empreinte(hacher(cle, false));
+        }
+        marquesDe = &lexique;
+    }
+    // Asks for the slot a look-up of this hash starts at.
+    void precharger(std::uint32_t place, const Lexique& lexique) const {
+        if (marquesDe == &lexique) __builtin_prefetch(&marquees[place & (marquees.size() - 1)]);
+    }
 
     // Each bare key's lower-case headword, or its capitalised one when it has none; and, at a
     // second place, the capitalised one of a key that has both (a name: Δῆμος beside δῆμος).
@@ -559,11 +638,29 @@ struct IndexLemmes {
     }
     // The rank of the headword for the bare key `cle` (a capitalised one when `nom`), or -1.
     std::int64_t chercher(std::u16string_view cle, const Lexique& lexique, bool nom) const {
+        const std::uint32_t h = hacher(cle, false);
+        return chercherHache(
+            nom ? hacher(cle, true) : h, empreinte(h), [&] { return cle; }, lexique, nom);
+    }
+    // The same from the key's hashes (`place` the one for `nom`, `e` the print of its hash for a
+    // lower-case headword); `cle()` spells the key, only when a print matches.
+    template <class Cle>
+    std::int64_t chercherHache(std::uint32_t place, std::uint32_t e, Cle cle, const Lexique& lexique, bool nom) const {
         const std::size_t masque = cases.size() - 1;
-        for (std::size_t c = hacher(cle, nom) & masque, n = 0; n < cases.size(); c = (c + 1) & masque, ++n) {
+        if (marquesDe == &lexique) {
+            for (std::size_t c = place & masque, n = 0; n < cases.size(); c = (c + 1) & masque, ++n) {
+                const Marquee m = marquees[c];
+                if (m.rang == 0) return -1;
+                if (m.empreinte != 0 && m.empreinte != e) continue;
+                if (m.rang <= lexique.nbLemmes() && convient(lexique.lemmeDeRang(m.rang - 1), cle(), nom))
+                    return m.rang - 1;
+            }
+            return -1;
+        }
+        for (std::size_t c = place & masque, n = 0; n < cases.size(); c = (c + 1) & masque, ++n) {
             const std::uint32_t r = cases[c];
             if (r == 0) return -1;
-            if (r <= lexique.nbLemmes() && convient(lexique.lemmeDeRang(r - 1), cle, nom)) return r - 1;
+            if (r <= lexique.nbLemmes() && convient(lexique.lemmeDeRang(r - 1), cle(), nom)) return r - 1;
         }
         return -1;
     }
@@ -602,8 +699,12 @@ Devineur::~Devineur() = default;
 Devineur::Devineur(Devineur&&) noexcept = default;
 Devineur& Devineur::operator=(Devineur&&) noexcept = default;
 
-std::size_t Devineur::nbRegles() const { return d_->reglesNues.taille() + d_->reglesAccents.taille(); }
-std::size_t Devineur::nbContextes() const { return d_->nu.lettre.size() + d_->accents.lettre.size(); }
+std::size_t Devineur::nbRegles() const {
+    return d_->reglesNues.taille() + d_->reglesAccents.taille();
+}
+std::size_t Devineur::nbContextes() const {
+    return d_->nu.lettre.size() + d_->accents.lettre.size();
+}
 
 Devineur Devineur::Construire(const std::vector<LigneSource>& lignes, const Lexique* lexique) {
     std::unordered_set<std::u16string> nues, accents;
@@ -645,19 +746,53 @@ Devinette Devineur::deviner(std::u16string_view forme, const Lexique& lexique) c
     // own key first, then its keys without augment (on held-out forms, 0.1-0.2 point better than
     // letting a key without augment win a tie on the number of forms).
     if (const std::u16string cle = CleNue(f); !cle.empty() && !d.nu.lettre.empty()) {
-        std::vector<std::u16string> cles{cle};
-        for (std::u16string& v : sansAugment(cle)) cles.push_back(std::move(v));
-        std::vector<std::vector<std::uint32_t>> chemins(cles.size());
+        // Kept by each thread from one guess to the next: a guess allocates nothing here.
+        struct Brouillon {
+            std::vector<std::u16string> cles;
+            std::vector<std::vector<std::uint32_t>> chemins;
+            std::vector<std::vector<std::uint32_t>> hachages;  // of each key's first letters
+            std::u16string candidat;
+        };
+        thread_local Brouillon b;
+        std::vector<std::u16string> variantes = sansAugment(cle);
+        const std::size_t nbCles = 1 + variantes.size();
+        if (b.cles.size() < nbCles) {
+            b.cles.resize(nbCles);
+            b.chemins.resize(nbCles);
+            b.hachages.resize(nbCles);
+        }
+        b.cles[0] = cle;
+        for (std::size_t v = 1; v < nbCles; ++v) b.cles[v].swap(variantes[v - 1]);
+        const auto& cles = b.cles;
+        auto& chemins = b.chemins;
         std::size_t profondeur = 0;
-        for (std::size_t v = 0; v < cles.size(); ++v) {
+        for (std::size_t v = 0; v < nbCles; ++v) {
             d.nu.chemin(cles[v], kLongueurNue, chemins[v]);
             profondeur = std::max(profondeur, chemins[v].size() - 1);
+            // The hash of each start of the key, for the look-ups of a lower-case headword.
+            std::vector<std::uint32_t>& h = b.hachages[v];
+            h.resize(cles[v].size() + 1);
+            h[0] = hacher({}, false);
+            for (std::size_t i = 0; i < cles[v].size(); ++i) h[i + 1] = poursuivreHachage(h[i], {&cles[v][i], 1});
         }
-        std::u16string candidat;
+        index->marquer(lexique);
+        std::u16string& candidat = b.candidat;
         for (std::size_t l = profondeur; l >= 1; --l) {
             std::uint32_t meilleurNombre = 0, meilleurRang = 0, meilleureRegle = 0;
-            std::size_t meilleureCle = cles.size();
-            for (std::size_t v = 0; v < cles.size(); ++v) {
+            std::size_t meilleureCle = nbCles;
+            // The slots this length may look at, asked for all at once.
+            for (std::size_t v = 0; v < nbCles; ++v) {
+                if (chemins[v].size() <= l) continue;
+                const std::uint32_t n = chemins[v][l];
+                for (std::uint32_t e = d.nu.premiereEntree[n]; e < d.nu.premiereEntree[n + 1]; ++e) {
+                    const std::uint32_t r = d.nu.regle[e];
+                    const std::size_t retrait = d.reglesNues.retrait(r).size();
+                    if (retrait > cles[v].size()) continue;
+                    index->precharger(poursuivreHachage(b.hachages[v][cles[v].size() - retrait], d.reglesNues.ajout(r)),
+                                      lexique);
+                }
+            }
+            for (std::size_t v = 0; v < nbCles; ++v) {
                 if (v > 0 && meilleureCle == 0) break;
                 if (chemins[v].size() <= l) continue;
                 const std::uint32_t n = chemins[v][l];
@@ -667,15 +802,27 @@ Devinette Devineur::deviner(std::u16string_view forme, const Lexique& lexique) c
                     const std::uint32_t r = d.nu.regle[e];
                     const std::u16string_view retrait = d.reglesNues.retrait(r);
                     if (retrait.size() > cles[v].size()) continue;
-                    candidat.assign(cles[v], 0, cles[v].size() - retrait.size());
-                    candidat += d.reglesNues.ajout(r);
+                    const std::u16string_view tige =
+                        std::u16string_view(cles[v]).substr(0, cles[v].size() - retrait.size());
+                    const std::u16string_view ajout = d.reglesNues.ajout(r);
+                    // The candidate is spelled only when a look-up needs its letters.
+                    bool epele = false;
+                    auto epeler = [&]() -> std::u16string_view {
+                        if (!epele) {
+                            candidat.assign(tige);
+                            candidat += ajout;
+                            epele = true;
+                        }
+                        return candidat;
+                    };
+                    const std::uint32_t h = poursuivreHachage(b.hachages[v][tige.size()], ajout);
                     // A capitalised form takes a name the lexicon has, else the lower-case
                     // headword as it is (on held-out forms, 83.1 % right against 82.5 % with
                     // the lower-case one first).
-                    std::int64_t rang = majuscule ? index->chercher(candidat, lexique, true) : -1;
-                    if (rang < 0) rang = index->chercher(candidat, lexique, false);
+                    std::int64_t rang = majuscule ? index->chercher(epeler(), lexique, true) : -1;
+                    if (rang < 0) rang = index->chercherHache(h, IndexLemmes::empreinte(h), epeler, lexique, false);
                     if (rang < 0) continue;
-                    if (meilleureCle == cles.size() || nombre > meilleurNombre || rang < meilleurRang) {
+                    if (meilleureCle == nbCles || nombre > meilleurNombre || rang < meilleurRang) {
                         meilleurNombre = nombre;
                         meilleurRang = static_cast<std::uint32_t>(rang);
                         meilleureRegle = r;
@@ -683,11 +830,12 @@ Devinette Devineur::deviner(std::u16string_view forme, const Lexique& lexique) c
                     }
                 }
             }
-            if (meilleureCle == cles.size()) continue;
+            if (meilleureCle == nbCles) continue;
             // The headword as the lexicon writes it, whatever the form's case.
             resultat.lemme = lexique.lemmeDeRang(meilleurRang);
             resultat.etape = meilleureCle == 0 ? EtapeDevinette::Terminaison : EtapeDevinette::Augment;
-            resultat.regle = texteRegle(d.reglesNues.retrait(meilleureRegle), d.reglesNues.ajout(meilleureRegle), meilleurNombre);
+            resultat.regle =
+                texteRegle(d.reglesNues.retrait(meilleureRegle), d.reglesNues.ajout(meilleureRegle), meilleurNombre);
             if (meilleureCle > 0) resultat.regle = u"sans augment (" + cles[meilleureCle] + u"), " + resultat.regle;
             return resultat;
         }
@@ -761,7 +909,8 @@ Devineur Devineur::DepuisOctets(std::string_view compresses, const std::string& 
         std::string_view octets = compresses;
         if (compresses.size() >= 4 && std::memcmp(compresses.data(), "\x28\xB5\x2F\xFD", 4) == 0) {
             const unsigned long long taille = ZSTD_getFrameContentSize(compresses.data(), compresses.size());
-            if (taille == ZSTD_CONTENTSIZE_ERROR || taille == ZSTD_CONTENTSIZE_UNKNOWN || taille > (1u << 28)) throw Endommage{};
+            if (taille == ZSTD_CONTENTSIZE_ERROR || taille == ZSTD_CONTENTSIZE_UNKNOWN || taille > (1u << 28))
+                throw Endommage{};
             clair.assign(static_cast<std::size_t>(taille), '\0');
             const std::size_t n = ZSTD_decompress(clair.data(), clair.size(), compresses.data(), compresses.size());
             if (ZSTD_isError(n) || n != taille) throw Endommage{};
@@ -790,7 +939,8 @@ Devineur Devineur::DepuisOctets(std::string_view compresses, const std::string& 
         if (cases > 0) std::memcpy(d.index.cases.data(), col[kColIndex].data(), col[kColIndex].size());
         d.index.nbLemmes = e[kNbLemmesIndex];
     } catch (const Endommage&) {
-        LeverErreurFichier(kLecture, nom, "ce ne sont pas les règles du devineur de Pelvaro, ou elles sont endommagées");
+        LeverErreurFichier(kLecture, nom,
+                           "ce ne sont pas les règles du devineur de Pelvaro, ou elles sont endommagées");
     }
     return dev;
 }
@@ -814,7 +964,8 @@ Devineur Devineur::Charger(const std::string& chemin) {
     const bool zstd = lus >= 4 && std::memcmp(debut, "\x28\xB5\x2F\xFD", 4) == 0;
     const bool clair = lus == sizeof debut && debut[kMag] == kMagique && debut[kVer] == kVersion;
     if ((!zstd && !clair) || fichier.taille() > (std::uint64_t{1} << 28))
-        LeverErreurFichier(kLecture, chemin, "ce ne sont pas les règles du devineur de Pelvaro, ou elles sont endommagées");
+        LeverErreurFichier(kLecture, chemin,
+                           "ce ne sont pas les règles du devineur de Pelvaro, ou elles sont endommagées");
     std::string octets(static_cast<std::size_t>(fichier.taille()), '\0');
     fichier.lireTout(0, octets.data(), octets.size());
     return DepuisOctets(octets, chemin);
