@@ -568,6 +568,9 @@ struct IndexLemmes {
         std::uint32_t empreinte;
     };
     mutable std::vector<Marquee> marquees;
+    // The hashes (hacher, lower-case) of every start of those keys, open addressing, 0 empty:
+    // a candidate whose stem is no headword key's start needs no look-up.
+    mutable std::vector<std::uint32_t> debuts;
     mutable const Lexique* marquesDe = nullptr;
     mutable std::once_flag marquesFaites;
 
@@ -581,15 +584,39 @@ struct IndexLemmes {
     void marquerPour(const Lexique& lexique) const {
         marquees.assign(cases.size(), Marquee{0, 0});
         std::u16string cle;
+        std::vector<std::uint32_t> hachages;
         for (std::size_t c = 0; c < cases.size(); ++c) {
             const std::uint32_t r = cases[c];
             marquees[c].rang = r;
             if (r == 0 || r > lexique.nbLemmes()) continue;
             cle = CleNue(lexique.lemmeDeRang(r - 1));
             // A headword with no bare key (a unit that is no Greek letter) keeps 0.
-            if (!cle.empty()) marquees[c].empreinte = empreinte(hacher(cle, false));
+            if (cle.empty()) continue;
+            marquees[c].empreinte = empreinte(hacher(cle, false));
+            std::uint32_t h = hacher({}, false);
+            for (char16_t u : cle) hachages.push_back(h = poursuivreHachage(h, {&u, 1}));
+        }
+        std::sort(hachages.begin(), hachages.end());
+        hachages.erase(std::unique(hachages.begin(), hachages.end()), hachages.end());
+        std::size_t taille = 1024;
+        while (taille < 2 * hachages.size()) taille *= 2;
+        debuts.assign(taille, 0);
+        for (const std::uint32_t h : hachages) {
+            std::size_t k = (h | 1) & (taille - 1);
+            while (debuts[k] != 0 && debuts[k] != (h | 1)) k = (k + 1) & (taille - 1);
+            debuts[k] = h | 1;
         }
         marquesDe = &lexique;
+    }
+    // Whether some headword key may start with the letters of this hash (always when the prints
+    // were made for another lexicon).
+    bool peutCommencer(std::uint32_t h, const Lexique& lexique) const {
+        if (marquesDe != &lexique) return true;
+        const std::size_t masque = debuts.size() - 1;
+        for (std::size_t k = (h | 1) & masque;; k = (k + 1) & masque) {
+            if (debuts[k] == (h | 1)) return true;
+            if (debuts[k] == 0) return false;
+        }
     }
     // Asks for the slot a look-up of this hash starts at.
     void precharger(std::uint32_t place, const Lexique& lexique) const {
@@ -751,6 +778,7 @@ Devinette Devineur::deviner(std::u16string_view forme, const Lexique& lexique) c
             std::vector<std::u16string> cles;
             std::vector<std::vector<std::uint32_t>> chemins;
             std::vector<std::vector<std::uint32_t>> hachages;  // of each key's first letters
+            std::vector<std::size_t> debutMax;
             std::u16string candidat;
         };
         thread_local Brouillon b;
@@ -760,6 +788,7 @@ Devinette Devineur::deviner(std::u16string_view forme, const Lexique& lexique) c
             b.cles.resize(nbCles);
             b.chemins.resize(nbCles);
             b.hachages.resize(nbCles);
+            b.debutMax.resize(nbCles);
         }
         b.cles[0] = cle;
         for (std::size_t v = 1; v < nbCles; ++v) b.cles[v].swap(variantes[v - 1]);
@@ -776,6 +805,12 @@ Devinette Devineur::deviner(std::u16string_view forme, const Lexique& lexique) c
             for (std::size_t i = 0; i < cles[v].size(); ++i) h[i + 1] = poursuivreHachage(h[i], {&cles[v][i], 1});
         }
         index->marquer(lexique);
+        // The longest start of each key that may begin a headword key: a longer stem builds none.
+        for (std::size_t v = 0; v < nbCles; ++v) {
+            std::size_t m = 0;
+            while (m < cles[v].size() && index->peutCommencer(b.hachages[v][m + 1], lexique)) ++m;
+            b.debutMax[v] = m;
+        }
         std::u16string& candidat = b.candidat;
         for (std::size_t l = profondeur; l >= 1; --l) {
             std::uint32_t meilleurNombre = 0, meilleurRang = 0, meilleureRegle = 0;
@@ -787,7 +822,7 @@ Devinette Devineur::deviner(std::u16string_view forme, const Lexique& lexique) c
                 for (std::uint32_t e = d.nu.premiereEntree[n]; e < d.nu.premiereEntree[n + 1]; ++e) {
                     const std::uint32_t r = d.nu.regle[e];
                     const std::size_t retrait = d.reglesNues.retrait(r).size();
-                    if (retrait > cles[v].size()) continue;
+                    if (retrait > cles[v].size() || cles[v].size() - retrait > b.debutMax[v]) continue;
                     index->precharger(poursuivreHachage(b.hachages[v][cles[v].size() - retrait], d.reglesNues.ajout(r)),
                                       lexique);
                 }
@@ -802,6 +837,7 @@ Devinette Devineur::deviner(std::u16string_view forme, const Lexique& lexique) c
                     const std::uint32_t r = d.nu.regle[e];
                     const std::u16string_view retrait = d.reglesNues.retrait(r);
                     if (retrait.size() > cles[v].size()) continue;
+                    if (cles[v].size() - retrait.size() > b.debutMax[v]) continue;  // builds no headword key
                     const std::u16string_view tige =
                         std::u16string_view(cles[v]).substr(0, cles[v].size() - retrait.size());
                     const std::u16string_view ajout = d.reglesNues.ajout(r);
