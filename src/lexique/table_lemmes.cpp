@@ -399,6 +399,10 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
         }
         for (std::size_t i = milieu; i < nbF; ++i) rangeeDe[i] = renvoi[rangeeDe[i]];
     }
+    // What only the gathering needed goes before the table is built (a row per guessed form
+    // makes these large).
+    for (Partie& p : parties) p.rangeeDuLemme = RangeesParLemme(0);
+    std::vector<RangeeLue>().swap(parties[1].rangees);
     if (observateur) observateur->pointAnnulation();
 
     // Rows in alphabetical order of headword; a headword before an unknown form spelled alike.
@@ -452,6 +456,9 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     }
     std::vector<std::uint32_t> ordre(rangees.size());
     for (std::size_t k = 0; k < tri.size(); ++k) ordre[k] = tri[k].rangee;
+    std::vector<Tri>().swap(tri);
+    std::string().swap(cles);
+    std::vector<std::uint32_t>().swap(debutCle);
     if (observateur) observateur->pointAnnulation();
 
     // Each row's forms (alphabetical positions) by decreasing count, then alphabetically.
@@ -488,6 +495,9 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
         std::vector<std::uint32_t> curseur(premiere.begin(), premiere.end() - 1);
         for (std::uint32_t i : parCompte) parRangee[curseur[position[rangeeDe[i]]]++] = i;
     }
+    std::vector<std::uint32_t>().swap(parCompte);
+    std::vector<std::uint32_t>().swap(position);
+    VecteurSansMiseAZero<std::uint32_t>().swap(rangeeDe);
 
     // The table, rows [0, kMilieu) here and the rest on a second thread on a large table: each
     // part writes its own rows and forms in place and its own strings, those of the second part
