@@ -526,9 +526,19 @@ std::u16string avecMajuscule(std::u16string_view s) {
     return NfcDe(r);
 }
 
-std::u16string texteRegle(std::u16string_view retrait, std::u16string_view ajout, std::uint32_t nombre) {
-    return u"terminaison -" + std::u16string(retrait) + u" → -" + std::u16string(ajout) + u" (" +
-           Utf16De(std::to_string(nombre)) + u" formes)";
+// Appends the rule's text: "terminaison -ους → -ος (57 formes)".
+void ajouterRegle(std::u16string& s, std::u16string_view retrait, std::u16string_view ajout, std::uint32_t nombre) {
+    char chiffres[16];
+    std::size_t n = 0;
+    do chiffres[n++] = static_cast<char>('0' + nombre % 10);
+    while ((nombre /= 10) != 0);
+    s += u"terminaison -";
+    s += retrait;
+    s += u" → -";
+    s += ajout;
+    s += u" (";
+    while (n > 0) s.push_back(static_cast<char16_t>(chiffres[--n]));
+    s += u" formes)";
 }
 
 // Whether the bare key of `texte` is `cle`, without making it.
@@ -758,15 +768,23 @@ Devineur Devineur::Construire(const std::vector<LigneSource>& lignes, const Lexi
 }
 
 Devinette Devineur::deviner(std::u16string_view forme, const Lexique& lexique) const {
+    Devinette resultat;
+    deviner(forme, lexique, resultat);
+    return resultat;
+}
+
+void Devineur::deviner(std::u16string_view forme, const Lexique& lexique, Devinette& resultat) const {
+    resultat.lemme.clear();
+    resultat.regle.clear();
+    resultat.etape = EtapeDevinette::Aucune;
     const Donnees& d = *d_;
     const IndexLemmes* index = &d.index;
     if (d.index.cases.empty() || d.index.nbLemmes != lexique.nbLemmes()) {
         std::call_once(d.indexFait, [&] { d.indexTardif.construire(lexique); });
         index = &d.indexTardif;
     }
-    Devinette resultat;
     const std::u16string f = NfcDe(forme);
-    if (nbLettres(f) < kLettresMinimum) return resultat;
+    if (nbLettres(f) < kLettresMinimum) return;
     const bool majuscule = majusculeInitiale(f);
 
     // Bare keys: the longest ending that builds a known headword wins; at each length the form's
@@ -870,17 +888,21 @@ Devinette Devineur::deviner(std::u16string_view forme, const Lexique& lexique) c
             // The headword as the lexicon writes it, whatever the form's case.
             resultat.lemme = lexique.lemmeDeRang(meilleurRang);
             resultat.etape = meilleureCle == 0 ? EtapeDevinette::Terminaison : EtapeDevinette::Augment;
-            resultat.regle =
-                texteRegle(d.reglesNues.retrait(meilleureRegle), d.reglesNues.ajout(meilleureRegle), meilleurNombre);
-            if (meilleureCle > 0) resultat.regle = u"sans augment (" + cles[meilleureCle] + u"), " + resultat.regle;
-            return resultat;
+            if (meilleureCle > 0) {
+                resultat.regle += u"sans augment (";
+                resultat.regle += cles[meilleureCle];
+                resultat.regle += u"), ";
+            }
+            ajouterRegle(resultat.regle, d.reglesNues.retrait(meilleureRegle), d.reglesNues.ajout(meilleureRegle),
+                         meilleurNombre);
+            return;
         }
     }
 
     // Last resort: the accent-kept key's longest ending with a rule, the rule seen most; a rule
     // learnt on forms without augment applies to the form without its own.
     const std::u16string cle = CleAccents(f), sans = sansAugmentSyllabique(cle);
-    std::vector<std::uint32_t> chemin;
+    thread_local std::vector<std::uint32_t> chemin;
     d.accents.chemin(cle, kLongueurAccents, chemin);
     for (std::size_t l = chemin.size() - 1; l >= 1; --l) {
         const std::uint32_t n = chemin[l];
@@ -892,16 +914,23 @@ Devinette Devineur::deviner(std::u16string_view forme, const Lexique& lexique) c
             const std::u16string& base = sansAug ? sans : cle;
             if (retrait.size() >= base.size()) continue;
             if (sansAug) ajout.remove_prefix(1);
-            const std::u16string lemme =
+            std::u16string lemme =
                 unSeulAccent(std::u16string_view(base).substr(0, base.size() - retrait.size()), ajout);
-            resultat.lemme = majuscule ? avecMajuscule(lemme) : lemme;
+            if (majuscule)
+                resultat.lemme = avecMajuscule(lemme);
+            else
+                resultat.lemme.swap(lemme);
             resultat.etape = EtapeDevinette::DernierRecours;
-            resultat.regle = u"dernier recours, " + (sansAug ? u"sans augment (" + sans + u"), " : std::u16string()) +
-                             texteRegle(retrait, ajout, d.accents.nombre[e]);
-            return resultat;
+            resultat.regle += u"dernier recours, ";
+            if (sansAug) {
+                resultat.regle += u"sans augment (";
+                resultat.regle += sans;
+                resultat.regle += u"), ";
+            }
+            ajouterRegle(resultat.regle, retrait, ajout, d.accents.nombre[e]);
+            return;
         }
     }
-    return resultat;
 }
 
 std::string SerialiserDevineur(const Devineur& devineur, bool compresser) {

@@ -69,6 +69,8 @@ public:
     // A headword for a form that steps (a)–(d) of `lexique` did not find. The headwords of the
     // lexicon are indexed by bare key at the first call (the guesser serves one lexicon).
     Devinette deviner(std::u16string_view forme, const Lexique& lexique) const;
+    // The same into `resultat`, whose strings keep their room from one guess to the next.
+    void deviner(std::u16string_view forme, const Lexique& lexique, Devinette& resultat) const;
 
     std::size_t nbRegles() const;
     std::size_t nbContextes() const;

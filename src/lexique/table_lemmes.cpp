@@ -269,6 +269,7 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
         RangeesParLemme rangeeDuLemme;
         std::size_t nbUnites = 0;
         ReserveDevines devines;
+        Devinette devinette;  // one per thread, its strings reused
     };
     // Every entry of these is written by the lookups: left uncleared, so that their pages are
     // first touched by both threads at once rather than cleared by one beforehand.
@@ -277,7 +278,7 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     VecteurSansMiseAZero<std::uint64_t> attestations(nbF);  // the same
     // A row for about every third form to begin with (the tables grow); the first part takes
     // all rows at the end.
-    Partie parties[2] = {{{}, RangeesParLemme(nbF / 3 + 1), 0, {}}, {{}, RangeesParLemme(nbF / 6 + 1), 0, {}}};
+    Partie parties[2] = {{{}, RangeesParLemme(nbF / 3 + 1), 0, {}, {}}, {{}, RangeesParLemme(nbF / 6 + 1), 0, {}, {}}};
     std::atomic<bool> arret{false};
     const Devineur* devineur = lemmatiseur.lexique() ? lemmatiseur.devineur() : nullptr;
     const Regroupements* groupes = lemmatiseur.regroupement() ? lemmatiseur.regroupements() : nullptr;
@@ -316,7 +317,8 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
             c.dernierRecours = false;
             c.statut = lemmatiseur.choisir(forme, c.lemme);
             if (c.statut == StatutLemme::Inconnu && devineur) {
-                Devinette d = devineur->deviner(forme, *lemmatiseur.lexique());
+                Devinette& d = partie.devinette;
+                devineur->deviner(forme, *lemmatiseur.lexique(), d);
                 if (d.trouvee()) {
                     c.statut = StatutLemme::Devine;
                     bool nouvelle = false;
