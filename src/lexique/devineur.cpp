@@ -84,9 +84,7 @@ const TableNue& tableNue() {
     return t;
 }
 
-bool consonne(char16_t c) {
-    return std::u16string_view(u"βγδζθκλμνξπρστφχψ").find(c) != std::u16string_view::npos;
-}
+bool consonne(char16_t c) { return std::u16string_view(u"βγδζθκλμνξπρστφχψ").find(c) != std::u16string_view::npos; }
 
 // The forms a key may have without its augment: at the start of the word (ε dropped before a
 // consonant; η → α, ε or αι; ω → ο or οι; ει → ι) or after a preverb, whose elided vowel comes
@@ -114,47 +112,29 @@ std::vector<std::u16string> sansAugment(const std::u16string& k) {
 
     struct Preverbe {
         std::u16string_view voyelle, consonne;  // before a vowel, before a consonant
-        bool assimile;                          // εν, συν: the ν takes the next consonant's place
+        bool assimile;                           // εν, συν: the ν takes the next consonant's place
     };
     static constexpr Preverbe kPreverbes[] = {
-        {u"αν", u"ανα", false},
-        {u"απ", u"απο", false},
-        {u"δι", u"δια", false},
-        {u"επ", u"επι", false},
-        {u"κατ", u"κατα", false},
-        {u"μετ", u"μετα", false},
-        {u"παρ", u"παρα", false},
-        {u"υπ", u"υπο", false},
-        {u"αντ", u"αντι", false},
-        {u"αμφ", u"αμφι", false},
-        {u"περι", u"περι", false},
-        {u"προ", u"προ", false},
-        {u"προσ", u"προσ", false},
-        {u"εισ", u"εισ", false},
-        {u"υπερ", u"υπερ", false},
-        {u"εξ", u"εκ", false},
-        {u"εν", u"εν", true},
-        {u"συν", u"συν", true},
+        {u"αν", u"ανα", false},   {u"απ", u"απο", false},   {u"δι", u"δια", false},    {u"επ", u"επι", false},
+        {u"κατ", u"κατα", false}, {u"μετ", u"μετα", false}, {u"παρ", u"παρα", false},  {u"υπ", u"υπο", false},
+        {u"αντ", u"αντι", false}, {u"αμφ", u"αμφι", false}, {u"περι", u"περι", false}, {u"προ", u"προ", false},
+        {u"προσ", u"προσ", false}, {u"εισ", u"εισ", false}, {u"υπερ", u"υπερ", false}, {u"εξ", u"εκ", false},
+        {u"εν", u"εν", true},      {u"συν", u"συν", true},
         // Elided before a rough breathing: only the temporal augment follows.
-        {u"αφ", u"", false},
-        {u"εφ", u"", false},
-        {u"καθ", u"", false},
-        {u"μεθ", u"", false},
-        {u"υφ", u"", false},
-        {u"ανθ", u"", false},
+        {u"αφ", u"", false},       {u"εφ", u"", false},     {u"καθ", u"", false},      {u"μεθ", u"", false},
+        {u"υφ", u"", false},       {u"ανθ", u"", false},
     };
     for (const Preverbe& p : kPreverbes) {
-        if (k.size() < p.voyelle.size() + 3 || std::u16string_view(k).substr(0, p.voyelle.size()) != p.voyelle)
-            continue;
+        if (k.size() < p.voyelle.size() + 3 || std::u16string_view(k).substr(0, p.voyelle.size()) != p.voyelle) continue;
         const std::u16string_view reste = std::u16string_view(k).substr(p.voyelle.size());
         if (!p.consonne.empty() && reste[0] == u'ε' && consonne(reste[1])) {
             std::u16string tete(p.consonne);
             if (p.assimile) {
                 const char16_t c = reste[1];
-                const char16_t n = std::u16string_view(u"βπφψμ").find(c) != std::u16string_view::npos  ? u'μ'
+                const char16_t n = std::u16string_view(u"βπφψμ").find(c) != std::u16string_view::npos ? u'μ'
                                    : std::u16string_view(u"γκχξ").find(c) != std::u16string_view::npos ? u'γ'
-                                   : (c == u'λ' || c == u'ρ' || c == u'σ')                             ? c
-                                                                                                       : u'ν';
+                                   : (c == u'λ' || c == u'ρ' || c == u'σ') ? c
+                                                                          : u'ν';
                 tete.back() = n;
             }
             r.push_back(tete + std::u16string(reste.substr(1)));
@@ -273,9 +253,7 @@ struct Regles {
     std::u16string unites;
     std::vector<std::uint32_t> debut{0};  // 2 per rule: strip then append, end to end
     std::size_t taille() const { return (debut.size() - 1) / 2; }
-    std::u16string_view retrait(std::uint32_t r) const {
-        return {unites.data() + debut[2 * r], debut[2 * r + 1] - debut[2 * r]};
-    }
+    std::u16string_view retrait(std::uint32_t r) const { return {unites.data() + debut[2 * r], debut[2 * r + 1] - debut[2 * r]}; }
     std::u16string_view ajout(std::uint32_t r) const {
         return {unites.data() + debut[2 * r + 1], debut[2 * r + 2] - debut[2 * r + 1]};
     }
@@ -286,7 +264,7 @@ struct Regles {
 // seen for more forms first.
 struct Trie {
     std::vector<char16_t> lettre;
-    std::vector<std::uint32_t> premierEnfant;   // n + 1
+    std::vector<std::uint32_t> premierEnfant;  // n + 1
     std::vector<std::uint32_t> premiereEntree;  // n + 1
     std::vector<std::uint32_t> regle, nombre;
 
@@ -341,9 +319,7 @@ void apprendre(const std::unordered_set<std::u16string>& paires, std::size_t lon
     for (auto it = contextes.begin(); it != contextes.end();) {
         auto& v = it->second;
         std::erase_if(v, [&](const auto& x) { return x.second < minimum; });
-        std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) {
-            return a.second != b.second ? a.second > b.second : a.first < b.first;
-        });
+        std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.second != b.second ? a.second > b.second : a.first < b.first; });
         if (v.size() > kReglesParContexte) v.resize(kReglesParContexte);
         it = v.empty() ? contextes.erase(it) : std::next(it);
     }
@@ -491,25 +467,8 @@ void lireTrie(std::uint32_t nbNoeuds, std::uint32_t nbRegles, const std::string_
         if (!l->fini()) throw Endommage{};
 }
 
-enum : std::size_t {
-    kColReglesNues = 0,
-    kColTrieNu = 2,
-    kColReglesAccents = 7,
-    kColTrieAccents = 9,
-    kColIndex = 14,
-    kNbColonnes = 15
-};
-enum : std::size_t {
-    kMag,
-    kVer,
-    kNbReglesNues,
-    kNbNoeudsNus,
-    kNbReglesAccents,
-    kNbNoeudsAccents,
-    kNbLemmesIndex,
-    kColonnes,
-    kNbEntete = kColonnes + kNbColonnes
-};
+enum : std::size_t { kColReglesNues = 0, kColTrieNu = 2, kColReglesAccents = 7, kColTrieAccents = 9, kColIndex = 14, kNbColonnes = 15 };
+enum : std::size_t { kMag, kVer, kNbReglesNues, kNbNoeudsNus, kNbReglesAccents, kNbNoeudsAccents, kNbLemmesIndex, kColonnes, kNbEntete = kColonnes + kNbColonnes };
 
 bool majusculeInitiale(std::u16string_view s) {
     if (s.empty()) return false;
@@ -736,12 +695,8 @@ Devineur::~Devineur() = default;
 Devineur::Devineur(Devineur&&) noexcept = default;
 Devineur& Devineur::operator=(Devineur&&) noexcept = default;
 
-std::size_t Devineur::nbRegles() const {
-    return d_->reglesNues.taille() + d_->reglesAccents.taille();
-}
-std::size_t Devineur::nbContextes() const {
-    return d_->nu.lettre.size() + d_->accents.lettre.size();
-}
+std::size_t Devineur::nbRegles() const { return d_->reglesNues.taille() + d_->reglesAccents.taille(); }
+std::size_t Devineur::nbContextes() const { return d_->nu.lettre.size() + d_->accents.lettre.size(); }
 
 Devineur Devineur::Construire(const std::vector<LigneSource>& lignes, const Lexique* lexique) {
     std::unordered_set<std::u16string> nues, accents;
@@ -974,8 +929,7 @@ Devineur Devineur::DepuisOctets(std::string_view compresses, const std::string& 
         std::string_view octets = compresses;
         if (compresses.size() >= 4 && std::memcmp(compresses.data(), "\x28\xB5\x2F\xFD", 4) == 0) {
             const unsigned long long taille = ZSTD_getFrameContentSize(compresses.data(), compresses.size());
-            if (taille == ZSTD_CONTENTSIZE_ERROR || taille == ZSTD_CONTENTSIZE_UNKNOWN || taille > (1u << 28))
-                throw Endommage{};
+            if (taille == ZSTD_CONTENTSIZE_ERROR || taille == ZSTD_CONTENTSIZE_UNKNOWN || taille > (1u << 28)) throw Endommage{};
             clair.assign(static_cast<std::size_t>(taille), '\0');
             const std::size_t n = ZSTD_decompress(clair.data(), clair.size(), compresses.data(), compresses.size());
             if (ZSTD_isError(n) || n != taille) throw Endommage{};
@@ -1004,8 +958,7 @@ Devineur Devineur::DepuisOctets(std::string_view compresses, const std::string& 
         if (cases > 0) std::memcpy(d.index.cases.data(), col[kColIndex].data(), col[kColIndex].size());
         d.index.nbLemmes = e[kNbLemmesIndex];
     } catch (const Endommage&) {
-        LeverErreurFichier(kLecture, nom,
-                           "ce ne sont pas les règles du devineur de Pelvaro, ou elles sont endommagées");
+        LeverErreurFichier(kLecture, nom, "ce ne sont pas les règles du devineur de Pelvaro, ou elles sont endommagées");
     }
     return dev;
 }
@@ -1029,8 +982,7 @@ Devineur Devineur::Charger(const std::string& chemin) {
     const bool zstd = lus >= 4 && std::memcmp(debut, "\x28\xB5\x2F\xFD", 4) == 0;
     const bool clair = lus == sizeof debut && debut[kMag] == kMagique && debut[kVer] == kVersion;
     if ((!zstd && !clair) || fichier.taille() > (std::uint64_t{1} << 28))
-        LeverErreurFichier(kLecture, chemin,
-                           "ce ne sont pas les règles du devineur de Pelvaro, ou elles sont endommagées");
+        LeverErreurFichier(kLecture, chemin, "ce ne sont pas les règles du devineur de Pelvaro, ou elles sont endommagées");
     std::string octets(static_cast<std::size_t>(fichier.taille()), '\0');
     fichier.lireTout(0, octets.data(), octets.size());
     return DepuisOctets(octets, chemin);
