@@ -8,6 +8,7 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cstring>
 #include <deque>
@@ -540,16 +541,26 @@ struct IndexLemmes {
     // The hashes (hacher, lower-case) of every start of those keys, open addressing, 0 empty:
     // a candidate whose stem is no headword key's start needs no look-up.
     mutable std::vector<std::uint32_t> debuts;
-    mutable const Lexique* marquesDe = nullptr;
+    // Set once the prints are whole (release): a thread that reads it (acquire) sees them.
+    mutable std::atomic<const Lexique*> marquesDe{nullptr};
     mutable std::once_flag marquesFaites;
+    // Making the prints costs about what a few thousand guesses save: a text with fewer
+    // guesses than this never pays for them.
+    static constexpr std::uint32_t kDevinettesAvantMarques = 16384;
+    mutable std::atomic<std::uint32_t> devinettes{0};
 
     static std::uint32_t empreinte(std::uint32_t hachage) {
         const std::uint32_t e = hachage * 0x9E3779B1u;
         return e == 0 ? 1 : e;
     }
     void marquer(const Lexique& lexique) const {
+        if (devinettes.load(std::memory_order_relaxed) < kDevinettesAvantMarques) {
+            devinettes.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
         std::call_once(marquesFaites, [&] { marquerPour(lexique); });
     }
+    bool marquesPour(const Lexique& lexique) const { return marquesDe.load(std::memory_order_acquire) == &lexique; }
     void marquerPour(const Lexique& lexique) const {
         marquees.assign(cases.size(), Marquee{0, 0});
         std::u16string cle;
@@ -575,12 +586,12 @@ struct IndexLemmes {
             while (debuts[k] != 0 && debuts[k] != (h | 1)) k = (k + 1) & (taille - 1);
             debuts[k] = h | 1;
         }
-        marquesDe = &lexique;
+        marquesDe.store(&lexique, std::memory_order_release);
     }
     // Whether some headword key may start with the letters of this hash (always when the prints
     // were made for another lexicon).
     bool peutCommencer(std::uint32_t h, const Lexique& lexique) const {
-        if (marquesDe != &lexique) return true;
+        if (!marquesPour(lexique)) return true;
         const std::size_t masque = debuts.size() - 1;
         for (std::size_t k = (h | 1) & masque;; k = (k + 1) & masque) {
             if (debuts[k] == (h | 1)) return true;
@@ -589,7 +600,7 @@ struct IndexLemmes {
     }
     // Asks for the slot a look-up of this hash starts at.
     void precharger(std::uint32_t place, const Lexique& lexique) const {
-        if (marquesDe == &lexique) __builtin_prefetch(&marquees[place & (marquees.size() - 1)]);
+        if (marquesPour(lexique)) __builtin_prefetch(&marquees[place & (marquees.size() - 1)]);
     }
 
     // Each bare key's lower-case headword, or its capitalised one when it has none; and, at a
@@ -643,7 +654,7 @@ struct IndexLemmes {
     template <class Cle>
     std::int64_t chercherHache(std::uint32_t place, std::uint32_t e, Cle cle, const Lexique& lexique, bool nom) const {
         const std::size_t masque = cases.size() - 1;
-        if (marquesDe == &lexique) {
+        if (marquesPour(lexique)) {
             for (std::size_t c = place & masque, n = 0; n < cases.size(); c = (c + 1) & masque, ++n) {
                 const Marquee m = marquees[c];
                 if (m.rang == 0) return -1;
