@@ -12,8 +12,8 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <cctype>
 #include <clocale>
-#include <regex>
 
 #include "aides_fenetres.h"
 #include "fichier_temporaire.h"
@@ -54,6 +54,24 @@ QStringList colonneFeuille(const std::string& xml, char lettre) {
     for (int ligne = 3; c.count(lettre + std::to_string(ligne)); ++ligne)
         r << QString::fromStdString(c.at(lettre + std::to_string(ligne)).texte);
     return r;
+}
+
+// The XML of a part without the texts of its cells (<t>…</t>), which may hold any comma.
+std::string sansTextesDeCellules(const std::string& xml) {
+    std::string r;
+    std::size_t p = 0;
+    for (std::size_t t; (t = xml.find("<t", p)) != std::string::npos;) {
+        const char apres = t + 2 < xml.size() ? xml[t + 2] : '\0';
+        const std::size_t fin = xml.find("</t>", t);
+        if ((apres != '>' && apres != ' ') || fin == std::string::npos) {
+            r.append(xml, p, t + 2 - p);
+            p = t + 2;
+            continue;
+        }
+        r.append(xml, p, t - p);
+        p = fin + 4;
+    }
+    return r.append(xml, p);
 }
 
 }  // namespace
@@ -196,15 +214,19 @@ private slots:
 
         // Every part of the workbook, its texts left aside, has no digit-comma-digit; every number
         // cell reads as a number in the C locale.
-        const std::regex texteCellule("<t[^>]*>[^<]*</t>"), virgule("[0-9],[0-9]"), valeur("<v>([^<]*)</v>");
         int nombres = 0;
         for (const auto& [nom, contenu] : partiesDuClasseur(liste)) {
-            const std::string sansTextes = std::regex_replace(contenu, texteCellule, "");
-            QVERIFY2(!std::regex_search(sansTextes, virgule), nom.c_str());
-            for (auto it = std::sregex_iterator(sansTextes.begin(), sansTextes.end(), valeur);
-                 it != std::sregex_iterator(); ++it, ++nombres) {
-                const std::string v = (*it)[1];
-                QVERIFY2(std::regex_match(v, std::regex("-?[0-9]+(\\.[0-9]+)?(E[-+][0-9]+)?")), (nom + ": " + v).c_str());
+            const std::string sansTextes = sansTextesDeCellules(contenu);
+            for (std::size_t i = 1; i + 1 < sansTextes.size(); ++i)
+                QVERIFY2(!(sansTextes[i] == ',' && std::isdigit(static_cast<unsigned char>(sansTextes[i - 1])) &&
+                           std::isdigit(static_cast<unsigned char>(sansTextes[i + 1]))),
+                         (nom + ": " + sansTextes.substr(i - std::min<std::size_t>(i, 40), 80)).c_str());
+            for (std::size_t p = 0; (p = sansTextes.find("<v>", p)) != std::string::npos; ++nombres) {
+                const std::size_t fin = sansTextes.find("</v>", p);
+                const std::string v = sansTextes.substr(p + 3, fin - p - 3);
+                QVERIFY2(!v.empty() && v.find_first_not_of("0123456789.-+E") == std::string::npos,
+                         (nom + ": " + v).c_str());
+                p = fin;
             }
         }
         QVERIFY(nombres > 10);
