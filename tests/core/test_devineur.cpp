@@ -48,17 +48,28 @@ std::shared_ptr<const Lexique> lexiqueAvecDevineur(bool regroupements = true) {
     return lexique;
 }
 
+// A form, the guess expected for it, and a part of the rule's text (the tooltip's).
+struct CasDevinette {
+    std::u16string forme, lemme;
+    EtapeDevinette etape;
+    std::u16string regle;
+};
+
+void verifierDevinettes(const Devineur& dev, const Lexique& lexique, const std::vector<CasDevinette>& cas) {
+    for (const CasDevinette& c : cas) {
+        const Devinette d = dev.deviner(c.forme, lexique);
+        EXPECT_EQ(d.lemme, c.lemme) << Utf8De(c.forme) << " : " << Utf8De(d.lemme);
+        EXPECT_EQ(d.etape, c.etape) << Utf8De(c.forme);
+        EXPECT_NE(d.regle.find(c.regle), std::u16string::npos) << Utf8De(c.forme) << " : " << Utf8De(d.regle);
+    }
+}
+
 }  // namespace
 
 TEST(Devineur, EachStepOnASmallLexicon) {
     const auto lexique = lexiqueAvecDevineur();
     const Devineur& dev = *lexique->devineur();
-    struct Cas {
-        std::u16string forme, lemme;
-        EtapeDevinette etape;
-        std::u16string regle;  // a part of the tooltip's text
-    };
-    const Cas cas[] = {
+    const std::vector<CasDevinette> cas = {
         // An ending rule; accents and breathing from the commonest headword of the bare key.
         {u"δήμου", u"δῆμος", EtapeDevinette::Terminaison, u"terminaison -υ → -σ (3 formes)"},
         {u"δημου", u"δῆμος", EtapeDevinette::Terminaison, u"-υ → -σ"},
@@ -77,12 +88,7 @@ TEST(Devineur, EachStepOnASmallLexicon) {
         {u"ψψψ", u"", EtapeDevinette::Aucune, u""},
         {u"abc", u"", EtapeDevinette::Aucune, u""},
     };
-    for (const Cas& c : cas) {
-        const Devinette d = dev.deviner(c.forme, *lexique);
-        EXPECT_EQ(d.lemme, c.lemme) << Utf8De(c.forme);
-        EXPECT_EQ(d.etape, c.etape) << Utf8De(c.forme);
-        EXPECT_NE(d.regle.find(c.regle), std::u16string::npos) << Utf8De(c.forme) << " : " << Utf8De(d.regle);
-    }
+    verifierDevinettes(dev, *lexique, cas);
 }
 
 TEST(Devineur, ShortFormsCapitalsAndTheLastResortsAugment) {
@@ -109,12 +115,7 @@ TEST(Devineur, ShortFormsCapitalsAndTheLastResortsAugment) {
     lignes.insert(lignes.end(), ajouts.begin(), ajouts.end());
     const Lexique lexique = Lexique::Construire(lignes);
     const Devineur dev = Devineur::Construire(lignes, &lexique);
-    struct Cas {
-        std::u16string forme, lemme;
-        EtapeDevinette etape;
-        std::u16string regle;
-    };
-    const Cas cas[] = {
+    const std::vector<CasDevinette> cas = {
         // Pieces of words cut at a line end are too short to carry an ending.
         {u"ἀτί", u"", EtapeDevinette::Aucune, u""},
         {u"ἶ", u"", EtapeDevinette::Aucune, u""},
@@ -133,12 +134,7 @@ TEST(Devineur, ShortFormsCapitalsAndTheLastResortsAugment) {
         // No augment: no rule learnt on forms without one (here the form as its own headword).
         {u"βραβευσεν", u"βραβευσεν", EtapeDevinette::DernierRecours, u"dernier recours, terminaison"},
     };
-    for (const Cas& c : cas) {
-        const Devinette d = dev.deviner(c.forme, lexique);
-        EXPECT_EQ(d.lemme, c.lemme) << Utf8De(c.forme) << " : " << Utf8De(d.lemme);
-        EXPECT_EQ(d.etape, c.etape) << Utf8De(c.forme);
-        EXPECT_NE(d.regle.find(c.regle), std::u16string::npos) << Utf8De(c.forme) << " : " << Utf8De(d.regle);
-    }
+    verifierDevinettes(dev, lexique, cas);
 }
 
 // The forms against the tables the build learnt from data/.

@@ -243,6 +243,12 @@ void Form1::ouvrirFichier(const QString& chemin) {
     const QString cheminAvant = chemin_;
     const QStringList avertissementsAvant = avertissements_;
     bool listeOfferte = false;
+    // What the reading found worth saying, shown once after the list.
+    const auto noterAvertissements = [&](const std::vector<std::string>& raisons) {
+        avertissements_.clear();
+        for (const std::string& r : raisons)
+            avertissements_ << QString::fromStdString(MessageAvertissement(chemin.toStdString(), r));
+    };
     QEventLoop boucle;
     QTimer suivi;
     QString tranches;
@@ -265,9 +271,7 @@ void Form1::ouvrirFichier(const QString& chemin) {
         if (std::find(raisons.begin(), raisons.end(), "aucune forme grecque") != raisons.end()) return;
         occurrencesChargees_ = lecture.occurrences();
         chemin_ = chemin;
-        avertissements_.clear();
-        for (const std::string& r : raisons)
-            avertissements_ << QString::fromStdString(MessageAvertissement(chemin.toStdString(), r));
+        noterAvertissements(raisons);
         Base_donnees_->setEnabled(true);
         listeOfferte = true;
         // A window that reads the text meanwhile (the concordance) gets it whole at once.
@@ -338,11 +342,9 @@ void Form1::ouvrirFichier(const QString& chemin) {
     services_.sablier(this, false);
     if (!listeOfferte) {
         occurrencesChargees_ = lecture.occurrences();
-        avertissements_.clear();
         std::vector<std::string> raisons = lecture.raisons();
         proposerBetaCode(raisons);
-        for (const std::string& r : raisons)
-            avertissements_ << QString::fromStdString(MessageAvertissement(chemin.toStdString(), r));
+        noterAvertissements(raisons);
     }
     if (fermerApres_) QTimer::singleShot(0, this, &QWidget::close);
 }
