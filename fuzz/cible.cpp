@@ -2,6 +2,9 @@
 // both orders, both writers; the pattern parser and the concordance output.
 // The results are checked against what the rules say, computed here independently of the core
 // with only the character tables' lookups; any disagreement aborts, which the fuzzer reports.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,18 +15,15 @@
 #include <string_view>
 #include <vector>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include "analysis/analyse_texte.h"
-#include "lecture/chargement.h"
 #include "analysis/composition.h"
 #include "analysis/concordance.h"
 #include "analysis/motifs.h"
 #include "analysis/table_vocabulaire.h"
-#include "export/echappement.h"
 #include "export/fichier_concordance.h"
 #include "export/listes.h"
+#include "fichiers/echappement.h"
+#include "lecture/chargement.h"
 #include "tables/tables_grecques.h"
 #include "verifier.h"
 

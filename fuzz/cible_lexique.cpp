@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/erreur_fichier.h"
+#include "fichiers/erreur_fichier.h"
 #include "lecture/chargement.h"
 #include "lexique/devineur.h"
 #include "lexique/lemmatiseur.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/erreur_fichier.h"
+#include "fichiers/erreur_fichier.h"
 #include "lexique/lexique.h"
 #include "lexique/normalisation.h"
 

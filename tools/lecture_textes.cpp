@@ -1,14 +1,13 @@
 #include "lecture_textes.h"
 
-#include <CLI/CLI.hpp>
-
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iostream>
 
-#include "analysis/erreur_fichier.h"
-#include "export/echappement.h"
+#include "fichiers/echappement.h"
+#include "fichiers/erreur_fichier.h"
 #include "lecture/betacode.h"
 #include "lecture/nature_texte.h"
 #include "tables/tables_grecques.h"

@@ -3,14 +3,13 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
-
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "analysis/concordance.h"
 #include "analysis/table_vocabulaire.h"
-#include "export/sortie_octets.h"
+#include "fichiers/sortie_octets.h"
 #include "lexique/table_lemmes.h"
 
 namespace pelvaro {

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <memory>
 
-#include "analysis/erreur_fichier.h"
-#include "export/echappement.h"
+#include "fichiers/echappement.h"
+#include "fichiers/erreur_fichier.h"
 #include "lecture_textes.h"
 #include "lexique/lemmatiseur.h"
 #include "lexique/lexique.h"

@@ -1,9 +1,8 @@
 // pelvaro-liste: the vocabulary list of one or more texts, from the command line.
-#include <CLI/CLI.hpp>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <csignal>
 #include <iostream>
@@ -15,17 +14,17 @@
 #include <vector>
 
 #include "analysis/analyse_texte.h"
-#include "lecture/chargement.h"
 #include "analysis/composition.h"
 #include "analysis/concordance.h"
-#include "analysis/erreur_fichier.h"
 #include "analysis/statistiques.h"
 #include "analysis/table_vocabulaire.h"
 #include "arret.h"
-#include "export/echappement.h"
 #include "export/fichier_concordance.h"
 #include "export/listes.h"
-#include "export/remplacement_fichier.h"
+#include "fichiers/echappement.h"
+#include "fichiers/erreur_fichier.h"
+#include "fichiers/remplacement_fichier.h"
+#include "lecture/chargement.h"
 #include "lecture_textes.h"
 #include "lexique/normalisation.h"
 #include "options_classeur.h"

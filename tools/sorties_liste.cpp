@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "analysis/erreur_fichier.h"
 #include "arret.h"
+#include "fichiers/erreur_fichier.h"
 
 namespace pelvaro {
 namespace {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "export/remplacement_fichier.h"
-#include "export/sortie_octets.h"
+#include "fichiers/remplacement_fichier.h"
+#include "fichiers/sortie_octets.h"
 
 namespace pelvaro {
 

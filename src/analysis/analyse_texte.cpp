@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "analysis/composition.h"
-#include "analysis/erreur_fichier.h"
+#include "fichiers/erreur_fichier.h"
 
 namespace pelvaro {
 

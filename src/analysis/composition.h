@@ -26,11 +26,9 @@
 #include <string>
 #include <string_view>
 
-namespace pelvaro {
+#include "tables/tables_grecques.h"
 
-inline constexpr bool EstMarqueCombinante(char16_t unite) noexcept {
-    return static_cast<char16_t>(unite - 0x0300) < 0x70;
-}
+namespace pelvaro {
 
 // True when the text holds a combining mark, that is when composition may change it. One pass
 // the compiler vectorises: a precomposed text costs a read of its units.

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/memoire.h"
 #include "analysis/progression.h"
+#include "fichiers/memoire.h"
 
 namespace pelvaro {
 

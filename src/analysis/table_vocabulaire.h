@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/memoire.h"
 #include "analysis/occurrences.h"
 #include "analysis/progression.h"
+#include "fichiers/memoire.h"
 
 namespace pelvaro {
 

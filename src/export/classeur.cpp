@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "analysis/chargement.h"
-#include "analysis/erreur_fichier.h"
-#include "export/remplacement_fichier.h"
-#include "export/utf8.h"
+#include "fichiers/erreur_fichier.h"
+#include "fichiers/remplacement_fichier.h"
+#include "fichiers/utf8.h"
 
 namespace pelvaro {
 namespace {

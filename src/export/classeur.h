@@ -13,7 +13,7 @@
 #include "analysis/concordance.h"
 #include "analysis/statistiques.h"
 #include "analysis/table_vocabulaire.h"
-#include "export/sortie_octets.h"
+#include "fichiers/sortie_octets.h"
 #include "lexique/table_lemmes.h"
 
 namespace pelvaro {

@@ -1,8 +1,8 @@
 #include "export/fichier_concordance.h"
 
-#include "export/echappement.h"
-#include "export/remplacement_fichier.h"
-#include "export/utf8.h"
+#include "fichiers/echappement.h"
+#include "fichiers/remplacement_fichier.h"
+#include "fichiers/utf8.h"
 
 namespace pelvaro {
 namespace {

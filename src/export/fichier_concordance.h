@@ -8,7 +8,7 @@
 #include <string>
 
 #include "analysis/concordance.h"
-#include "export/sortie_octets.h"
+#include "fichiers/sortie_octets.h"
 
 namespace pelvaro {
 

@@ -1,6 +1,6 @@
 #include "export/listes.h"
 
-#include "export/remplacement_fichier.h"
+#include "fichiers/remplacement_fichier.h"
 
 namespace pelvaro {
 namespace {
@@ -75,6 +75,34 @@ void EnregistrerListeFormes(const TableVocabulaire& table, std::u16string_view r
 
 void EnregistrerListeCodes(const TableVocabulaire& table, const std::string& chemin) {
     RemplacerFichier(chemin, [&](SortieOctets& sortie) { EcrireListeCodes(table, sortie); });
+}
+
+void EcrireListeLemmes(const TableLemmes& table, std::u16string_view reference, SortieOctets& sortie) {
+    std::string tampon("\xFF\xFE", 2);
+    ajouterUtf16(tampon, ReferenceDeListe(reference));
+    ajouterUtf16(tampon, u"\r\n");
+    ajouterUtf16(tampon, u"Lemme\tNbre d'attestations\tNbre de formes\tFormes\tStatut\r\n");
+    for (std::size_t ligne = 0; ligne < table.nbLignes(); ++ligne) {
+        ajouterUtf16(tampon, table.lemme(ligne));
+        ajouterUnite(tampon, u'\t');
+        ajouterAscii(tampon, std::to_string(table.nbAttestations(ligne)));
+        ajouterUnite(tampon, u'\t');
+        ajouterAscii(tampon, std::to_string(table.nbFormes(ligne)));
+        ajouterUnite(tampon, u'\t');
+        ajouterUtf16(tampon, table.listeFormes(ligne));
+        ajouterUnite(tampon, u'\t');
+        ajouterUtf16(tampon, TexteStatut(table.statut(ligne)));
+        ajouterUtf16(tampon, u"\r\n");
+        if (tampon.size() >= kPaquet) {
+            sortie.ecrire(tampon);
+            tampon.clear();
+        }
+    }
+    sortie.ecrire(tampon);
+}
+
+void EnregistrerListeLemmes(const TableLemmes& table, std::u16string_view reference, const std::string& chemin) {
+    RemplacerFichier(chemin, [&](SortieOctets& sortie) { EcrireListeLemmes(table, reference, sortie); });
 }
 
 }  // namespace pelvaro

@@ -1,11 +1,12 @@
-// The two list files written from the vocabulary table, rows in the table's current order.
+// The list files written from the vocabulary table and the lemma table, rows in the table's current order.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "analysis/table_vocabulaire.h"
-#include "export/sortie_octets.h"
+#include "fichiers/sortie_octets.h"
+#include "lexique/table_lemmes.h"
 
 namespace pelvaro {
 
@@ -23,5 +24,13 @@ void EcrireListeCodes(const TableVocabulaire& table, SortieOctets& sortie);
 // The same, replacing the file at `chemin` safely (see RemplacerFichier).
 void EnregistrerListeFormes(const TableVocabulaire& table, std::u16string_view reference, const std::string& chemin);
 void EnregistrerListeCodes(const TableVocabulaire& table, const std::string& chemin);
+
+// The lemma list file, like the other list files: FF FE, UTF-16 LE, CR LF after every line; the
+// reference (ReferenceDeListe: tabs written as spaces), the header line, then "headword TAB count TAB forms TAB list
+// TAB status" per row shown, in the table's order.
+void EcrireListeLemmes(const TableLemmes& table, std::u16string_view reference, SortieOctets& sortie);
+// The same, replacing the file at `chemin` safely (RemplacerFichier); the caller applies the
+// overwrite rule first.
+void EnregistrerListeLemmes(const TableLemmes& table, std::u16string_view reference, const std::string& chemin);
 
 }  // namespace pelvaro

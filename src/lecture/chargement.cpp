@@ -11,8 +11,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "analysis/erreur_fichier.h"
-#include "analysis/memoire.h"
+#include "fichiers/erreur_fichier.h"
+#include "fichiers/memoire.h"
 
 namespace pelvaro {
 namespace {

@@ -20,9 +20,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "analysis/composition.h"
-#include "analysis/erreur_fichier.h"
-#include "analysis/memoire.h"
+#include "fichiers/erreur_fichier.h"
+#include "fichiers/memoire.h"
 #include "lecture/encodages.h"
 #include "tables/tables_grecques.h"
 

@@ -8,8 +8,8 @@
 #include <zstd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -21,8 +21,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "analysis/erreur_fichier.h"
-#include "export/remplacement_fichier.h"
+#include "fichiers/erreur_fichier.h"
+#include "fichiers/remplacement_fichier.h"
 #include "lexique/fichier_donnees.h"
 #include "lexique/normalisation.h"
 #include "lexique/regroupement.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "analysis/erreur_fichier.h"
+#include "fichiers/erreur_fichier.h"
 
 namespace pelvaro {
 namespace {

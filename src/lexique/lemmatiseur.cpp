@@ -4,10 +4,10 @@
 
 #include "analysis/chargement.h"
 #include "analysis/composition.h"
-#include "analysis/erreur_fichier.h"
 #include "analysis/occurrences.h"
-#include "export/echappement.h"
-#include "export/remplacement_fichier.h"
+#include "fichiers/echappement.h"
+#include "fichiers/erreur_fichier.h"
+#include "fichiers/remplacement_fichier.h"
 #include "lexique/normalisation.h"
 
 namespace pelvaro {

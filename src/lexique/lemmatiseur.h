@@ -3,13 +3,13 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "export/sortie_octets.h"
+#include "fichiers/sortie_octets.h"
 #include "lexique/devineur.h"
 #include "lexique/lexique.h"
 #include "lexique/regroupement.h"

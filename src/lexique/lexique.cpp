@@ -13,8 +13,8 @@
 #include <type_traits>
 #include <unordered_map>
 
-#include "analysis/erreur_fichier.h"
-#include "export/remplacement_fichier.h"
+#include "fichiers/erreur_fichier.h"
+#include "fichiers/remplacement_fichier.h"
 #include "lexique/devineur.h"
 #include "lexique/fichier_donnees.h"
 #include "lexique/normalisation.h"

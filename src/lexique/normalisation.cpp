@@ -8,7 +8,7 @@
 #endif
 
 #include "analysis/chargement.h"
-#include "export/utf8.h"
+#include "fichiers/utf8.h"
 #include "tables/proprietes_unicode.h"
 
 namespace pelvaro {

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "analysis/chargement.h"
-#include "analysis/erreur_fichier.h"
-#include "export/echappement.h"
+#include "fichiers/echappement.h"
+#include "fichiers/erreur_fichier.h"
 #include "lexique/normalisation.h"
 
 namespace pelvaro {

@@ -10,8 +10,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "export/listes.h"
-#include "export/remplacement_fichier.h"
 #include "lexique/normalisation.h"
 #include "tables/tables_grecques.h"
 
@@ -40,19 +38,6 @@ bool avant(std::u16string_view a, std::u16string_view b) {
         if (oa == 0) break;
     }
     return CodeAffichageAvant(a, b);
-}
-
-void ajouterUnite(std::string& s, char16_t u) {
-    s.push_back(static_cast<char>(u & 0xFF));
-    s.push_back(static_cast<char>(u >> 8));
-}
-
-void ajouterUtf16(std::string& s, std::u16string_view texte) {
-    for (char16_t u : texte) ajouterUnite(s, u);
-}
-
-void ajouterNombre(std::string& s, std::uint64_t n) {
-    for (char c : std::to_string(n)) ajouterUnite(s, static_cast<char16_t>(c));
 }
 
 // Rows by headword: open addressing on the headword's units, at most half full. The views of
@@ -621,34 +606,6 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     t.trier(OrdreTri::Alphabetique);
     if (observateur) observateur->pourcentage(100);
     return t;
-}
-
-void EcrireListeLemmes(const TableLemmes& table, std::u16string_view reference, SortieOctets& sortie) {
-    std::string tampon("\xFF\xFE", 2);
-    ajouterUtf16(tampon, ReferenceDeListe(reference));
-    ajouterUtf16(tampon, u"\r\n");
-    ajouterUtf16(tampon, u"Lemme\tNbre d'attestations\tNbre de formes\tFormes\tStatut\r\n");
-    for (std::size_t ligne = 0; ligne < table.nbLignes(); ++ligne) {
-        ajouterUtf16(tampon, table.lemme(ligne));
-        ajouterUnite(tampon, u'\t');
-        ajouterNombre(tampon, table.nbAttestations(ligne));
-        ajouterUnite(tampon, u'\t');
-        ajouterNombre(tampon, table.nbFormes(ligne));
-        ajouterUnite(tampon, u'\t');
-        ajouterUtf16(tampon, table.listeFormes(ligne));
-        ajouterUnite(tampon, u'\t');
-        ajouterUtf16(tampon, TexteStatut(table.statut(ligne)));
-        ajouterUtf16(tampon, u"\r\n");
-        if (tampon.size() >= (1 << 16)) {
-            sortie.ecrire(tampon);
-            tampon.clear();
-        }
-    }
-    sortie.ecrire(tampon);
-}
-
-void EnregistrerListeLemmes(const TableLemmes& table, std::u16string_view reference, const std::string& chemin) {
-    RemplacerFichier(chemin, [&](SortieOctets& sortie) { EcrireListeLemmes(table, reference, sortie); });
 }
 
 }  // namespace pelvaro

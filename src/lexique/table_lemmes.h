@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/memoire.h"
 #include "analysis/progression.h"
 #include "analysis/table_vocabulaire.h"
+#include "fichiers/memoire.h"
 #include "lexique/lemmatiseur.h"
 
 namespace pelvaro {
@@ -129,13 +129,5 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
 // breathings and accents, then display code), or read from the end for the a tergo order.
 bool LemmeAvant(std::u16string_view a, std::u16string_view b);
 bool LemmeAvantATergo(std::u16string_view a, std::u16string_view b);
-
-// The lemma list file, like the other list files: FF FE, UTF-16 LE, CR LF after every line; the
-// reference (ReferenceDeListe: tabs written as spaces), the header line, then "headword TAB count TAB forms TAB list
-// TAB status" per row shown, in the table's order.
-void EcrireListeLemmes(const TableLemmes& table, std::u16string_view reference, SortieOctets& sortie);
-// The same, replacing the file at `chemin` safely (RemplacerFichier); the caller applies the
-// overwrite rule first.
-void EnregistrerListeLemmes(const TableLemmes& table, std::u16string_view reference, const std::string& chemin);
 
 }  // namespace pelvaro

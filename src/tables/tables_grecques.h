@@ -60,4 +60,10 @@ extern const std::array<std::uint8_t, 256> RangsNeutres;
 
 inline std::uint8_t RangNeutre(std::uint8_t code) noexcept { return RangsNeutres[code]; }
 
+// The combining diacritical marks (U+0300–U+036F): a slice never ends before one, and composition
+// looks for them.
+inline constexpr bool EstMarqueCombinante(char16_t unite) noexcept {
+    return static_cast<char16_t>(unite - 0x0300) < 0x70;
+}
+
 }  // namespace pelvaro

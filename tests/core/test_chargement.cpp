@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,10 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "fichier_temporaire.h"
+#include "fichiers/erreur_fichier.h"
 #include "lecture/chargement.h"
 #include "lecture/encodages.h"
-#include "analysis/erreur_fichier.h"
-#include "fichier_temporaire.h"
 
 using namespace pelvaro;
 

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,11 +9,11 @@
 #include <filesystem>
 
 #include "analysis/concordance.h"
-#include "analysis/erreur_fichier.h"
 #include "analysis/statistiques.h"
 #include "analysis/table_vocabulaire.h"
 #include "export/classeur.h"
 #include "fichier_temporaire.h"
+#include "fichiers/erreur_fichier.h"
 #include "lecture_classeur.h"
 
 using namespace pelvaro;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis/erreur_fichier.h"
 #include "analysis/occurrences.h"
 #include "analysis/table_vocabulaire.h"
 #include "fichier_temporaire.h"
+#include "fichiers/erreur_fichier.h"
 #include "lexique/devineur.h"
 #include "lexique/lemmatiseur.h"
 #include "lexique/lexique.h"

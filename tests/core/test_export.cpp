@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,14 +14,14 @@
 #include <filesystem>
 #include <functional>
 
-#include "analysis/erreur_fichier.h"
 #include "analysis/table_vocabulaire.h"
-#include "export/echappement.h"
 #include "export/fichier_concordance.h"
 #include "export/listes.h"
-#include "export/remplacement_fichier.h"
-#include "export/temporaire.h"
 #include "fichier_temporaire.h"
+#include "fichiers/echappement.h"
+#include "fichiers/erreur_fichier.h"
+#include "fichiers/remplacement_fichier.h"
+#include "fichiers/temporaire.h"
 
 using namespace pelvaro;
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/erreur_fichier.h"
 #include "fichier_temporaire.h"
+#include "fichiers/erreur_fichier.h"
 #include "lexique/devineur.h"
 #include "lexique/lexique.h"
 #include "lexique/regroupement.h"

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,10 +7,10 @@
 #include <vector>
 
 #include "analysis/analyse_texte.h"
-#include "lecture/chargement.h"
 #include "analysis/composition.h"
-#include "analysis/erreur_fichier.h"
 #include "fichier_temporaire.h"
+#include "fichiers/erreur_fichier.h"
+#include "lecture/chargement.h"
 #include "tables/tables_grecques.h"
 
 using namespace pelvaro;

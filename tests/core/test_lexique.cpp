@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "analysis/erreur_fichier.h"
 #include "analysis/occurrences.h"
 #include "analysis/table_vocabulaire.h"
-#include "export/sortie_octets.h"
+#include "export/listes.h"
 #include "fichier_temporaire.h"
+#include "fichiers/erreur_fichier.h"
+#include "fichiers/sortie_octets.h"
 #include "lexique/lemmatiseur.h"
 #include "lexique/lexique.h"
 #include "lexique/normalisation.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/table_vocabulaire.h"
+#include "export/listes.h"
 #include "lancer_outil.h"
 #include "lexique/devineur.h"
 #include "lexique/lemmatiseur.h"

@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "dialogues_qt.h"
-#include "export/remplacement_fichier.h"
 #include "fichier_temporaire.h"
+#include "fichiers/remplacement_fichier.h"
 #include "reglages_isoles.h"
 #include "services_scriptes.h"
 #include "ui/commun/enregistrement.h"

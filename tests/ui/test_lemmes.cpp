@@ -15,8 +15,9 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include "export/sortie_octets.h"
+#include "export/listes.h"
 #include "fichier_temporaire.h"
+#include "fichiers/sortie_octets.h"
 #include "lexique/lexique.h"
 #include "lexique/normalisation.h"
 #include "reglages_isoles.h"
@@ -37,16 +38,18 @@ std::string lexiqueDeTest(const DossierTemporaire& d) {
     auto ligne = [](const char* forme, const char* lemme, std::uint32_t manuel) {
         return LigneSource{Utf16De(forme), Utf16De(lemme), manuel, 0};
     };
-    const Lexique lexique = Lexique::Construire({ligne("λόγος", "λόγος", 10), ligne("λόγον", "λόγος", 10),
-                                                 ligne("λόγου", "λόγος", 10), ligne("λέγει", "λέγω", 10),
-                                                 ligne("λέγω", "λέγω", 10), ligne("ὁ", "ὁ", 10), ligne("καί", "καί", 10),
-                                                 ligne("δέ", "δέ", 5), ligne("δέ", "δέω", 4)});
+    const Lexique lexique =
+        Lexique::Construire({ligne("λόγος", "λόγος", 10), ligne("λόγον", "λόγος", 10), ligne("λόγου", "λόγος", 10),
+                             ligne("λέγει", "λέγω", 10), ligne("λέγω", "λέγω", 10), ligne("ὁ", "ὁ", 10),
+                             ligne("καί", "καί", 10), ligne("δέ", "δέ", 5), ligne("δέ", "δέω", 4)});
     const std::string chemin = d / "lexique.bin";
     EnregistrerLexique(lexique, chemin, 3);
     return chemin;
 }
 
-QTreeView* arbre(QWidget* w) { return enfant<QTreeView>(w, "arbreLemmes"); }
+QTreeView* arbre(QWidget* w) {
+    return enfant<QTreeView>(w, "arbreLemmes");
+}
 
 // Column `c` of the top-level rows, or of the forms under row `parent`.
 QStringList colonne(frmLemmes* w, int c, int parent = -1) {
@@ -57,7 +60,9 @@ QStringList colonne(frmLemmes* w, int c, int parent = -1) {
     return r;
 }
 
-int rangeeDe(frmLemmes* w, const QString& lemme) { return static_cast<int>(colonne(w, 0).indexOf(lemme)); }
+int rangeeDe(frmLemmes* w, const QString& lemme) {
+    return static_cast<int>(colonne(w, 0).indexOf(lemme));
+}
 
 // The lemma window of the vocabulary window `liste`, once its list is built.
 frmLemmes* ouvrirLemmes(frm_Base_donnees* liste) {
@@ -248,9 +253,10 @@ private slots:
             s.services.textes << refusee;
             w->changerLemme();
             QCOMPARE(s.services.messages.size(), 1);
-            QCOMPARE(s.services.messages[0].texte, QStringLiteral("« ") + refusee +
-                                                       QStringLiteral(" » n'est ni un mot grec ni du Beta Code (ei)=pon "
-                                                                      "pour εἶπον, par exemple)."));
+            QCOMPARE(s.services.messages[0].texte,
+                     QStringLiteral("« ") + refusee +
+                         QStringLiteral(" » n'est ni un mot grec ni du Beta Code (ei)=pon "
+                                        "pour εἶπον, par exemple)."));
             QCOMPARE(lireUtf8(chemin), avant);
         }
         QVERIFY(w->estPret());
@@ -330,8 +336,9 @@ private slots:
         enfant<QSpinBox>(w, "spnFrequents")->setValue(1);  // λόγος, the commonest
         QTRY_VERIFY(w->estPret());
         QCOMPARE(colonne(w, 0), QStringList({"δέ", "καί", "Κῦρος", "λέγω", "ὁ"}));
-        QVERIFY2(enfant<QLabel>(w, "lblComptes")->text().endsWith(
-                     QStringLiteral(" ; 1 lemme masqué, les autres couvrent 54,55\u00A0% des attestations")),
+        QVERIFY2(enfant<QLabel>(w, "lblComptes")
+                     ->text()
+                     .endsWith(QStringLiteral(" ; 1 lemme masqué, les autres couvrent 54,55\u00A0% des attestations")),
                  qPrintable(enfant<QLabel>(w, "lblComptes")->text()));
 
         // A file of known words, by headword or by form.

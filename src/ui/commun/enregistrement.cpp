@@ -4,8 +4,8 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "analysis/erreur_fichier.h"
-#include "export/remplacement_fichier.h"
+#include "fichiers/erreur_fichier.h"
+#include "fichiers/remplacement_fichier.h"
 #include "ui/commun/services.h"
 
 namespace pelvaro {

@@ -20,7 +20,7 @@
 
 #include "export/classeur.h"
 #include "export/fichier_concordance.h"
-#include "export/remplacement_fichier.h"
+#include "fichiers/remplacement_fichier.h"
 #include "ui/commun/apparence.h"
 #include "ui/commun/classeur_fenetre.h"
 #include "ui/commun/enregistrement.h"

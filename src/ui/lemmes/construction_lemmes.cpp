@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "analysis/erreur_fichier.h"
+#include "fichiers/erreur_fichier.h"
 #include "lexique/lexique.h"
 
 namespace pelvaro {

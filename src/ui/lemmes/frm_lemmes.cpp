@@ -23,17 +23,18 @@
 #include <stdexcept>
 #include <utility>
 
-#include "analysis/erreur_fichier.h"
 #include "analysis/motifs.h"
 #include "export/classeur.h"
-#include "export/remplacement_fichier.h"
-#include "lexique/saisie_lemme.h"
+#include "export/listes.h"
+#include "fichiers/erreur_fichier.h"
+#include "fichiers/remplacement_fichier.h"
 #include "lexique/lexique.h"
+#include "lexique/saisie_lemme.h"
 #include "ui/commun/apparence.h"
 #include "ui/commun/barre_recherche.h"
 #include "ui/commun/classeur_fenetre.h"
-#include "ui/commun/geometrie.h"
 #include "ui/commun/enregistrement.h"
+#include "ui/commun/geometrie.h"
 #include "ui/commun/images.h"
 #include "ui/commun/nombres_francais.h"
 #include "ui/commun/services.h"

@@ -2,16 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
-#include <QPlainTextDocumentLayout>
-#include <QPointer>
-#include <QResizeEvent>
-#include <QScreen>
-#include <QShortcut>
-#include <QTimer>
-#include <QtMath>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -19,11 +12,18 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QUrl>
+#include <QtMath>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -33,17 +33,17 @@
 
 #include "analysis/analyse_texte.h"
 #include "analysis/composition.h"
+#include "fichiers/erreur_fichier.h"
 #include "lecture/betacode.h"
 #include "lecture/chargement.h"
-#include "analysis/erreur_fichier.h"
-#include "ui/principale/lecture_fond.h"
 #include "ui/commun/apparence.h"
 #include "ui/commun/fichiers_recents.h"
 #include "ui/commun/geometrie.h"
-#include "ui/principale/frm_about.h"
-#include "ui/vocabulaire/frm_base_donnees.h"
 #include "ui/commun/images.h"
 #include "ui/commun/services.h"
+#include "ui/principale/frm_about.h"
+#include "ui/principale/lecture_fond.h"
+#include "ui/vocabulaire/frm_base_donnees.h"
 
 namespace pelvaro {
 namespace {

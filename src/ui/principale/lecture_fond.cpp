@@ -1,15 +1,15 @@
 #include "ui/principale/lecture_fond.h"
 
+#include <sys/stat.h>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <new>
 #include <thread>
 
-#include <sys/stat.h>
-
 #include "analysis/analyse_texte.h"
-#include "analysis/erreur_fichier.h"
+#include "fichiers/erreur_fichier.h"
 #include "lecture/chargement.h"
 #include "lecture/tranches.h"
 

@@ -16,15 +16,15 @@
 #include <QVBoxLayout>
 
 #include "export/classeur.h"
-#include "export/remplacement_fichier.h"
+#include "fichiers/remplacement_fichier.h"
 #include "ui/commun/apparence.h"
 #include "ui/commun/classeur_fenetre.h"
 #include "ui/commun/enregistrement.h"
 #include "ui/commun/geometrie.h"
-#include "ui/statistiques/graphique_zipf.h"
 #include "ui/commun/images.h"
 #include "ui/commun/nombres_francais.h"
 #include "ui/commun/services.h"
+#include "ui/statistiques/graphique_zipf.h"
 
 namespace pelvaro {
 namespace {

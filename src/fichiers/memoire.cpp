@@ -1,4 +1,4 @@
-#include "analysis/memoire.h"
+#include "fichiers/memoire.h"
 
 #include <sys/mman.h>
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "export/sortie_octets.h"
+#include "fichiers/sortie_octets.h"
 
 namespace pelvaro {
 

@@ -1,4 +1,4 @@
-#include "export/remplacement_fichier.h"
+#include "fichiers/remplacement_fichier.h"
 
 #include <limits.h>
 #include <stdlib.h>
@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "analysis/erreur_fichier.h"
-#include "export/temporaire.h"
+#include "fichiers/erreur_fichier.h"
+#include "fichiers/temporaire.h"
 
 namespace pelvaro {
 namespace {

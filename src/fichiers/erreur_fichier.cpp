@@ -1,4 +1,4 @@
-#include "analysis/erreur_fichier.h"
+#include "fichiers/erreur_fichier.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "export/temporaire.h"
+#include "fichiers/temporaire.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <mutex>
 
-#include "analysis/erreur_fichier.h"
+#include "fichiers/erreur_fichier.h"
 
 namespace pelvaro {
 namespace {

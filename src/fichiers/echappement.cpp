@@ -1,4 +1,4 @@
-#include "export/echappement.h"
+#include "fichiers/echappement.h"
 
 namespace pelvaro {
 namespace {
