@@ -189,13 +189,7 @@ Motif compilerMotif(const OptionsConcordance& c) {
     std::u16string texteMotif;
     DecoderUtf8(c.motif, texteMotif, false);
     Motif motif = CompilerMotif(texteMotif, c.exacte);
-    if (motif.estVide()) erreurUtilisation("le motif « " + c.motif + " » ne contient ni lettre ni joker (* ou ?).");
-    // A form has no space: a pattern with one would match words that are not in the text.
-    if (c.motif.find_first_of(" \t\n\r\v\f") != std::string::npos)
-        erreurUtilisation("le motif « " + c.motif + " » contient une espace ; il désigne une seule forme.");
-    if (motif.taille() > LongueurMaxMotif)
-        erreurUtilisation("le motif compte " + std::to_string(motif.taille()) + " lettres et jokers ; la limite est " +
-                          std::to_string(LongueurMaxMotif) + ".");
+    if (auto raison = MotifRefuse(texteMotif, c.motif, motif)) erreurUtilisation(*raison);
     return motif;
 }
 

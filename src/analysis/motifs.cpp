@@ -82,4 +82,14 @@ bool Motif::correspond(std::u16string_view forme) const {
     return j == m;
 }
 
+std::optional<std::string> MotifRefuse(std::u16string_view texte, const std::string& affiche, const Motif& motif) {
+    if (motif.estVide()) return "le motif « " + affiche + " » ne contient ni lettre ni joker (* ou ?).";
+    if (texte.find_first_of(u" \t\n\r\v\f") != std::u16string_view::npos)
+        return "le motif « " + affiche + " » contient une espace ; il désigne une seule forme.";
+    if (motif.taille() > LongueurMaxMotif)
+        return "le motif compte " + std::to_string(motif.taille()) + " lettres et jokers ; la limite est " +
+               std::to_string(LongueurMaxMotif) + ".";
+    return std::nullopt;
+}
+
 }  // namespace pelvaro

@@ -6,6 +6,8 @@
 // of the pattern (Beta Code accent signs, spaces, punctuation) is ignored.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +45,11 @@ Motif CompilerMotif(std::u16string_view texte, bool exacte = false);
 // The most letters and wildcards a pattern typed by the user may have (no Greek form comes
 // near): with it, a search stays linear in the text whatever the pattern.
 inline constexpr std::size_t LongueurMaxMotif = 100;
+
+// Why a pattern typed by the user is refused, as a French sentence that quotes it as `affiche`
+// (its text in UTF-8): nothing to match, a space (a form has none: it would match nothing the
+// text holds), or more than LongueurMaxMotif letters and wildcards. Nothing for a valid pattern.
+std::optional<std::string> MotifRefuse(std::u16string_view texte, const std::string& affiche, const Motif& motif);
 
 // The neutral letter of a unit as one character ('0' for U+00B4), or 0 when it is no letter.
 char NeutreDe(char16_t unite) noexcept;

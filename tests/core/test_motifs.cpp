@@ -135,3 +135,28 @@ TEST(Motifs, NeutralLetterOfEveryUnitAgreesWithTheTable) {
     EXPECT_EQ(NeutreDe(u'a'), '\0');
     EXPECT_EQ(NeutreDe(0x0301), '\0');
 }
+
+// The reasons a typed pattern is refused, the same wherever it is typed (the page, pelvaro-liste).
+TEST(Motifs, RefusedPatternsSayWhy) {
+    const std::u16string cent = u"*" + std::u16string(99, u'a'), centUn = u"*" + std::u16string(100, u'a');
+    const struct {
+        std::u16string motif;
+        bool exacte;
+        const char* raison;  // nullptr: accepted
+    } cas[] = {
+        {u"λογ*", false, nullptr},
+        {cent, false, nullptr},  // exactly the limit
+        {u"//", false, "le motif « // » ne contient ni lettre ni joker (* ou ?)."},
+        {u"logos", true, "le motif « logos » ne contient ni lettre ni joker (* ou ?)."},
+        {u"λόγος ἐστί", false, "le motif « λόγος ἐστί » contient une espace ; il désigne une seule forme."},
+        {u"λογ*\t", false, "le motif « λογ*\t » contient une espace ; il désigne une seule forme."},
+        {centUn, false, "le motif compte 101 lettres et jokers ; la limite est 100."},
+    };
+    for (const auto& c : cas) {
+        const auto r = MotifRefuse(c.motif, utf8(c.motif), CompilerMotif(c.motif, c.exacte));
+        if (c.raison)
+            EXPECT_EQ(r.value_or("(accepté)"), c.raison) << utf8(c.motif);
+        else
+            EXPECT_FALSE(r.has_value()) << utf8(c.motif) << " : " << *r;
+    }
+}
