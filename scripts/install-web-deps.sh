@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the browser build and its tests need: Debian's emscripten and chromium, and
-# puppeteer-core from npm into web/test/node_modules (never a browser of its own: it drives
-# /usr/bin/chromium). Idempotent: nothing is touched when everything is present.
+# puppeteer-core and axe-core (the accessibility checker) from npm into web/test/node_modules
+# (never a browser of its own: puppeteer drives /usr/bin/chromium). Idempotent: nothing is
+# touched when everything is present.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +12,7 @@ command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 bash scripts/install-deps.sh "${packages[@]}"
 
-if [ ! -f web/test/node_modules/puppeteer-core/package.json ]; then
-    echo "install-web-deps: installing puppeteer-core from npm"
+if [ ! -f web/test/node_modules/puppeteer-core/package.json ] || [ ! -f web/test/node_modules/axe-core/axe.min.js ]; then
+    echo "install-web-deps: installing puppeteer-core and axe-core from npm"
     (cd web/test && PUPPETEER_SKIP_DOWNLOAD=1 npm install --no-audit --no-fund --loglevel=error)
 fi

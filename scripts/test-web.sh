@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The browser build's tests: the core's table-driven tests as WebAssembly under node, then the
-# page in headless Chromium against pelvaro-liste (built natively in BUILD_DIR).
+# page in headless Chromium against pelvaro-liste (built natively in BUILD_DIR): its results,
+# then its use (phone and desktop layouts, warnings, keyboard, accessibility checker).
+# PELVARO_CAPTURES=DIR keeps the screenshots of the layouts there.
 # Usage: scripts/test-web.sh [WEB_BUILD_DIR] [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,3 +19,6 @@ node "$web/tests/pelvaro-tests-wasm.js" \
 
 echo "== the page in headless Chromium"
 node web/test/test-page.js "$web/site" "$natif/bin/pelvaro-liste"
+
+echo "== the page as a new user meets it (phone, keyboard, screen readers)"
+node web/test/test-usage.js "$web/site" "$natif/bin/pelvaro-liste" ${PELVARO_CAPTURES:+"$PELVARO_CAPTURES"}

@@ -46,6 +46,9 @@ Session session;
 std::unique_ptr<Lemmatiseur> lemmatiseur;
 std::string resultat;  // bytes handed back by the last call
 std::string erreur;
+bool memoireEpuisee = false;  // the last failure was memory running out
+// The warnings of the text read last, as pelvaro-liste prints them, one a line (UTF-8).
+std::string avertissements;
 
 // Larger slices than the desktop's: each read of the page's File crosses into JavaScript
 // (FileReaderSync), which costs far more than the cache misses of a larger slice.
@@ -66,6 +69,7 @@ public:
         lues_ += nombre;
         if (total_ > 0) pv_signaler_avancement(kPartLecture * std::min(1.0, double(lues_) / double(total_)));
     }
+    void avertir(const std::string& raison) override { analyse_.avertir(raison); }
     void pourcentage(double valeur) override {
         if (valeur - dernier_ >= 5 || valeur >= 100) {
             dernier_ = valeur;
@@ -84,13 +88,16 @@ std::u16string_view vue(const char16_t* p, std::uint32_t n) { return {p, n}; }
 // Runs `f`, keeping the French message of a failure; returns 0 on success, 1 on failure.
 template <class F>
 int proteger(F&& f) {
+    memoireEpuisee = false;
     try {
         f();
         return 0;
     } catch (const ErreurFichier& e) {
         erreur = e.what();
+        memoireEpuisee = erreur == MessageMemoireInsuffisante(e.chemin());
     } catch (const std::bad_alloc&) {
-        erreur = "Mémoire insuffisante : le navigateur n'a pas pu donner assez de mémoire pour ce texte.";
+        erreur = "Mémoire insuffisante pour ce texte.";
+        memoireEpuisee = true;
     } catch (const std::exception& e) {
         erreur = std::string("Erreur inattendue : ") + e.what();
     }
@@ -104,6 +111,9 @@ void ajouter32(std::string& s, std::uint32_t v) { s.append(reinterpret_cast<cons
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* pv_erreur() { return erreur.c_str(); }
+// 1 when the last failure was memory running out (the page then starts the core afresh).
+EMSCRIPTEN_KEEPALIVE int pv_memoire_epuisee() { return memoireEpuisee ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE const char* pv_avertissements() { return avertissements.c_str(); }
 EMSCRIPTEN_KEEPALIVE std::uint32_t pv_taille() { return static_cast<std::uint32_t>(resultat.size()); }
 EMSCRIPTEN_KEEPALIVE const char* pv_resultat() { return resultat.data(); }
 
@@ -112,12 +122,17 @@ EMSCRIPTEN_KEEPALIVE int pv_analyser(const char* chemin) {
     session = Session{};
     resultat.clear();
     resultat.shrink_to_fit();
+    avertissements.clear();
     return proteger([&] {
         ListeOccurrences occurrences;
         {
             AnalyseTranches analyse(occurrences);
             Avancement avancement(analyse);
             LireParTranches(chemin, avancement, kUnitesParTranche);
+            // Named as the user chose it, not by the folder the page mounts it in.
+            const std::string nom(chemin);
+            for (const std::string& raison : analyse.finirTexte())
+                avertissements += MessageAvertissement(nom.substr(nom.rfind('/') + 1), raison) + '\n';
             analyse.terminer();
             session.table = std::make_unique<TableVocabulaire>(ConstruireTable(occurrences, &avancement));
         }
@@ -195,6 +210,15 @@ EMSCRIPTEN_KEEPALIVE const char* pv_fichier_codes() {
         }) != 0)
         return nullptr;
     return resultat.data();
+}
+
+// Why the pattern (its units, and its text in UTF-8 to quote) is refused, as pelvaro-liste says;
+// an empty string for a valid pattern.
+EMSCRIPTEN_KEEPALIVE const char* pv_motif_refuse(const char16_t* motif, std::uint32_t longueur, const char* affiche,
+                                                 int exacte) {
+    const Motif m = CompilerMotif(vue(motif, longueur), exacte != 0);
+    erreur = MotifRefuse(vue(motif, longueur), affiche, m).value_or("");
+    return erreur.c_str();
 }
 
 // The rows (1-based, current order) whose form matches the pattern, as 32-bit words; then the

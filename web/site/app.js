@@ -5,19 +5,24 @@
   const HAUTEUR_LIGNE = 24;
 
   // A grid of n rows keeps in the page only the rows in view (and five on either side): sizes
-  // its scroll area, moves its rows' block to the first of them, and returns [first, end).
-  function lignesVisibles(n, hauteur, grille, defilement, lignes) {
+  // its scroll area under the header, moves its rows' block to the first of them, and returns
+  // [first, end).
+  function lignesVisibles(n, hauteur, grille, lignes) {
+    const g = $(grille), entete = g.querySelector('.entete').offsetHeight;
     $(hauteur).style.height = n * HAUTEUR_LIGNE + 'px';
-    $(grille).setAttribute('aria-rowcount', String(n));
-    const premiere = Math.max(0, Math.floor(defilement.scrollTop / HAUTEUR_LIGNE) - 5);
-    const derniere = Math.min(n, Math.ceil((defilement.scrollTop + defilement.clientHeight) / HAUTEUR_LIGNE) + 5);
-    lignes.style.transform = 'translateY(' + premiere * HAUTEUR_LIGNE + 'px)';
+    g.setAttribute('aria-rowcount', String(n + 1));  // the header is the first row
+    const vue = g.scrollTop;
+    const premiere = Math.max(0, Math.floor(vue / HAUTEUR_LIGNE) - 5);
+    const derniere = Math.min(n, Math.ceil((vue + g.clientHeight) / HAUTEUR_LIGNE) + 5);
+    lignes.style.transform = 'translateY(' + (entete + premiere * HAUTEUR_LIGNE) + 'px)';
     return [premiere, derniere];
   }
   const LARGEUR_CONTEXTE = 30;
   const MAXIMUM_CONCORDANCE = 5000;  // lines shown; the count covers them all
+  // A request answered sooner shows no sign of work (it would only flicker).
+  const DELAI_OCCUPE = 300;
 
-  const worker = new Worker('worker.js');
+  let worker = null;
   let liste = null;           // the rows in the current order (see worker.js)
   let visibles = null;        // indexes into `liste` (0-based) shown by the grid, or null for all
   let nomTexte = 'texte';
@@ -26,6 +31,8 @@
   let lemmes = null;          // the lemma list's rows (tab-separated lines), once asked for
   let lemmesEnCours = false;  // a request for the lemma list awaits its answer
   let debutAnalyse = 0;
+  let courante = -1;          // the grid's current row (its place in the order shown), for the keyboard
+  let courantLemme = -1;
 
   // French numbers, thousands apart by a narrow no-break space (Intl's first call costs about a
   // tenth of a second, on the way to the first rows).
@@ -35,29 +42,82 @@
     const [entier, fraction] = Math.abs(x).toFixed(2).split('.');
     return (x < 0 && Number(x.toFixed(2)) !== 0 ? '-' : '') + milliers(entier) + ',' + fraction;
   };
+  const pluriel = (n, mot) => nombre(n) + ' ' + mot + (n > 1 ? 's' : '');
+  const annoncer = (texte) => { $('annonce').textContent = texte; };
 
   // body.dataset.etat: "vide", "travail" while the core works, "pret" once the list and both
   // download links are shown up to date, "erreur".
-  function etat(e) { document.body.dataset.etat = e; }
+  let minuterieOccupe = 0;
+  function etat(e) {
+    document.body.dataset.etat = e;
+    if (e === 'travail') {
+      if (!minuterieOccupe) minuterieOccupe = setTimeout(() => { $('occupe').hidden = false; }, DELAI_OCCUPE);
+      $('liste').setAttribute('aria-busy', 'true');
+    } else {
+      clearTimeout(minuterieOccupe);
+      minuterieOccupe = 0;
+      $('occupe').hidden = true;
+      $('liste').removeAttribute('aria-busy');
+    }
+  }
   function occupe() { ++attente; etat('travail'); }
-  function libre() { if (--attente <= 0) { attente = 0; etat('pret'); } }
+  function libre() { if (--attente <= 0) { attente = 0; etat(liste ? 'pret' : 'vide'); } }
 
+  function montrerErreur(element, message) {
+    $(element).textContent = message;
+    $(element).hidden = false;
+  }
   function erreur(message) {
-    lemmesEnCours = false;
-    $('attenteLemmes').hidden = true;
-    $('erreur').textContent = message;
-    $('erreur').hidden = false;
+    if (lemmesEnCours) erreurLemmes(message);
+    else montrerErreur('erreur', message);
     $('attente').hidden = true;
     attente = 0;
     etat(liste ? 'pret' : 'erreur');
   }
+  function erreurLemmes(message) {
+    lemmesEnCours = false;
+    $('attenteLemmes').hidden = true;
+    montrerErreur('erreurLemmes', message + ' Cliquez de nouveau sur « Lemmes… » pour réessayer.');
+  }
+
+  // ---- The core's Worker: started again, afresh, when memory ran out ----
+  // A page opened from disk may not start a Worker: the browser refuses it (SecurityError).
+  const MESSAGE_DISQUE = "Cette page doit être ouverte par une adresse web (http://…), non comme un fichier du disque : " +
+    'le navigateur ne laisse pas une page ouverte ainsi lancer son programme. Servez le dossier du site, par exemple ' +
+    'avec « python3 -m http.server » lancé dans ce dossier, puis ouvrez http://localhost:8000/.';
+  function demarrer() {
+    try {
+      worker = new Worker('worker.js');
+    } catch (e) {
+      worker = null;
+      montrerErreur('erreur', location.protocol === 'file:' ? MESSAGE_DISQUE :
+        'Le programme n’a pas pu démarrer dans ce navigateur (' + (e.message || e) + ').');
+      etat('erreur');
+      return;
+    }
+    worker.onmessage = recevoir;
+    worker.onerror = (e) => erreur('Le programme n’a pas pu démarrer dans ce navigateur (' + (e.message || 'erreur') + ').');
+    lexiqueEnvoye = false;
+  }
+  function envoyer(message, transfert) {
+    if (!worker) {
+      montrerErreur('erreur', location.protocol === 'file:' ? MESSAGE_DISQUE : "Le programme n'a pas démarré.");
+      attente = 0;
+      etat('erreur');
+      return;
+    }
+    worker.postMessage(message, transfert || []);
+  }
 
   // ---- Loading ----
-  function analyser(fichier) {
+  function analyser(fichier, note) {
     if (!fichier) return;
+    clearTimeout(minuterieReference);  // the new list's request reads the field
+    referenceAttendue = false;
     nomTexte = fichier.name.replace(/\.[^.]*$/, '') || 'texte';
-    $('nomFichier').textContent = fichier.name;
+    $('nomFichier').textContent = fichier.name + (note ? ' – ' + note : '');
     $('erreur').hidden = true;
+    $('avertissements').hidden = true;
     $('liste').classList.add('replie');
     $('concordance').hidden = true;
     $('statistiques').hidden = true;
@@ -72,7 +132,7 @@
     occupe();
     debutAnalyse = performance.now();
     document.querySelector('input[name=ordre][value="0"]').checked = true;
-    worker.postMessage({ type: 'analyser', fichier, numero: ++numeroAnalyse });
+    envoyer({ type: 'analyser', fichier, numero: ++numeroAnalyse });
   }
 
   $('fichier').addEventListener('change', (e) => analyser(e.target.files[0]));
@@ -80,69 +140,122 @@
   $('fichier').addEventListener('keydown', (e) => {
     if (e.key === 'Enter' || e.key === ' ') { e.preventDefault(); e.target.click(); }
   });
-  const depot = $('depot');
-  ['dragenter', 'dragover'].forEach((t) => depot.addEventListener(t, (e) => {
-    e.preventDefault(); depot.classList.add('survol');
-  }));
-  ['dragleave', 'drop'].forEach((t) => depot.addEventListener(t, () => depot.classList.remove('survol')));
-  depot.addEventListener('drop', (e) => {
+  // A file may be dropped anywhere on the page; of several, the first is read, and the page says so.
+  let survols = 0;
+  window.addEventListener('dragenter', (e) => {
     e.preventDefault();
-    if (e.dataTransfer.files.length) analyser(e.dataTransfer.files[0]);
+    if (++survols === 1) document.body.classList.add('survol');
   });
-  // A file dropped anywhere else must not make the browser leave the page.
+  window.addEventListener('dragleave', () => { if (--survols <= 0) { survols = 0; document.body.classList.remove('survol'); } });
   window.addEventListener('dragover', (e) => e.preventDefault());
-  window.addEventListener('drop', (e) => e.preventDefault());
+  window.addEventListener('drop', (e) => {
+    e.preventDefault();
+    survols = 0;
+    document.body.classList.remove('survol');
+    const fichiers = e.dataTransfer ? e.dataTransfer.files : [];
+    if (!fichiers.length) return;
+    analyser(fichiers[0], fichiers.length > 1 ? 'seul le premier des ' + fichiers.length + ' fichiers déposés est lu' : '');
+  });
 
   // ---- The grid: only the rows in view are in the page ----
-  const defilement = $('defilement'), lignes = $('lignes');
+  const grille = $('grille'), lignes = $('lignes');
   function codeAffichage(forme) {
     let c = '';
     for (let i = 0; i < forme.length; ++i) c += '&#' + forme.charCodeAt(i) + ';';
     return c;
   }
   function forme(i) { return String.fromCharCode.apply(null, liste.unites.subarray(liste.debuts[i], liste.debuts[i + 1])); }
-  function nbLignes() { return visibles ? visibles.length : liste.nbFormes; }
+  function nbLignes() { return liste ? (visibles ? visibles.length : liste.nbFormes) : 0; }
   function dessiner() {
     if (!liste) return;
     const n = nbLignes();
-    const [premiere, derniere] = lignesVisibles(n, 'hauteur', 'grille', defilement, lignes);
+    const [premiere, derniere] = lignesVisibles(n, 'hauteur', 'grille', lignes);
     const morceaux = [];
     for (let k = premiere; k < derniere; ++k) {
       const i = visibles ? visibles[k] : k;
       const f = forme(i);
-      morceaux.push('<div class="ligne" role="row" data-ligne="' + i + '"><span>' + liste.numeros[i] + '</span><span>' +
-        f + '</span><span>' + liste.comptes[i] + '</span><span>' + codeAffichage(f).replace(/&/g, '&amp;') +
-        '</span></div>');
+      morceaux.push('<div class="ligne' + (k === courante ? ' courante" id="formeCourante' : '') + '" role="row" aria-rowindex="' +
+        (k + 2) + '" data-ligne="' + i + '"><span role="gridcell">' + nombre(liste.numeros[i]) +
+        '</span><span role="gridcell" lang="grc">' + f + '</span><span role="gridcell">' + nombre(liste.comptes[i]) +
+        '</span><span role="gridcell">' + codeAffichage(f).replace(/&/g, '&amp;') + '</span></div>');
     }
     lignes.innerHTML = morceaux.join('');
+    if (courante >= premiere && courante < derniere) grille.setAttribute('aria-activedescendant', 'formeCourante');
+    else grille.removeAttribute('aria-activedescendant');
   }
   let image = 0;
-  defilement.addEventListener('scroll', () => {
+  grille.addEventListener('scroll', () => {
     if (!image) image = requestAnimationFrame(() => { image = 0; dessiner(); });
   });
-  window.addEventListener('resize', dessiner);
+  window.addEventListener('resize', () => { dessiner(); dessinerLemmes(); });
   lignes.addEventListener('dblclick', (e) => {
     const l = e.target.closest('.ligne');
     if (l) concordance(forme(Number(l.dataset.ligne)), true);
+  });
+  lignes.addEventListener('click', (e) => {
+    const l = e.target.closest('.ligne');
+    if (l) { courante = Number(l.getAttribute('aria-rowindex')) - 2; dessiner(); }
+  });
+
+  // Arrows, page keys, Home and End move the current row of a grid and keep it in view.
+  function deplacement(e, n, actuelle, g) {
+    const page = Math.max(1, Math.floor((g.clientHeight - g.querySelector('.entete').offsetHeight) / HAUTEUR_LIGNE) - 1);
+    const pas = { ArrowDown: 1, ArrowUp: -1, PageDown: page, PageUp: -page }[e.key];
+    if (pas !== undefined) return Math.min(n - 1, Math.max(0, (actuelle < 0 ? (pas > 0 ? -1 : 0) : actuelle) + pas));
+    if (e.key === 'Home') return 0;
+    if (e.key === 'End') return n - 1;
+    return null;
+  }
+  function garderEnVue(g, k) {
+    const entete = g.querySelector('.entete').offsetHeight;
+    const haut = k * HAUTEUR_LIGNE, bas = haut + HAUTEUR_LIGNE, hauteur = g.clientHeight - entete;
+    if (haut < g.scrollTop) g.scrollTop = haut;
+    else if (bas > g.scrollTop + hauteur) g.scrollTop = bas - hauteur;
+  }
+  grille.addEventListener('keydown', (e) => {
+    const n = nbLignes();
+    if (!n) return;
+    if (e.key === 'Enter' && courante >= 0 && courante < n) {
+      e.preventDefault();
+      concordance(forme(visibles ? visibles[courante] : courante), true);
+      return;
+    }
+    const k = deplacement(e, n, courante, grille);
+    if (k === null) return;
+    e.preventDefault();
+    courante = k;
+    garderEnVue(grille, k);
+    dessiner();
+  });
+  // The first focus shows where the arrows start.
+  grille.addEventListener('focus', () => {
+    if (courante < 0 && nbLignes() > 0) { courante = Math.min(nbLignes() - 1, Math.floor(grille.scrollTop / HAUTEUR_LIGNE)); dessiner(); }
   });
 
   // ---- Orders, downloads, search ----
   document.querySelectorAll('input[name=ordre]').forEach((r) => r.addEventListener('change', () => {
     occupe();
-    worker.postMessage({ type: 'trier', ordre: Number(r.value) });
+    envoyer({ type: 'trier', ordre: Number(r.value) });
   }));
 
+  // The files always carry the reference the field shows: asked for with each list, and again
+  // (after a pause in the typing) whenever it changes.
   function demanderFichiers() {
     for (const a of [$('lienFormes'), $('lienCodes'), $('lienLemmes')]) a.removeAttribute('href');
     occupe();
-    worker.postMessage({ type: 'fichiers', reference: $('reference').value, jeton: ++jetonFichiers });
+    envoyer({ type: 'fichiers', reference: $('reference').value, jeton: ++jetonFichiers });
   }
-  let minuterieReference = 0;
+  let minuterieReference = 0, referenceAttendue = false;
   $('reference').addEventListener('input', () => {
+    if (!liste) return;  // the list's own request reads the field
     for (const a of [$('lienFormes'), $('lienCodes'), $('lienLemmes')]) a.removeAttribute('href');
-    etat('travail');
+    if (!referenceAttendue) { referenceAttendue = true; occupe(); }
     clearTimeout(minuterieReference);
-    minuterieReference = setTimeout(() => { if (liste) demanderFichiers(); else libre(); }, 150);
+    minuterieReference = setTimeout(() => {
+      referenceAttendue = false;
+      if (liste) demanderFichiers();
+      libre();
+    }, 150);
   });
   function poserLien(a, cle, octets, type, nom) {
     if (liens[cle]) URL.revokeObjectURL(liens[cle]);
@@ -154,34 +267,60 @@
   function rechercher() {
     const motif = $('motif').value;
     if (!liste) return;
+    courante = -1;
     if (!motif.trim()) {
       visibles = null;
       $('compteRecherche').textContent = '';
-      defilement.scrollTop = 0;
+      grille.scrollTop = 0;
       dessiner();
       return;
     }
     occupe();
-    worker.postMessage({ type: 'rechercher', motif, exacte: $('exacte').checked, jeton: ++jetonRecherche });
+    envoyer({ type: 'rechercher', motif, exacte: $('exacte').checked, jeton: ++jetonRecherche });
   }
   $('motif').addEventListener('input', rechercher);
   $('exacte').addEventListener('change', rechercher);
   $('motif').addEventListener('keydown', (e) => { if (e.key === 'Enter') concordance($('motif').value, $('exacte').checked); });
   $('boutonConcordance').addEventListener('click', () => concordance($('motif').value, $('exacte').checked));
 
+  // ---- Panels: focus goes in when one opens, back to what opened it when it closes ----
+  const ouvreurs = {};
+  function ouvrirPanneau(id) {
+    const p = $(id);
+    const actif = document.activeElement;
+    if (p.hidden || !ouvreurs[id]) ouvreurs[id] = actif && actif !== document.body && !p.contains(actif) ? actif : null;
+    p.hidden = false;
+    p.scrollIntoView({ block: 'start' });
+    p.querySelector('h2').focus({ preventScroll: true });
+  }
+  function fermerPanneau(id) {
+    const p = $(id);
+    const revenir = p.contains(document.activeElement);
+    p.hidden = true;
+    const o = ouvreurs[id];
+    ouvreurs[id] = null;
+    if (!revenir) return;
+    (o && o.isConnected && o.getClientRects().length ? o : grille).focus();
+  }
+  document.querySelectorAll('[data-ferme]').forEach((b) => b.addEventListener('click', () => fermerPanneau(b.dataset.ferme)));
+  for (const id of ['lemmes', 'concordance', 'statistiques']) {
+    $(id).addEventListener('keydown', (e) => { if (e.key === 'Escape') { e.preventDefault(); fermerPanneau(id); } });
+  }
+
   // ---- Concordance and statistics ----
   function concordance(motif, exacte) {
-    if (!liste || !motif.trim()) return;
+    if (!liste || !motif) return;
     occupe();
-    worker.postMessage({ type: 'concordance', motif, exacte, largeur: LARGEUR_CONTEXTE, maximum: MAXIMUM_CONCORDANCE });
+    envoyer({ type: 'concordance', motif, exacte, largeur: LARGEUR_CONTEXTE, maximum: MAXIMUM_CONCORDANCE });
   }
-  function echapper(t) { return t.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;'); }
+  function echapper(t) { return t.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;'); }
+  const phrase = (t) => t.charAt(0).toUpperCase() + t.slice(1);
   function montrerConcordance(m) {
     $('titreConcordance').textContent = 'Concordance de « ' + m.motif + ' »';
-    if (m.nombre < 0) {
-      $('resumeConcordance').textContent = 'Le motif ne contient ni lettre ni joker (* ou ?).';
+    if (m.refus) {
+      $('resumeConcordance').textContent = phrase(m.refus);
     } else {
-      $('resumeConcordance').textContent = nombre(m.nombre) + (m.nombre > 1 ? ' passages' : ' passage') +
+      $('resumeConcordance').textContent = pluriel(m.nombre, 'passage') +
         (m.nombre > MAXIMUM_CONCORDANCE ? ' (les ' + nombre(MAXIMUM_CONCORDANCE) + ' premiers sont montrés)' : '');
     }
     const html = [];
@@ -192,14 +331,14 @@
         echapper(f) + '</td><td>' + echapper(apres) + '</td></tr>');
     }
     $('lignesConcordance').innerHTML = html.join('');
-    $('concordance').hidden = false;
-    $('concordance').scrollIntoView({ block: 'nearest' });
+    ouvrirPanneau('concordance');
+    annoncer($('titreConcordance').textContent + ' : ' + $('resumeConcordance').textContent);
   }
 
   $('boutonStatistiques').addEventListener('click', () => {
     if (!liste) return;
     occupe();
-    worker.postMessage({ type: 'statistiques' });
+    envoyer({ type: 'statistiques' });
   });
   function montrerStatistiques(s) {
     const chiffres = [];
@@ -215,16 +354,16 @@
     const frequentes = [];
     s.frequentes.split('\n').filter(Boolean).forEach((l, k) => {
       const [f, compte, part] = l.split('\t');
-      frequentes.push('<tr><td>' + (k + 1) + '</td><td>' + echapper(f) + '</td><td>' + nombre(Number(compte)) +
+      frequentes.push('<tr><td>' + (k + 1) + '</td><td lang="grc">' + echapper(f) + '</td><td>' + nombre(Number(compte)) +
         '</td><td>' + decimal(Number(part)) + ' %</td></tr>');
     });
     $('frequentes').tBodies[0].innerHTML = frequentes.join('');
     $('zipf').innerHTML = graphiqueZipf(s);
-    $('statistiques').hidden = false;
-    $('statistiques').scrollIntoView({ block: 'nearest' });
+    ouvrirPanneau('statistiques');
+    annoncer('Statistiques du vocabulaire affichées.');
   }
 
-  // Rank against frequency, both on logarithmic scales, with the fitted line.
+  // Rank against frequency, both on logarithmic scales, with the fitted line (clipped to the plot).
   function graphiqueZipf(s) {
     const L = 420, H = 320, m = { g: 50, d: 12, h: 12, b: 40 };
     const n = s.paliers.length / 3;
@@ -238,7 +377,9 @@
       const premier = s.paliers[3 * k], dernier = s.paliers[3 * k + 1], f = s.paliers[3 * k + 2];
       points.push(x(premier).toFixed(1) + ',' + y(f).toFixed(1), x(dernier).toFixed(1) + ',' + y(f).toFixed(1));
     }
-    let svg = '<svg viewBox="0 0 ' + L + ' ' + H + '" role="img" aria-label="Loi de Zipf : fréquence selon le rang">';
+    let svg = '<svg viewBox="0 0 ' + L + ' ' + H + '" role="img" aria-label="Loi de Zipf : fréquence selon le rang">' +
+      '<defs><clipPath id="cadreZipf"><rect x="' + m.g + '" y="' + m.h + '" width="' + (L - m.g - m.d) + '" height="' +
+      (H - m.h - m.b) + '"/></clipPath></defs>';
     for (let p = 0; p <= lx; ++p) {
       svg += '<line x1="' + x(10 ** p) + '" y1="' + (H - m.b) + '" x2="' + x(10 ** p) + '" y2="' + m.h + '" stroke="#ddd"/>' +
         '<text x="' + x(10 ** p) + '" y="' + (H - m.b + 14) + '" font-size="10" text-anchor="middle">' + nombre(10 ** p) + '</text>';
@@ -250,8 +391,8 @@
     svg += '<polyline fill="none" stroke="#0000ff" stroke-width="1.5" points="' + points.join(' ') + '"/>';
     if (!isNaN(s.pente)) {
       const f = (r) => Math.exp(s.origine + s.pente * Math.log(r));
-      svg += '<line x1="' + x(1) + '" y1="' + y(f(1)) + '" x2="' + x(rangMax) + '" y2="' + y(Math.max(f(rangMax), 1)) +
-        '" stroke="#c00000" stroke-dasharray="4 3"/>';
+      svg += '<line class="droiteZipf" clip-path="url(#cadreZipf)" x1="' + x(1) + '" y1="' + y(f(1)) + '" x2="' + x(rangMax) +
+        '" y2="' + y(Math.max(f(rangMax), 1)) + '" stroke="#c00000" stroke-dasharray="4 3"/>';
     }
     svg += '<text x="' + (L / 2) + '" y="' + (H - 6) + '" font-size="11" text-anchor="middle">rang</text>' +
       '<text x="12" y="' + (H / 2) + '" font-size="11" text-anchor="middle" transform="rotate(-90 12 ' + (H / 2) +
@@ -260,74 +401,120 @@
   }
 
   // ---- The lemma list: the lexicon comes over at the first request ----
-  const defilementLemmes = $('defilementLemmes'), lignesLemmes = $('lignesLemmes');
+  const grilleLemmes = $('grilleLemmes'), lignesLemmes = $('lignesLemmes');
   function dessinerLemmes() {
     if (!lemmes) return;
     const n = lemmes.length;
-    const [premiere, derniere] = lignesVisibles(n, 'hauteurLemmes', 'grilleLemmes', defilementLemmes, lignesLemmes);
+    const [premiere, derniere] = lignesVisibles(n, 'hauteurLemmes', 'grilleLemmes', lignesLemmes);
     const morceaux = [];
     for (let k = premiere; k < derniere; ++k) {
       const [lemme, compte, nbFormes, statut, formes, regroupes] = lemmes[k].split('\t');
-      morceaux.push('<div class="ligne" role="row"><span>' + echapper(lemme) + '</span><span>' + compte + '</span><span>' +
-        nbFormes + '</span><span>' + statut + '</span><span title="' + echapper(formes) + '">' + echapper(formes) +
-        '</span><span>' + echapper(regroupes) + '</span></div>');
+      morceaux.push('<div class="ligne' + (k === courantLemme ? ' courante" id="lemmeCourant' : '') + '" role="row" aria-rowindex="' +
+        (k + 2) + '"><span role="gridcell" lang="grc">' + echapper(lemme) + '</span><span role="gridcell">' + compte +
+        '</span><span role="gridcell">' + nbFormes + '</span><span role="gridcell">' + statut +
+        '</span><span role="gridcell" lang="grc" title="' + echapper(formes) + '">' + echapper(formes) +
+        '</span><span role="gridcell" lang="grc">' + echapper(regroupes) + '</span></div>');
     }
     lignesLemmes.innerHTML = morceaux.join('');
+    if (courantLemme >= premiere && courantLemme < derniere) grilleLemmes.setAttribute('aria-activedescendant', 'lemmeCourant');
+    else grilleLemmes.removeAttribute('aria-activedescendant');
   }
   let imageLemmes = 0;
-  defilementLemmes.addEventListener('scroll', () => {
+  grilleLemmes.addEventListener('scroll', () => {
     if (!imageLemmes) imageLemmes = requestAnimationFrame(() => { imageLemmes = 0; dessinerLemmes(); });
   });
+  grilleLemmes.addEventListener('keydown', (e) => {
+    if (!lemmes || !lemmes.length) return;
+    const k = deplacement(e, lemmes.length, courantLemme, grilleLemmes);
+    if (k === null) return;
+    e.preventDefault();
+    courantLemme = k;
+    garderEnVue(grilleLemmes, k);
+    dessinerLemmes();
+  });
+
+  // The size of the lexicon's files, written beside them by the build (absent: nothing said).
+  let tailleLexique = null;
+  const mega = (octets) => String(Math.round(octets / 1e6)) + ' Mo';
+  fetch('taille-lexique.json').then((r) => (r.ok ? r.json() : null)).then((t) => {
+    if (!t) return;
+    tailleLexique = t;
+    const total = Object.values(t).reduce((a, b) => a + b, 0);
+    return ('caches' in window ? caches.match('lexique/lexique.bin', { ignoreSearch: true }) : Promise.resolve(null))
+      .then((dejaLa) => {
+        if (!dejaLa && !lexiqueEnvoye) $('boutonLemmes').textContent = 'Lemmes… (' + mega(total) + ' à télécharger une fois)';
+        tailleLexique.total = total;
+        montrerHorsLigne();
+      });
+  }).catch(() => {});
+
   $('boutonLemmes').addEventListener('click', () => {
     if (!liste) return;
-    $('lemmes').hidden = false;
-    $('lemmes').scrollIntoView({ block: 'nearest' });
+    ouvrirPanneau('lemmes');
     if (lemmes || lemmesEnCours) return;
     lemmesEnCours = true;
+    $('erreurLemmes').hidden = true;
     $('contenuLemmes').hidden = true;
     $('attenteLemmes').hidden = false;
     $('progressionLemmes').value = 0;
-    $('messageLemmes').textContent = 'Veuillez patienter. Téléchargement du lexique...';
+    $('messageLemmes').textContent = 'Veuillez patienter. Téléchargement du lexique' +
+      (tailleLexique && tailleLexique.total ? ' (' + mega(tailleLexique.total) + ')' : '') + '...';
     occupe();
-    if (lexiqueEnvoye) return worker.postMessage({ type: 'lemmes' });
+    if (lexiqueEnvoye) return envoyer({ type: 'lemmes' });
     const numero = numeroAnalyse;
     telechargerLexique().then((fichiers) => {
       lexiqueEnvoye = true;
+      $('boutonLemmes').textContent = 'Lemmes…';
       $('progressionLemmes').value = 95;
       $('messageLemmes').textContent = 'Veuillez patienter. Construction de la liste des lemmes...';
-      worker.postMessage({ type: 'lexique', fichiers }, fichiers.map((f) => f.buffer));
+      envoyer({ type: 'lexique', fichiers }, fichiers.map((f) => f.buffer));
       // A text given meanwhile has its own list, asked for by its own request.
-      if (numero === numeroAnalyse && lemmesEnCours) worker.postMessage({ type: 'lemmes' });
+      if (numero === numeroAnalyse && lemmesEnCours) envoyer({ type: 'lemmes' });
     }, (e) => { if (numero === numeroAnalyse) erreur(e.message); });
   });
 
   // The lexicon, its guesser's rules and the groups (beside it, as the desktop finds them),
   // fetched here, where the service worker that keeps them for use without a connection sees it.
+  // The bar follows the bytes of all three, by the sizes the build wrote (the server may send
+  // them compressed, its lengths then those of the compressed bytes).
   let lexiqueEnvoye = false;
   async function telechargerLexique() {
     const fichiers = [];
-    for (const nom of ['lexique.bin', 'devineur.bin', 'regroupements.tsv']) {
+    const noms = ['lexique.bin', 'devineur.bin', 'regroupements.tsv'];
+    const coupure = (nom) => new Error('Le lexique (' + nom + ") n'a pas pu être téléchargé : la connexion a été " +
+      'interrompue. Vérifiez la connexion.');
+    let avant = 0;
+    for (const nom of noms) {
       let reponse = null;
       try { reponse = await fetch('lexique/' + nom); } catch (e) { /* reported below */ }
       if (!reponse || !reponse.ok) {
         throw new Error('Le lexique (' + nom + ") n'a pas pu être téléchargé" +
-          (reponse ? ' (erreur ' + reponse.status + ').' : ' : vérifiez la connexion.'));
+          (reponse ? ' (erreur ' + reponse.status + ' du serveur).' : ' : vérifiez la connexion.'));
       }
-      const total = Number(reponse.headers.get('Content-Length')) || 0;
-      if (!reponse.body || nom !== 'lexique.bin' || !total) {
-        fichiers.push(new Uint8Array(await reponse.arrayBuffer()));
-        continue;
-      }
+      const attendu = tailleLexique && tailleLexique[nom];
+      const total = tailleLexique && tailleLexique.total;
       const morceaux = [];
-      const lecteur = reponse.body.getReader();
       let recus = 0;
-      for (;;) {
-        const { done, value } = await lecteur.read();
-        if (done) break;
-        morceaux.push(value);
-        recus += value.length;
-        $('progressionLemmes').value = Math.min(90, Math.round(90 * recus / total));
+      try {
+        if (!reponse.body) {
+          morceaux.push(new Uint8Array(await reponse.arrayBuffer()));
+          recus = morceaux[0].length;
+        } else {
+          const lecteur = reponse.body.getReader();
+          for (;;) {
+            const { done, value } = await lecteur.read();
+            if (done) break;
+            morceaux.push(value);
+            recus += value.length;
+            if (total) $('progressionLemmes').value = Math.min(90, Math.round(90 * (avant + recus) / total));
+          }
+        }
+      } catch (e) {
+        throw coupure(nom);  // the browser's own words ("network error") are English
       }
+      // A body cut short without the browser noticing (no length sent).
+      if (attendu && recus !== attendu) throw coupure(nom);
+      avant += recus;
       const octets = new Uint8Array(recus);
       let o = 0;
       for (const m of morceaux) { octets.set(m, o); o += m.length; }
@@ -338,18 +525,23 @@
   function montrerLemmes(m) {
     lemmes = m.lignes.split('\n');
     lemmes.pop();  // after the last line feed
+    courantLemme = -1;
     $('attenteLemmes').hidden = true;
+    $('erreurLemmes').hidden = true;
+    $('erreur').hidden = true;
     $('contenuLemmes').hidden = false;
-    $('nbLemmes').textContent = nombre(m.nombre) + (m.nombre > 1 ? ' lemmes' : ' lemme');
+    $('nbLemmes').textContent = pluriel(m.nombre, 'lemme');
     dessinerLemmes();
   }
 
-  document.querySelectorAll('[data-ferme]').forEach((b) => b.addEventListener('click', () => {
-    $(b.dataset.ferme).hidden = true;
-  }));
+  function montrerAvertissements(avertissements) {
+    const ul = $('avertissements');
+    ul.innerHTML = avertissements.map((a) => '<li>' + echapper(phrase(a)) + '</li>').join('');
+    ul.hidden = avertissements.length === 0;
+  }
 
   // ---- What the Worker says ----
-  worker.onmessage = (e) => {
+  function recevoir(e) {
     const recu = performance.now();
     const m = e.data;
     if (m.analyse !== undefined && m.analyse !== numeroAnalyse) return;  // about a text since replaced
@@ -371,7 +563,11 @@
         $('nbFormes').textContent = nombre(m.nbFormes);
         if (premiere) {
           visibles = null;
-          defilement.scrollTop = 0;
+          courante = -1;
+          grille.scrollTop = 0;
+          montrerAvertissements(m.avertissements || []);
+          annoncer(pluriel(m.nbOccurrences, 'forme') + ' dans le texte, ' + pluriel(m.nbFormes, 'forme') + ' différente' +
+            (m.nbFormes > 1 ? 's' : '') + '.' + (m.avertissements || []).map((a) => ' ' + phrase(a)).join(''));
         }
         dessiner();
         if (premiere && m.duree !== undefined) {
@@ -404,16 +600,16 @@
         break;
       case 'recherche':
         if (m.jeton === jetonRecherche) {
-          if (m.lignes === null) {
+          if (m.refus) {
             visibles = new Uint32Array(0);
-            $('compteRecherche').textContent = 'motif sans lettre ni joker';
+            $('compteRecherche').textContent = phrase(m.refus);
           } else {
             visibles = m.lignes.map((l) => l - 1);
             const f = m.lignes.length;
-            $('compteRecherche').textContent = nombre(f) + (f > 1 ? ' formes, ' : ' forme, ') + nombre(m.attestations) +
-              (m.attestations > 1 ? ' attestations' : ' attestation');
+            $('compteRecherche').textContent = pluriel(f, 'forme') + ', ' + pluriel(m.attestations, 'attestation');
           }
-          defilement.scrollTop = 0;
+          annoncer($('compteRecherche').textContent);
+          grille.scrollTop = 0;
           dessiner();
         }
         libre();
@@ -423,6 +619,7 @@
         // Its download comes with the others; an answer to the order's change ends no wait.
         if (lemmesEnCours) {
           lemmesEnCours = false;
+          annoncer('Liste des lemmes : ' + $('nbLemmes').textContent + '.');
           demanderFichiers();
           libre();
         }
@@ -436,12 +633,24 @@
         libre();
         break;
       case 'erreur':
+        if (m.memoire) {
+          // The core's memory only grows: the Worker goes, and a new one starts with none.
+          worker.terminate();
+          demarrer();
+          liste = null;
+          lemmes = null;
+          $('liste').classList.add('replie');
+          for (const id of ['lemmes', 'concordance', 'statistiques']) $(id).hidden = true;
+          lemmesEnCours = false;
+          erreur(phrase(m.message) + ' La limite est celle de cette page (2 Go pour son programme), non celle du ' +
+            'navigateur. La mémoire prise a été rendue : vous pouvez lire un autre texte.');
+          break;
+        }
         if (m.lexique) lexiqueEnvoye = false;  // asked again at the next request
         erreur(m.message);
         break;
     }
-  };
-  worker.onerror = (e) => erreur('Le programme n’a pas pu démarrer dans ce navigateur (' + (e.message || 'erreur') + ').');
+  }
 
   // ---- The first rows come sooner when the Greek letters were laid out once already ----
   // Finding and shaping the fonts of polytonic letters took milliseconds on the way to the first
@@ -451,16 +660,26 @@
     let lettres = '';
     for (let u = 0x0370; u < 0x0400; ++u) lettres += String.fromCharCode(u);
     for (let u = 0x1F00; u < 0x2000; ++u) lettres += String.fromCharCode(u);
-    $('glyphes').innerHTML = '<span>' + lettres + '</span><span>' + lettres + '</span>';
+    $('glyphes').innerHTML = '<span></span><span></span>';
+    for (const s of $('glyphes').children) s.dataset.lettres = lettres;
     void $('glyphes').offsetWidth;
   });
 
   // ---- Offline: the service worker keeps the page, the core and their files ----
+  let horsLigne = false;
+  function montrerHorsLigne() {
+    if (!horsLigne) return;
+    $('horsLigne').textContent = 'Disponible hors connexion' + (tailleLexique && tailleLexique.total
+      ? ' (la liste des lemmes une fois le lexique téléchargé, ' + mega(tailleLexique.total) + ').' : '.');
+  }
   if ('serviceWorker' in navigator && (location.protocol === 'https:' || location.hostname === 'localhost' ||
       location.hostname === '127.0.0.1')) {
     navigator.serviceWorker.register('sw.js').then(() => navigator.serviceWorker.ready).then(() => {
-      $('horsLigne').textContent = 'Disponible hors connexion.';
+      horsLigne = true;
+      montrerHorsLigne();
       document.body.dataset.horsLigne = 'oui';
     }).catch(() => {});
   }
+
+  demarrer();
 })();

@@ -136,7 +136,11 @@ function liste() {
            octets: b.buffer };
 }
 
-function echec() { envoyer({ type: 'erreur', message: M.UTF8ToString(M._pv_erreur()) }); }
+// The core's French message; `memoire` when memory ran out (the page then starts a new Worker,
+// the only way to give the browser back what the core's memory grew to).
+function echec() {
+  envoyer({ type: 'erreur', message: M.UTF8ToString(M._pv_erreur()), memoire: M._pv_memoire_epuisee() === 1 });
+}
 
 // ---- Lemmas: the page fetches the lexicon at the first request (the service worker keeps it) ----
 const LEXIQUE = ['lexique.bin', 'devineur.bin', 'regroupements.tsv'];
@@ -162,6 +166,8 @@ const actions = {
     M._free(chemin);
     if (r !== 0) return echec();
     const l = liste();
+    // The warnings pelvaro-liste prints for the same file (not UTF-8, binary, empty, no Greek).
+    l.avertissements = M.UTF8ToString(M._pv_avertissements()).split('\n').filter(Boolean);
     l.duree = duree;
     l.lecture = dureeLecture;
     l.memoire = M._pv_memoire();
@@ -207,11 +213,23 @@ const actions = {
   },
 };
 
+// Why pelvaro-liste would refuse the pattern (no letter, a space, too long), or null.
+function refus(motif, exacte) {
+  const [p, n] = utf16(motif);
+  const affiche = utf8(motif);
+  const raison = M.UTF8ToString(M._pv_motif_refuse(p, n, affiche, exacte ? 1 : 0));
+  M._free(p);
+  M._free(affiche);
+  return raison || null;
+}
+
 actions.rechercher = ({ motif, exacte, jeton }) => {
+  const raison = refus(motif, exacte);
+  if (raison) return envoyer({ type: 'recherche', refus: raison, jeton });
   const [p, n] = utf16(motif);
   const nombre = M._pv_rechercher(p, n, exacte ? 1 : 0);
   M._free(p);
-  if (nombre < 0) return envoyer({ type: 'recherche', lignes: null, jeton });
+  if (nombre < 0) return envoyer({ type: 'recherche', refus: 'motif sans lettre ni joker', jeton });
   const taille = M._pv_taille();
   const b = M.HEAPU8.slice(M._pv_resultat(), M._pv_resultat() + taille);
   const lignes = new Uint32Array(b.buffer, 0, nombre).slice();
@@ -220,11 +238,14 @@ actions.rechercher = ({ motif, exacte, jeton }) => {
 };
 
 actions.concordance = ({ motif, exacte, largeur, maximum }) => {
+  const raison = refus(motif, exacte);
+  if (raison) return envoyer({ type: 'concordance', motif, refus: raison, nombre: 0, lignes: '' });
   const [p, n] = utf16(motif);
   const nombre = M._pv_concordance(p, n, exacte ? 1 : 0, largeur, maximum);
   M._free(p);
   if (nombre === -2) return echec();
-  const lignes = nombre < 0 ? '' : decodeur16.decode(M.HEAPU8.subarray(M._pv_resultat(), M._pv_resultat() + M._pv_taille()));
+  if (nombre < 0) return envoyer({ type: 'concordance', motif, refus: 'motif sans lettre ni joker', nombre: 0, lignes: '' });
+  const lignes = decodeur16.decode(M.HEAPU8.subarray(M._pv_resultat(), M._pv_resultat() + M._pv_taille()));
   envoyer({ type: 'concordance', motif, nombre, lignes });
 };
 

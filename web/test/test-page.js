@@ -9,6 +9,7 @@ const fs = require('fs'), os = require('os'), path = require('path');
 const { execFileSync, spawnSync } = require('child_process');
 const { servir } = require('./serveur');
 const { lancer, attendrePret } = require('./navigateur');
+const { cas, egal, vrai, telecharger, memesOctets, terminer } = require('./outils');
 
 const [site, liste] = process.argv.slice(2);
 const corpus = path.resolve(__dirname, '../../../shared/corpus/tlg0011.tlg002.txt');
@@ -17,20 +18,6 @@ const extrait = path.join(__dirname, 'antigone-extrait.txt');
 const texte = fs.existsSync(corpus) ? corpus : extrait;
 const REFERENCE = 'Sophocle, Antigone – éd. Perseus';
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'pelvaro-test-web-'));
-
-let reussis = 0, echoues = 0;
-async function cas(nom, f) {
-  try {
-    await f();
-    ++reussis;
-    console.log('ok   ' + nom);
-  } catch (e) {
-    ++echoues;
-    console.log('FAIL ' + nom + '\n     ' + String(e && e.stack || e).split('\n').slice(0, 4).join('\n     '));
-  }
-}
-function egal(a, b, quoi) { if (a !== b) throw new Error(quoi + ' : ' + JSON.stringify(a) + ' au lieu de ' + JSON.stringify(b)); }
-function vrai(c, quoi) { if (!c) throw new Error(quoi); }
 
 // The concordance lines pelvaro-liste writes for a pattern, without its header line.
 function concordanceListe(motif) {
@@ -48,27 +35,6 @@ function sortieListe(args) {
   const r = spawnSync(liste, args, { encoding: 'utf8' });
   if (r.status !== 0) throw new Error('pelvaro-liste : ' + r.stderr);
   return r;
-}
-
-// The bytes behind a download link, as the browser would save them.
-async function telecharger(page, texteLien) {
-  const b64 = await page.evaluate(async (t) => {
-    const a = [...document.querySelectorAll('a[download]')].find((x) => x.textContent.trim() === t);
-    if (!a || !a.href) return null;
-    const octets = new Uint8Array(await (await fetch(a.href)).arrayBuffer());
-    let s = '';
-    for (let i = 0; i < octets.length; i += 8192) s += String.fromCharCode(...octets.subarray(i, i + 8192));
-    return btoa(s);
-  }, texteLien);
-  vrai(b64 !== null, 'lien « ' + texteLien + ' » absent ou vide');
-  return Buffer.from(b64, 'base64');
-}
-
-function memesOctets(obtenu, attendu, quoi) {
-  if (Buffer.compare(obtenu, attendu) === 0) return;
-  let i = 0;
-  while (i < obtenu.length && i < attendu.length && obtenu[i] === attendu[i]) ++i;
-  throw new Error(quoi + ' : ' + obtenu.length + ' octets au lieu de ' + attendu.length + ', premier écart à ' + i);
 }
 
 (async () => {
@@ -126,9 +92,13 @@ function memesOctets(obtenu, attendu, quoi) {
         occ: document.getElementById('nbOccurrences').textContent.replace(/\s/g, ''),
         formes: document.getElementById('nbFormes').textContent.replace(/\s/g, ''),
         lignesDom: document.querySelectorAll('#lignes .ligne').length,
-        lignes: Number(document.getElementById('grille').getAttribute('aria-rowcount')),
+        lignes: Number(document.getElementById('grille').getAttribute('aria-rowcount')) - 1,  // the header is a row
         premiere: document.querySelector('#lignes .ligne span:nth-child(2)').textContent,
+        // Numbers and counts written as the counters are: thousands apart.
+        nombres: [...document.querySelectorAll('#lignes .ligne span:nth-child(odd)')].map((s) => s.textContent)
+          .filter((t) => !/^\d{1,3}(\u202f\d{3})*$/.test(t)),
       }));
+      egal(page1.nombres.join(' '), '', 'nombres de la grille mal écrits');
       egal(Number(page1.occ), occurrences, 'occurrences');
       egal(Number(page1.formes), formes, 'formes différentes');
       egal(page1.lignes, formes, 'lignes de la grille');
@@ -171,7 +141,7 @@ function memesOctets(obtenu, attendu, quoi) {
         // The rows shown are those of pelvaro-liste --lemmes (headword, count, forms, status, list, grouped).
         const attendues = sortieListe([texte, '--ordre', ordre, '--lemmes']).stdout.split('\n').slice(1).filter(Boolean);
         const r = await page.evaluate(() => ({
-          nombre: Number(document.getElementById('grilleLemmes').getAttribute('aria-rowcount')),
+          nombre: Number(document.getElementById('grilleLemmes').getAttribute('aria-rowcount')) - 1,
           lignes: [...document.querySelectorAll('#lignesLemmes .ligne')].map((l) => [...l.children].map((c) => c.textContent).join('\t')),
         }));
         egal(r.nombre, attendues.length, 'lignes de la liste des lemmes');
@@ -327,10 +297,5 @@ function memesOctets(obtenu, attendu, quoi) {
     serveur.close();
     fs.rmSync(tmp, { recursive: true, force: true });
   }
-  console.log(reussis + ' passed, ' + echoues + ' failed');
-  process.exit(echoues === 0 ? 0 : 1);
-})().catch((e) => {
-  console.log('FAIL ' + (e && e.stack || e));
-  console.log(reussis + ' passed, ' + (echoues + 1) + ' failed');
-  process.exit(1);
-});
+  terminer();
+})().catch(terminer);
