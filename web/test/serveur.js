@@ -2,7 +2,8 @@
 //   node web/test/serveur.js build-web/site [PORT]
 // Every answer says its length, so that the page's bars can follow a download, and is sent
 // gzipped to a browser that accepts it (the lexicon: 29 MB, 8 MB so).
-// The tests may make a path fail: serveur.pannes.set('/lexique/lexique.bin', 404 or 'coupure').
+// The tests may make a path fail: serveur.pannes.set('/lexique/lexique.bin', 404 or 'coupure'), or
+// answer late: { retard: ms }.
 'use strict';
 const http = require('http'), fs = require('fs'), path = require('path'), zlib = require('zlib');
 
@@ -20,7 +21,7 @@ function servir(racine, port = 0) {
     const fichier = path.join(racine, path.normalize(chemin));
     if (!fichier.startsWith(racine + path.sep)) { res.writeHead(403); return res.end(); }
     if (typeof panne === 'number') { res.writeHead(panne); return res.end(); }
-    fs.readFile(fichier, (err, octets) => {
+    setTimeout(() => fs.readFile(fichier, (err, octets) => {
       if (err) { res.writeHead(404); return res.end(); }
       const entetes = { 'Content-Type': TYPES[path.extname(fichier)] || 'application/octet-stream',
         'Cache-Control': 'no-cache' };
@@ -39,7 +40,7 @@ function servir(racine, port = 0) {
       entetes['Content-Length'] = octets.length;
       res.writeHead(200, entetes);
       res.end(req.method === 'HEAD' ? undefined : octets);
-    });
+    }), panne && panne.retard || 0);
   });
   serveur.pannes = pannes;
   return new Promise((ok) => serveur.listen(port, '127.0.0.1', () => ok(serveur)));

@@ -43,7 +43,7 @@ async function ouvrir(navigateur, adresse, vue) {
 async function capturer(page, nom) {
   if (!captures) return;
   await page.screenshot({ path: path.join(captures, nom + '.png'), fullPage: true });
-  for (const id of ['depot', 'liste', 'lemmes', 'statistiques']) {
+  for (const id of ['depot', 'liste', 'lemmes', 'concordance', 'statistiques']) {
     const e = await page.$('#' + id);
     if (await e.evaluate((x) => !x.hidden && x.getBoundingClientRect().height > 0)) {
       await e.screenshot({ path: path.join(captures, nom + '-' + id + '.png') });
@@ -155,6 +155,10 @@ async function verifierAcces(page) {
         await attendrePret(page);
         await page.click('#boutonLemmes');
         await attendrePret(page, 300000);
+        await page.type('#motif', 'kak*');
+        await attendrePret(page);
+        await page.click('#boutonConcordance');
+        await attendrePret(page);
         await capturer(page, vue === BUREAU ? 'bureau' : 'telephone');
         const r = await page.evaluate(() => {
           const largeur = (e) => e.getBoundingClientRect().width;
@@ -248,8 +252,8 @@ async function verifierAcces(page) {
       const page = await ouvrir(navigateur, 'http://127.0.0.1:' + serveur2.address().port + '/');
       page.on('pageerror', (e) => erreursPage.push(String(e)));
       await choisir(page, extrait);
-      const essai = async () => {
-        await page.click('#boutonLemmes');
+      const essai = async (cliquer = true) => {
+        if (cliquer) await page.click('#boutonLemmes');
         await page.waitForFunction(() => !document.getElementById('erreurLemmes').hidden ||
           !document.getElementById('contenuLemmes').hidden, { timeout: 300000 });
         return page.evaluate(() => ({ erreur: document.getElementById('erreurLemmes').hidden ? null : document.getElementById('erreurLemmes').textContent,
@@ -269,10 +273,18 @@ async function verifierAcces(page) {
       serveur2.pannes.set('/lexique/lexique.bin', 'coupure');
       r = await essai();
       vrai(r.erreur && r.erreur.includes('interrompue') && !/network|error/i.test(r.erreur), 'coupure : ' + r.erreur);
+      // A slow server: the page shows it works, the bar in view.
+      serveur2.pannes.set('/lexique/lexique.bin', { retard: 2000 });
+      await page.click('#boutonLemmes');
+      await page.waitForFunction(() => !document.getElementById('occupe').hidden, { timeout: 10000 });
+      vrai(await page.$eval('#progressionLemmes', (e) => { const b = e.getBoundingClientRect(); return b.height > 0 && b.top >= 0 && b.bottom <= innerHeight; }),
+        'barre du lexique hors de la vue');
+      egal(await page.$eval('#erreurLemmes', (e) => e.hidden), true, 'erreur restée pendant le nouvel essai');
       serveur2.pannes.clear();
-      r = await essai();
+      r = await essai(false);
       egal(r.erreur, null, 'erreur restée après le succès');
       await attendrePret(page, 300000);
+      egal(await page.$eval('#occupe', (e) => e.hidden), true, 'signe de travail resté');
       egal(await page.$eval('#boutonLemmes', (e) => e.textContent), 'Lemmes…', 'bouton une fois le lexique téléchargé');
       vrai(Number(await page.$eval('#grilleLemmes', (e) => e.getAttribute('aria-rowcount'))) > 1, 'liste des lemmes vide');
       await page.close();
