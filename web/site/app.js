@@ -327,7 +327,7 @@
     for (const l of m.lignes.split('\n')) {
       if (!l) continue;
       const [ligne, avant, f, apres] = l.split('\t');
-      html.push('<tr><td>' + ligne + '</td><td class="avant">' + echapper(avant) + '</td><td class="forme">' +
+      html.push('<tr><td>' + ligne + '</td><td class="avant"><span dir="ltr">' + echapper(avant) + '</span></td><td class="forme">' +
         echapper(f) + '</td><td>' + echapper(apres) + '</td></tr>');
     }
     $('lignesConcordance').innerHTML = html.join('');
