@@ -321,6 +321,43 @@ async function verifierAcces(page) {
       await page.close();
     });
 
+    await cas('mémoire épuisée : la page le dit, rend la mémoire (un nouveau cœur) et lit le texte suivant', async () => {
+      // A core that runs out of memory on a given file, as it would on a text too large for the page.
+      const copie = path.join(tmp, 'site-memoire');
+      fs.cpSync(site, copie, { recursive: true });
+      const w = path.join(copie, 'worker.js');
+      const avant = fs.readFileSync(w, 'utf8');
+      const apres = avant.replace('  analyser({ fichier, numero }) {\n    analyse = numero;', '  analyser({ fichier, numero }) {\n    analyse = numero;\n' +
+        "    if (fichier.name === 'trop-grand.txt') return envoyer({ type: 'erreur', message: 'Mémoire insuffisante pour ce texte.', memoire: true });");
+      vrai(apres !== avant, 'worker.js a changé : le test ne sait plus simuler la mémoire épuisée');
+      fs.writeFileSync(w, apres);
+      const serveur3 = await servir(copie);
+      const page = await navigateur.newPage();
+      page.on('pageerror', (e) => erreursPage.push(String(e)));
+      await page.evaluateOnNewDocument(() => {
+        const W = window.Worker;
+        window.coeursDemarres = 0;
+        window.Worker = class extends W { constructor(...a) { super(...a); ++window.coeursDemarres; } };
+      });
+      try {
+        await page.goto('http://127.0.0.1:' + serveur3.address().port + '/', { waitUntil: 'load' });
+        const gros = path.join(tmp, 'trop-grand.txt');
+        fs.copyFileSync(extrait, gros);
+        await (await page.$('input[type=file]')).uploadFile(gros);
+        await page.waitForFunction(() => document.body.dataset.etat === 'erreur', { timeout: 60000 });
+        const message = await page.$eval('#erreur', (e) => e.textContent);
+        vrai(message.startsWith('Mémoire insuffisante') && message.includes('limite est celle de cette page') &&
+          message.includes('rendue'), 'message : ' + message);
+        egal(await page.evaluate(() => window.coeursDemarres), 2, 'cœurs démarrés');
+        await choisir(page, extrait);
+        vrai(Number(await page.$eval('#nbFormes', (e) => e.textContent.replace(/\s/g, ''))) > 0, 'texte suivant');
+        egal(await page.$eval('#erreur', (e) => e.hidden), true, 'message resté');
+      } finally {
+        await page.close();
+        serveur3.close();
+      }
+    });
+
     await cas('page ouverte depuis le disque : dit de passer par une adresse web', async () => {
       const page = await navigateur.newPage();
       await page.goto('file://' + path.resolve(site, 'index.html'), { waitUntil: 'load' });
