@@ -38,6 +38,9 @@ install(TARGETS pelvaro-liste RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The lexicon and the headword groups, where the programs look for them: bin/../share/pelvaro.
 install(FILES ${PROJECT_BINARY_DIR}/share/pelvaro/lexique.bin ${PROJECT_BINARY_DIR}/share/pelvaro/regroupements.tsv
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/pelvaro)
+# The shipped English meanings.
+install(FILES ${PROJECT_BINARY_DIR}/share/pelvaro/dcc-noyau.tsv ${PROJECT_BINARY_DIR}/share/pelvaro/dodson-nt.tsv
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/pelvaro)
 # The guesser's rules, learnt from the lexicon, beside it.
 install(FILES ${PROJECT_BINARY_DIR}/share/pelvaro/devineur.bin DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/pelvaro)
 install(FILES ${pelvaro_ressources}/completion/pelvaro-liste
