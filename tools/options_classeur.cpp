@@ -13,10 +13,11 @@ void AjouterOptionClasseur(CLI::App& app, OptionsClasseur& c) {
 }
 
 void EcrireClasseurListe(const TableVocabulaire& table, std::u16string_view reference,
-                         const ParcoursConcordance& concordance, const TableLemmes* lemmes, SortieOctets& sortie) {
+                         const ParcoursConcordance& concordance, const TableLemmes* lemmes, SortieOctets& sortie,
+                         const Glossaires* glossaires) {
     Classeur classeur(reference);
     classeur.ajouterFormes(table, lemmes);
-    if (lemmes) classeur.ajouterLemmes(*lemmes);
+    if (lemmes) classeur.ajouterLemmes(*lemmes, glossaires);
     classeur.ajouterStatistiques(CalculerStatistiques(table));
     if (concordance) {
         classeur.commencerConcordance();

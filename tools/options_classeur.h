@@ -10,6 +10,7 @@
 #include "analysis/concordance.h"
 #include "analysis/table_vocabulaire.h"
 #include "fichiers/sortie_octets.h"
+#include "lexique/glossaire.h"
 #include "lexique/table_lemmes.h"
 
 namespace pelvaro {
@@ -26,10 +27,10 @@ void AjouterOptionClasseur(CLI::App& app, OptionsClasseur& c);
 using ParcoursConcordance = std::function<void(const std::function<void(const LigneConcordance&)>&)>;
 
 // Writes to `sortie` the workbook of the "Formes" and "Statistiques" sheets of `table`, "Lemmes"
-// (and each form's lemma) when `lemmes` is given, and "Concordance" when `concordance` is.
-// Throws ErreurFichier, without a path for the workbook's own failures.
+// (and each form's lemma; their meanings with `glossaires`) when `lemmes` is given, and "Concordance" when
+// `concordance` is. Throws ErreurFichier, without a path for the workbook's own failures.
 void EcrireClasseurListe(const TableVocabulaire& table, std::u16string_view reference,
                          const ParcoursConcordance& concordance, const TableLemmes* lemmes,
-                         pelvaro::SortieOctets& sortie);
+                         pelvaro::SortieOctets& sortie, const Glossaires* glossaires = nullptr);
 
 }  // namespace pelvaro

@@ -143,7 +143,8 @@ std::string MessageErreurOptions(const CLI::ParseError& e, const CLI::App& app) 
 
 std::string OptionRepetee(const CLI::App& app) {
     for (const CLI::Option* option : app.get_options()) {
-        if (option->get_positional() || option->count() <= 1) continue;
+        // A repeatable option takes one value each time (--glossaire).
+        if (option->get_positional() || option->count() <= 1 || option->get_items_expected_max() > 1) continue;
         return "l'option " + option->get_name() + " est donnée plusieurs fois.";
     }
     return "";

@@ -1,8 +1,10 @@
 #include "options_lemmes.h"
 
 #include <charconv>
+#include <filesystem>
 #include <memory>
 
+#include "export/fiche.h"
 #include "fichiers/echappement.h"
 #include "fichiers/erreur_fichier.h"
 #include "lecture_textes.h"
@@ -66,10 +68,11 @@ void afficherFormesLemmes(const TableVocabulaire& table, const TableLemmes& lemm
     t.vider();
 }
 
-void afficherLemmes(const TableLemmes& lemmes, SortieOctets& sortie) {
+void afficherLemmes(const TableLemmes& lemmes, const Glossaires* glossaires, SortieOctets& sortie) {
     Tampon t(sortie);
     std::string& s = t.texte();
     s = "lemme\tnombre\tformes\tstatut\tliste\tregroupe";
+    if (glossaires) s += "\tsens\tsource_sens";
     t.ligneFinie();
     for (std::size_t ligne = 0; ligne < lemmes.nbLignes(); ++ligne) {
         ajouterEchappe(s, lemmes.lemme(ligne));
@@ -87,6 +90,13 @@ void afficherLemmes(const TableLemmes& lemmes, SortieOctets& sortie) {
         }
         s += '\t';
         ajouterEchappe(s, lemmes.regroupes(ligne));
+        if (glossaires) {
+            const SensTrouve sens = glossaires->chercher(lemmes.lemme(ligne), lemmes.regroupes(ligne));
+            s += '\t';
+            ajouterEchappe(s, sens.sens);
+            s += '\t';
+            if (sens.trouve()) ajouterEchappe(s, sens.etiquette());
+        }
         t.ligneFinie();
     }
     t.vider();
@@ -127,9 +137,8 @@ void avertirCompagnons(const Lexique& lexique, bool regroupement) {
 }  // namespace
 
 bool OptionsLemmes::demandees(bool statistiques) const {
-    return remplacentLaListe() ||
-           (statistiques && (!lexique.empty() || !connus.empty() || masquerDonne || sansRegroupement ||
-                             !regroupements.empty()));
+    return remplacentLaListe() || (statistiques && (!lexique.empty() || !connus.empty() || masquerDonne ||
+                                                    sansRegroupement || !regroupements.empty() || !connusBase.empty()));
 }
 
 void AjouterOptionsLemmes(CLI::App& app, OptionsLemmes& o) {
@@ -181,6 +190,30 @@ void AjouterOptionsLemmes(CLI::App& app, OptionsLemmes& o) {
         ->check(CheminNonVide())
         ->excludes(concordance)
         ->excludes(sans);
+    app.add_flag("--sens", o.sens,
+                 "Ajoute à --lemmes, --enregistrer-lemmes et à la feuille « Lemmes » du classeur le sens de chaque "
+                 "lemme et sa source (sens, source_sens)")
+        ->excludes(concordance);
+    app.add_option("--glossaire", o.glossaires,
+                   "Glossaire (lignes « lemme<TAB>sens », UTF-8 ou UTF-16) ; répétable, le premier donné l'emporte, "
+                   "puis les sens anglais fournis (dcc, puis dodson)")
+        ->type_name("FICHIER")
+        ->check(CheminNonVide())
+        ->allow_extra_args(false)
+        ->excludes(concordance);
+    app.add_option("--connus-base", o.connusBase,
+                   "Laisse hors de la liste des lemmes les N premiers mots du vocabulaire de base (dcc, par rang ; "
+                   "tout : les 524)")
+        ->type_name("N|tout")
+        ->check(CLI::Validator(
+            [](std::string& v) -> std::string { return v == "tout" ? "" : EntierDecimal(0, 1000000)(v); }, "N|tout"))
+        ->excludes(concordance);
+    app.add_option("--fiche", o.fiche,
+                   "Écrit la fiche de vocabulaire (lemme, nombre, sens, source) des lemmes de la liste, en une page "
+                   "HTML à imprimer (A4)")
+        ->type_name("FICHIER.html")
+        ->check(CheminNonVide())
+        ->excludes(concordance);
 }
 
 void PreparerLemmes(OptionsLemmes& o, bool statistiques) {
@@ -194,15 +227,28 @@ void PreparerLemmes(OptionsLemmes& o, bool statistiques) {
                               "--sans-regroupement et --regroupements accompagnent --lemmes, --formes-lemmes, "
                               "--enregistrer-lemmes ou --statistiques.",
                               CLI::ExitCodes::RequiresError);
+    if (!o.demandees(statistiques) && !o.connusBase.empty())
+        throw CLI::ParseError(
+            "--connus-base accompagne --lemmes, --formes-lemmes, --enregistrer-lemmes, --fiche ou "
+            "--statistiques.",
+            CLI::ExitCodes::RequiresError);
+    if (!o.lemmes && o.enregistrer.empty() && o.fiche.empty() && (o.sens || !o.glossaires.empty()))
+        throw CLI::ParseError("--sens et --glossaire accompagnent --lemmes, --enregistrer-lemmes ou --fiche.",
+                              CLI::ExitCodes::RequiresError);
     if (!o.demandees(statistiques)) return;
     if (!o.lexique.empty()) o.personnel = LexiquePersonnel::Lire(o.lexique);
+    for (const std::string& g : o.glossaires)
+        o.glossairesLus.push_back(std::make_shared<const Glossaire>(Glossaire::Lire(g)));
     // The user's groups alone (their own lines and chains), before any text is read.
     if (!o.regroupements.empty()) Regroupements::Lire(o.regroupements);
     o.aCharger = true;
 }
 
 std::vector<std::pair<std::string, std::string>> TablesLues(const OptionsLemmes& o) {
-    return {{"--lexique", o.lexique}, {"--connus", o.connus}, {"--regroupements", o.regroupements}};
+    std::vector<std::pair<std::string, std::string>> tables = {
+        {"--lexique", o.lexique}, {"--connus", o.connus}, {"--regroupements", o.regroupements}};
+    for (const std::string& g : o.glossaires) tables.emplace_back("--glossaire", g);
+    return tables;
 }
 
 void ChargerLemmes(OptionsLemmes& o) {
@@ -215,6 +261,22 @@ void ChargerLemmes(OptionsLemmes& o) {
     if (!o.regroupements.empty()) lemmatiseur->ajouterRegroupements(o.regroupements);
     if (!o.connus.empty()) o.motsConnus.lireFichier(o.connus, *lemmatiseur);
     if (o.masquerFrequents > 0) o.motsConnus.ajouterFrequents(*lemmatiseur->lexique(), o.masquerFrequents);
+    const std::string cheminLexique = CheminLexiqueParDefaut(DossierProgrammeCourant());
+    if (!o.connusBase.empty()) {
+        const auto base = VocabulaireDeBase(cheminLexique);
+        if (!base)
+            throw ErreurFichier(cheminLexique,
+                                "Vocabulaire de base introuvable : pas de dcc-noyau.tsv à côté du "
+                                "lexique « " +
+                                    cheminLexique + " ».");
+        const std::size_t n = o.connusBase == "tout" ? base->ordre().size() : std::stoul(o.connusBase);
+        for (std::size_t i = 0; i < n && i < base->ordre().size(); ++i) o.motsConnus.ajouter(base->ordre()[i]);
+    }
+    for (std::size_t i = 0; i < o.glossairesLus.size(); ++i)
+        o.sources.ajouter(Utf16De(std::filesystem::path(o.glossaires[i]).filename().string()), u"", o.glossairesLus[i]);
+    if (o.sens || !o.fiche.empty())
+        for (GlossaireFourni& f : GlossairesFournis(cheminLexique))
+            o.sources.ajouter(f.source, std::u16string(LangueGlossairesFournis), f.glossaire);
     o.lemmatiseur = std::move(lemmatiseur);
 }
 
@@ -228,6 +290,10 @@ const TableLemmes& ConstruireLemmes(const TableVocabulaire& table, OptionsLemmes
     return *o.construite;
 }
 
+void EcrireFiche(const OptionsLemmes& o, std::u16string_view reference, SortieOctets& sortie) {
+    EcrireFicheHtml(FicheDeLemmes(*o.construite, &o.sources, reference), sortie);
+}
+
 void ExecuterLemmes(const TableVocabulaire& table, OptionsLemmes& o, bool statistiques, SortieOctets& sortie) {
     if (!o.demandees(statistiques)) return;
     const TableLemmes& lemmes = ConstruireLemmes(table, o);
@@ -236,6 +302,6 @@ void ExecuterLemmes(const TableVocabulaire& table, OptionsLemmes& o, bool statis
     } else if (o.formesLemmes) {
         afficherFormesLemmes(table, lemmes, sortie);
     } else if (o.lemmes) {
-        afficherLemmes(lemmes, sortie);
+        afficherLemmes(lemmes, o.glossairesDesListes(), sortie);
     }
 }

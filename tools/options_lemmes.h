@@ -10,6 +10,7 @@
 
 #include "analysis/table_vocabulaire.h"
 #include "fichiers/sortie_octets.h"
+#include "lexique/glossaire.h"
 #include "lexique/lemmatiseur.h"
 #include "lexique/lexique.h"
 #include "lexique/table_lemmes.h"
@@ -24,19 +25,28 @@ struct OptionsLemmes {
     bool masquerDonne = false;
     bool sansRegroupement = false;  // --sans-regroupement
     std::string regroupements;      // --regroupements FICHIER
+    bool sens = false;              // --sens
+    std::vector<std::string> glossaires;  // --glossaire FICHIER, repeatable, earlier ones first
+    std::string connusBase;               // --connus-base N|tout
+    std::string fiche;                    // --fiche FICHIER.html
 
     // Filled by PreparerLemmes and ChargerLemmes.
     pelvaro::LexiquePersonnel personnel;
     bool aCharger = false;
     std::unique_ptr<pelvaro::Lemmatiseur> lemmatiseur;
     pelvaro::MotsConnus motsConnus;
+    // The given glossaries (read before any text), then the shipped ones (ChargerLemmes).
+    std::vector<std::shared_ptr<const pelvaro::Glossaire>> glossairesLus;
+    pelvaro::Glossaires sources;
     // Built once by ConstruireLemmes, for every output that asks.
     std::shared_ptr<const pelvaro::TableLemmes> construite;
 
     // Whether the lemmas are needed at all.
     bool demandees(bool statistiques) const;
     // Whether the form list must not go to standard output (a lemma output replaces it).
-    bool remplacentLaListe() const { return formesLemmes || lemmes || !enregistrer.empty(); }
+    bool remplacentLaListe() const { return formesLemmes || lemmes || !enregistrer.empty() || !fiche.empty(); }
+    // The meanings for the lemma outputs that show them, or null.
+    const pelvaro::Glossaires* glossairesDesListes() const { return sens ? &sources : nullptr; }
 };
 
 // Adds the options (after --formes, --codes, --statistiques and --concordance exist).
@@ -62,5 +72,8 @@ const pelvaro::TableLemmes& ConstruireLemmes(const pelvaro::TableVocabulaire& ta
 // Once the table is built and sorted: prints what was asked on standard output (the lemma list
 // file is written with the other files). With `statistiques`, appends the lemma figures to the
 // statistics instead of printing lists.
+// The vocabulary sheet of the lemma table (--fiche), with the reference as its title.
+void EcrireFiche(const OptionsLemmes& o, std::u16string_view reference, pelvaro::SortieOctets& sortie);
+
 void ExecuterLemmes(const pelvaro::TableVocabulaire& table, OptionsLemmes& o, bool statistiques,
                     pelvaro::SortieOctets& sortie);

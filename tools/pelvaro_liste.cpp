@@ -159,8 +159,12 @@ void ecrireSorties(const TableVocabulaire& table, Options& o, SortiesListe& fich
     fichiers.enregistrer({
         .formes = [&](SortieOctets& s) { EcrireListeFormes(table, reference, s); },
         .codes = [&](SortieOctets& s) { EcrireListeCodes(table, s); },
-        .lemmes = [&](SortieOctets& s) { EcrireListeLemmes(*lemmes, reference, s); },
-        .classeur = [&](SortieOctets& s) { EcrireClasseurListe(table, reference, concordance, lemmesClasseur, s); },
+        .lemmes = [&](SortieOctets& s) { EcrireListeLemmes(*lemmes, reference, s, o.lemmes.glossairesDesListes()); },
+        .classeur =
+            [&](SortieOctets& s) {
+                EcrireClasseurListe(table, reference, concordance, lemmesClasseur, s, o.lemmes.glossairesDesListes());
+            },
+        .fiche = [&](SortieOctets& s) { EcrireFiche(o.lemmes, reference, s); },
     });
     if (o.classeur.demande() && !o.statistiques) o.lemmes.lemmes = false;
     if (o.statistiques) {
@@ -269,6 +273,7 @@ void executer(Options& o, SortieStandard& sortie) {
                            .codes = o.codes,
                            .lemmes = o.lemmes.enregistrer,
                            .classeur = o.classeur.chemin,
+                           .fiche = o.lemmes.fiche,
                            .ecraser = o.ecraser});
     VerifierEntrees(o.fichiers);
     avecMemoire("charger le lexique", [&] { ChargerLemmes(o.lemmes); });
@@ -359,13 +364,16 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
     }
     if (const std::string repetee = OptionRepetee(app); !repetee.empty()) erreurUtilisation(repetee);
     o.ordreDonne = app.get_option("--ordre")->count() > 0;
-    if (reference->count() > 0 && o.formes.empty() && o.lemmes.enregistrer.empty() && !o.classeur.demande())
-        erreurUtilisation("--reference ne s'emploie qu'avec --formes, --enregistrer-lemmes ou --classeur.");
+    if (reference->count() > 0 && o.formes.empty() && o.lemmes.enregistrer.empty() && !o.classeur.demande() &&
+        o.lemmes.fiche.empty())
+        erreurUtilisation("--reference ne s'emploie qu'avec --formes, --enregistrer-lemmes, --classeur ou --fiche.");
     // --statistiques replaces the lists on standard output: the lemma list has room only in a workbook.
     if (o.statistiques && o.lemmes.lemmes && !o.classeur.demande())
         erreurUtilisation("--lemmes et --statistiques ne s'emploient ensemble qu'avec --classeur.");
-    if (o.ecraser && o.formes.empty() && o.codes.empty() && o.lemmes.enregistrer.empty() && !o.classeur.demande())
-        erreurUtilisation("--ecraser ne s'emploie qu'avec --formes, --codes, --enregistrer-lemmes ou --classeur.");
+    if (o.ecraser && o.formes.empty() && o.codes.empty() && o.lemmes.enregistrer.empty() && !o.classeur.demande() &&
+        o.lemmes.fiche.empty())
+        erreurUtilisation(
+            "--ecraser ne s'emploie qu'avec --formes, --codes, --enregistrer-lemmes, --classeur ou --fiche.");
     executer(o, sortie);
     return 0;
 }

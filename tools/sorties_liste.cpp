@@ -28,7 +28,8 @@ std::vector<Cible> ciblesDe(const DemandeSorties& d) {
     const Cible toutes[] = {{"--formes", &d.formes, &EcrituresSorties::formes},
                             {"--codes", &d.codes, &EcrituresSorties::codes},
                             {"--enregistrer-lemmes", &d.lemmes, &EcrituresSorties::lemmes},
-                            {"--classeur", &d.classeur, &EcrituresSorties::classeur}};
+                            {"--classeur", &d.classeur, &EcrituresSorties::classeur},
+                            {"--fiche", &d.fiche, &EcrituresSorties::fiche}};
     for (const Cible& c : toutes)
         if (!c.chemin->empty()) cibles.push_back(c);
     return cibles;

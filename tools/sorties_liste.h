@@ -1,4 +1,4 @@
-// pelvaro-liste's output files (--formes, --codes, --enregistrer-lemmes, --classeur): everything
+// pelvaro-liste's output files (--formes, --codes, --enregistrer-lemmes, --classeur, --fiche): everything
 // that can be refused is refused before the texts are read, and the files are written all or none.
 #pragma once
 
@@ -21,13 +21,14 @@ struct DemandeSorties {
     std::string codes;
     std::string lemmes;    // --enregistrer-lemmes
     std::string classeur;  // --classeur
+    std::string fiche;     // --fiche
     bool ecraser = false;
 };
 
 // What writes each file, in the order of DemandeSorties; an empty one for a file not asked for.
 using EcritureSortie = std::function<void(SortieOctets&)>;
 struct EcrituresSorties {
-    EcritureSortie formes, codes, lemmes, classeur;
+    EcritureSortie formes, codes, lemmes, classeur, fiche;
 };
 
 class SortiesListe {

@@ -392,10 +392,13 @@ void Classeur::ajouterFormes(const TableVocabulaire& table, const TableLemmes* l
     f.fermer();
 }
 
-void Classeur::ajouterLemmes(const TableLemmes& lemmes) {
+void Classeur::ajouterLemmes(const TableLemmes& lemmes, const Glossaires* glossaires) {
     Etat& e = *etat_;
     const AvecLocale nombres(e.nombres);
-    Feuille f(e, "Lemmes", {u"Lemme", u"Nbre d'attestations", u"Nbre de formes", u"Formes", u"Statut"});
+    std::vector<std::u16string_view> entetes = {u"Lemme", u"Nbre d'attestations", u"Nbre de formes", u"Formes",
+                                                u"Statut"};
+    if (glossaires) entetes.insert(entetes.end(), {u"Sens", u"Source du sens"});
+    Feuille f(e, "Lemmes", std::move(entetes));
     for (std::size_t ligne = 0; ligne < lemmes.nbLignes(); ++ligne) {
         f.ligneSuivante();
         f.texte(0, lemmes.lemme(ligne), e.formats.texte);
@@ -404,6 +407,13 @@ void Classeur::ajouterLemmes(const TableLemmes& lemmes) {
         f.nombre(2, static_cast<double>(lemmes.nbFormes(ligne)), e.formats.nombre, chiffres(lemmes.nbFormes(ligne)));
         f.texte(3, lemmes.listeFormes(ligne), e.formats.texte);
         f.texte(4, TexteStatut(lemmes.statut(ligne)), e.formats.texte);
+        if (glossaires) {
+            const SensTrouve sens = glossaires->chercher(lemmes.lemme(ligne), lemmes.regroupes(ligne));
+            if (sens.trouve()) {
+                f.texte(5, sens.sens, e.formats.texte);
+                f.texte(6, sens.etiquette(), e.formats.texte);
+            }
+        }
     }
     f.fermer();
 }

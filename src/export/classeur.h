@@ -14,6 +14,7 @@
 #include "analysis/statistiques.h"
 #include "analysis/table_vocabulaire.h"
 #include "fichiers/sortie_octets.h"
+#include "lexique/glossaire.h"
 #include "lexique/table_lemmes.h"
 
 namespace pelvaro {
@@ -38,7 +39,8 @@ public:
     void ajouterFormes(const TableVocabulaire& table, const TableLemmes* lemmes = nullptr);
     // "Lemmes": Lemme, Nbre d'attestations, Nbre de formes, Formes, Statut; the rows shown, in
     // the lemma table's order.
-    void ajouterLemmes(const TableLemmes& lemmes);
+    // With `glossaires`, each row's meaning and its source too ("Sens", "Source du sens").
+    void ajouterLemmes(const TableLemmes& lemmes, const Glossaires* glossaires = nullptr);
     // "Statistiques": the headline figures and the slope of the rank-frequency line.
     void ajouterStatistiques(const Statistiques& statistiques);
     // "Concordance": starts the sheet; lines then follow one by one, the form set apart in bold.

@@ -77,11 +77,13 @@ void EnregistrerListeCodes(const TableVocabulaire& table, const std::string& che
     RemplacerFichier(chemin, [&](SortieOctets& sortie) { EcrireListeCodes(table, sortie); });
 }
 
-void EcrireListeLemmes(const TableLemmes& table, std::u16string_view reference, SortieOctets& sortie) {
+void EcrireListeLemmes(const TableLemmes& table, std::u16string_view reference, SortieOctets& sortie,
+                       const Glossaires* glossaires) {
     std::string tampon("\xFF\xFE", 2);
     ajouterUtf16(tampon, ReferenceDeListe(reference));
     ajouterUtf16(tampon, u"\r\n");
-    ajouterUtf16(tampon, u"Lemme\tNbre d'attestations\tNbre de formes\tFormes\tStatut\r\n");
+    ajouterUtf16(tampon, u"Lemme\tNbre d'attestations\tNbre de formes\tFormes\tStatut");
+    ajouterUtf16(tampon, glossaires ? u"\tSens\tSource du sens\r\n" : u"\r\n");
     for (std::size_t ligne = 0; ligne < table.nbLignes(); ++ligne) {
         ajouterUtf16(tampon, table.lemme(ligne));
         ajouterUnite(tampon, u'\t');
@@ -92,6 +94,13 @@ void EcrireListeLemmes(const TableLemmes& table, std::u16string_view reference, 
         ajouterUtf16(tampon, table.listeFormes(ligne));
         ajouterUnite(tampon, u'\t');
         ajouterUtf16(tampon, TexteStatut(table.statut(ligne)));
+        if (glossaires) {
+            const SensTrouve sens = glossaires->chercher(table.lemme(ligne), table.regroupes(ligne));
+            ajouterUnite(tampon, u'\t');
+            ajouterUtf16(tampon, sens.sens);
+            ajouterUnite(tampon, u'\t');
+            if (sens.trouve()) ajouterUtf16(tampon, sens.etiquette());
+        }
         ajouterUtf16(tampon, u"\r\n");
         if (tampon.size() >= kPaquet) {
             sortie.ecrire(tampon);
@@ -101,8 +110,9 @@ void EcrireListeLemmes(const TableLemmes& table, std::u16string_view reference, 
     sortie.ecrire(tampon);
 }
 
-void EnregistrerListeLemmes(const TableLemmes& table, std::u16string_view reference, const std::string& chemin) {
-    RemplacerFichier(chemin, [&](SortieOctets& sortie) { EcrireListeLemmes(table, reference, sortie); });
+void EnregistrerListeLemmes(const TableLemmes& table, std::u16string_view reference, const std::string& chemin,
+                            const Glossaires* glossaires) {
+    RemplacerFichier(chemin, [&](SortieOctets& sortie) { EcrireListeLemmes(table, reference, sortie, glossaires); });
 }
 
 }  // namespace pelvaro

@@ -6,6 +6,7 @@
 
 #include "analysis/table_vocabulaire.h"
 #include "fichiers/sortie_octets.h"
+#include "lexique/glossaire.h"
 #include "lexique/table_lemmes.h"
 
 namespace pelvaro {
@@ -27,10 +28,13 @@ void EnregistrerListeCodes(const TableVocabulaire& table, const std::string& che
 
 // The lemma list file, like the other list files: FF FE, UTF-16 LE, CR LF after every line; the
 // reference (ReferenceDeListe: tabs written as spaces), the header line, then "headword TAB count TAB forms TAB list
-// TAB status" per row shown, in the table's order.
-void EcrireListeLemmes(const TableLemmes& table, std::u16string_view reference, SortieOctets& sortie);
+// TAB status" per row shown, in the table's order; with `glossaires`, each row's meaning and its
+// source after them ("Sens", "Source du sens").
+void EcrireListeLemmes(const TableLemmes& table, std::u16string_view reference, SortieOctets& sortie,
+                       const Glossaires* glossaires = nullptr);
 // The same, replacing the file at `chemin` safely (RemplacerFichier); the caller applies the
 // overwrite rule first.
-void EnregistrerListeLemmes(const TableLemmes& table, std::u16string_view reference, const std::string& chemin);
+void EnregistrerListeLemmes(const TableLemmes& table, std::u16string_view reference, const std::string& chemin,
+                            const Glossaires* glossaires = nullptr);
 
 }  // namespace pelvaro
