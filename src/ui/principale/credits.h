@@ -17,7 +17,9 @@ inline QString Courriel() { return QStringLiteral("non communiqué"); }
 inline QString Site() { return QStringLiteral("non communiqué"); }
 // The lemma lexicon's licence in one line, and its sources as its licence asks them to be named.
 inline QString LexiqueCourt() { return QString::fromStdU16String(std::u16string(LicenceLexiqueCourte)); }
-inline QString LexiqueSources() { return QString::fromStdU16String(std::u16string(AttributionLexique)); }
+inline QString LexiqueSources() {
+    return QString::fromStdU16String(std::u16string(AttributionLexique) + u"\n\n" + std::u16string(AttributionGloses));
+}
 // The splash's bottom band.
 inline QString Bandeau() { return QStringLiteral("Pelvaro — Liste du vocabulaire des textes grecs"); }
 
