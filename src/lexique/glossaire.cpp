@@ -36,7 +36,56 @@ bool estEnTete(std::u16string_view ligne) {
     return bas == u"lemme\tsens";
 }
 
+// Reads one line that is neither empty nor a comment; the reason it is refused, or nullptr.
+std::string lireLigne(std::u16string_view ligne, std::u16string& lemme, std::u16string& sens) {
+    const std::size_t tab = ligne.find(u'\t');
+    if (tab == std::u16string_view::npos || ligne.find(u'\t', tab + 1) != std::u16string_view::npos)
+        return "un lemme, une tabulation et un sens sont attendus";
+    lemme = NfcDe(RognerEspaces(ligne.substr(0, tab)));
+    if (const char* r = refusLemme(lemme)) return r;
+    sens = RognerEspaces(ligne.substr(tab + 1));
+    if (const char* r = RefusSens(sens)) return r;
+    return {};
+}
+
+// Calls f(numero, lemme, sens, raison) for each line but the header, comments and empty lines.
+template <class F>
+void pourChaqueEntree(std::u16string_view texte, F f) {
+    bool premiere = true;
+    std::u16string lemme, sens;
+    PourChaqueLigne(texte, [&](std::size_t numero, std::u16string_view ligne) {
+        const bool enTete = premiere && estEnTete(RognerEspaces(ligne));
+        premiere = false;
+        if (enTete) return;
+        const std::string raison = lireLigne(ligne, lemme, sens);
+        f(numero, lemme, sens, raison);
+    });
+}
+
 }  // namespace
+
+BilanImport ImporterGlossaire(Glossaire& cible, std::u16string_view texte) {
+    BilanImport bilan;
+    std::map<std::u16string, std::size_t, std::less<>> ligneDe;
+    pourChaqueEntree(texte, [&](std::size_t numero, const std::u16string& lemme, const std::u16string& sens,
+                                const std::string& raison) {
+        const auto refuser = [&](const std::string& r) {
+            bilan.refus.push_back("ligne " + std::to_string(numero) + " : " + r);
+        };
+        if (!raison.empty()) return refuser(raison);
+        if (const auto [it, nouvelle] = ligneDe.try_emplace(lemme, numero); !nouvelle)
+            return refuser("« " + Utf8De(lemme) + " » a déjà un sens à la ligne " + std::to_string(it->second));
+        const std::u16string* avant = cible.chercher(lemme);
+        if (!avant)
+            ++bilan.ajoutees;
+        else if (*avant == sens)
+            ++bilan.inchangees;
+        else
+            ++bilan.remplacees;
+        cible.definir(lemme, sens);
+    });
+    return bilan;
+}
 
 const char* RefusSens(std::u16string_view sens) {
     return refusChamp(sens, "le sens est vide", "le sens contient une tabulation ou un saut de ligne",
@@ -50,21 +99,12 @@ Glossaire Glossaire::Lire(const std::string& chemin) {
 Glossaire Glossaire::DepuisTexte(std::u16string_view texte, const std::string& nom) {
     Glossaire glossaire;  // filled aside: a bad line leaves the caller's glossary as it was
     std::map<std::u16string, std::size_t, std::less<>> ligneDe;
-    bool premiere = true;
-    PourChaqueLigne(texte, [&](std::size_t numero, std::u16string_view ligne) {
-        auto refuser = [&](const std::string& raison) {
-            LeverErreurFichier(kQuoi, nom, "ligne " + std::to_string(numero) + ", " + raison);
+    pourChaqueEntree(texte, [&](std::size_t numero, const std::u16string& lemme, const std::u16string& sens,
+                                const std::string& raison) {
+        auto refuser = [&](const std::string& r) {
+            LeverErreurFichier(kQuoi, nom, "ligne " + std::to_string(numero) + ", " + r);
         };
-        const bool enTete = premiere && estEnTete(RognerEspaces(ligne));
-        premiere = false;
-        if (enTete) return;
-        const std::size_t tab = ligne.find(u'\t');
-        if (tab == std::u16string_view::npos || ligne.find(u'\t', tab + 1) != std::u16string_view::npos)
-            refuser("un lemme, une tabulation et un sens sont attendus");
-        const std::u16string lemme = NfcDe(RognerEspaces(ligne.substr(0, tab)));
-        if (const char* r = refusLemme(lemme)) refuser(r);
-        const std::u16string sens(RognerEspaces(ligne.substr(tab + 1)));
-        if (const char* r = RefusSens(sens)) refuser(r);
+        if (!raison.empty()) refuser(raison);
         const auto [it, nouvelle] = glossaire.entrees_.try_emplace(lemme, sens);
         if (nouvelle) {
             ligneDe[lemme] = numero;

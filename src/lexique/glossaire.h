@@ -50,6 +50,17 @@ private:
     std::vector<std::u16string> ordre_;
 };
 
+// What an import did: entries added, replaced (another meaning), left as they were (the same
+// meaning), and the lines refused, each "ligne N : raison".
+struct BilanImport {
+    std::size_t ajoutees = 0, remplacees = 0, inchangees = 0;
+    std::vector<std::string> refus;
+};
+// Merges a glossary's text into `cible`, line by line (the file's rules): a bad line is refused
+// with its reason and the others are kept; a headword given twice in the text keeps its first
+// meaning and refuses the other line.
+BilanImport ImporterGlossaire(Glossaire& cible, std::u16string_view texte);
+
 // Why a headword or meaning is refused ("le sens est vide"...), or nullptr when it may be kept.
 const char* RefusSens(std::u16string_view sens);
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fichier_temporaire.h"
 #include "fichiers/erreur_fichier.h"
@@ -123,4 +124,27 @@ TEST(Glossaires, ShippedFilesAreReadableAndInRankOrder) {
     const Glossaire dodson = Glossaire::Lire(dossier + "dodson-nt.tsv");
     EXPECT_EQ(dodson.taille(), 5403u);
     EXPECT_EQ(*dodson.chercher(u"μήν"), u"certainly; a month");
+}
+
+TEST(Glossaire, ImportMergesGoodLinesAndSaysWhyOthersAreRefused) {
+    Glossaire g;
+    g.definir(u"λέγω", u"dire");
+    g.definir(u"λόγος", u"parole");
+    const BilanImport b = ImporterGlossaire(g,
+                                            u"lemme\tsens\n"
+                                            u"λέγω\tdire\n"            // the same: left as it was
+                                            u"λόγος\tmot, discours\n"  // replaced
+                                            u"ἀγαθός\tbon\n"           // added
+                                            u"ἄνθρωπος\n"              // refused
+                                            u"ἀγαθός\tbrave\n"         // refused: given twice
+                                            u"θάλασσα\t \n");          // refused
+    EXPECT_EQ(b.ajoutees, 1u);
+    EXPECT_EQ(b.remplacees, 1u);
+    EXPECT_EQ(b.inchangees, 1u);
+    EXPECT_EQ(b.refus, (std::vector<std::string>{"ligne 5 : un lemme, une tabulation et un sens sont attendus",
+                                                 "ligne 6 : « ἀγαθός » a déjà un sens à la ligne 4",
+                                                 "ligne 7 : le sens est vide"}));
+    EXPECT_EQ(*g.chercher(u"λόγος"), u"mot, discours");
+    EXPECT_EQ(*g.chercher(u"ἀγαθός"), u"bon");
+    EXPECT_EQ(g.taille(), 3u);
 }
