@@ -3,6 +3,7 @@
 #include <new>
 
 #include "fichiers/erreur_fichier.h"
+#include "lexique/glossaire.h"
 #include "lexique/lexique.h"
 
 namespace pelvaro {
@@ -63,6 +64,16 @@ void ConstructionLemmes::executer() {
         MotsConnus connus;
         if (demande_.frequentsMasques > 0 && r.lemmatiseur->lexique())
             connus.ajouterFrequents(*r.lemmatiseur->lexique(), demande_.frequentsMasques);
+        if (demande_.baseMasquee > 0) {
+            try {
+                if (const auto base = VocabulaireDeBase(demande_.cheminLexique))
+                    for (std::size_t i = 0; i < demande_.baseMasquee && i < base->ordre().size(); ++i)
+                        connus.ajouter(base->ordre()[i]);
+            } catch (const ErreurFichier& e) {
+                if (!r.avertissement.empty()) r.avertissement += "\n";
+                r.avertissement += e.what();
+            }
+        }
         if (!demande_.cheminConnus.empty()) {
             try {
                 connus.lireFichier(demande_.cheminConnus, *r.lemmatiseur);

@@ -24,6 +24,7 @@ struct DemandeLemmes {
     std::shared_ptr<const TableLemmes> complete;      // null: looked up again with the lemmatiser
     bool regrouper = true;  // related headwords grouped (for a new lemmatiser)
     std::size_t frequentsMasques = 0;
+    std::size_t baseMasquee = 0;  // the first N headwords of the core vocabulary hidden
     std::string cheminConnus;  // empty: none
     OrdreTri ordre = OrdreTri::Alphabetique;
 };

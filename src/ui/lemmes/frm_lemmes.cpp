@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,6 +17,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -25,9 +27,12 @@
 
 #include "analysis/motifs.h"
 #include "export/classeur.h"
+#include "export/fiche.h"
 #include "export/listes.h"
 #include "fichiers/erreur_fichier.h"
 #include "fichiers/remplacement_fichier.h"
+#include "lecture/chargement.h"
+#include "lexique/glossaire.h"
 #include "lexique/lexique.h"
 #include "lexique/saisie_lemme.h"
 #include "ui/commun/apparence.h"
@@ -40,6 +45,7 @@
 #include "ui/commun/services.h"
 #include "ui/concordance/outils_concordance.h"
 #include "ui/lemmes/construction_lemmes.h"
+#include "ui/lemmes/fiche_document.h"
 #include "ui/lemmes/modele_lemmes.h"
 
 namespace pelvaro {
@@ -54,6 +60,11 @@ const QString kClePersonnel = QStringLiteral("lemmes/lexiquePersonnel");
 const QString kCleFrequents = QStringLiteral("lemmes/frequentsMasques");
 const QString kCleConnus = QStringLiteral("lemmes/motsConnus");
 const QString kCleRegrouper = QStringLiteral("lemmes/regrouper");
+const QString kCleGlossaire = QStringLiteral("lemmes/glossairePersonnel");
+const QString kCleMasquerBase = QStringLiteral("lemmes/masquerBase");
+const QString kCleBase = QStringLiteral("lemmes/motsDeBase");
+const QString kFiltreFiches = QStringLiteral("Document PDF (*.PDF)|*.PDF|Document OpenDocument (*.ODT)|*.ODT");
+constexpr int kTailleBase = 524;  // the headwords of the core vocabulary
 const QString kFiltreListes = QStringLiteral("Fichiers Excel (*.XLS)|*.XLS|Fichiers Texte (*.TXT)|*.TXT");
 const QString kFiltreTextes =
     QStringLiteral("Fichiers Texte (*.TXT *.TSV)|*.TXT *.TSV|Tous les fichiers (*)|*");
@@ -81,6 +92,25 @@ private:
     const ModeleLemmes& modele_;
 };
 
+// The meaning's editor keeps Enter and Escape: the tree's Enter opens the concordance otherwise,
+// and the meaning typed would be neither kept nor dropped.
+class DelegueSens : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    bool eventFilter(QObject* editeur, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const int touche = static_cast<QKeyEvent*>(event)->key();
+            if (touche == Qt::Key_Return || touche == Qt::Key_Enter || touche == Qt::Key_Escape) {
+                event->accept();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(editeur, event);
+    }
+};
+
 // "iliade.txt" gives "iliade-lemmes.xls".
 QString NomListeLemmes(const QString& cheminTexte) {
     if (cheminTexte.isEmpty()) return QString();
@@ -93,6 +123,13 @@ QString CheminLexiquePersonnel() {
     const QString choisi = QSettings().value(kClePersonnel).toString();
     if (!choisi.isEmpty()) return choisi;
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/lexique-personnel.tsv");
+}
+
+QString CheminGlossairePersonnel() {
+    const QString choisi = QSettings().value(kCleGlossaire).toString();
+    if (!choisi.isEmpty()) return choisi;
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/glossaire-personnel.tsv");
 }
 
 frmLemmes::frmLemmes(ServicesFenetres& services, std::shared_ptr<const TableVocabulaire> formes, QString cheminTexte,
@@ -115,6 +152,14 @@ frmLemmes::frmLemmes(ServicesFenetres& services, std::shared_ptr<const TableVoca
     suivi_ = new QTimer(this);
     connect(suivi_, &QTimer::timeout, this, &frmLemmes::suivreConstruction);
     lirePersonnel(CheminLexiquePersonnel());
+    lireGlossaire(CheminGlossairePersonnel());
+    try {
+        fournis_ = GlossairesFournis(CheminLexiqueParDefaut(DossierProgrammeCourant()));
+    } catch (const ErreurFichier& e) {
+        services_.afficherMessage(this, QString::fromStdString(e.what()));  // the user's own meanings still show
+    }
+    modele_->definirEdition([this](std::size_t ligne, const QString& sens) { return modifierSens(ligne, sens); });
+    montrerGlossaires();
     reconstruire(true);
 }
 
@@ -179,7 +224,34 @@ void frmLemmes::creerControles() {
         reconstruire(true);
     });
     haut->addWidget(regrouper_, 0, Qt::AlignTop);
+    // The core vocabulary as known words: "Masquer le vocabulaire de base (N premiers mots)".
+    masquerBase_ = new QCheckBox(QStringLiteral("Masquer le &vocabulaire de base ("), fond);
+    masquerBase_->setObjectName(QStringLiteral("chkMasquerBase"));
+    masquerBase_->setToolTip(
+        QStringLiteral("Les mots les plus fréquents du grec (Greek Core Vocabulary, Dickinson "
+                       "College Commentaries), par rang"));
+    masquerBase_->setChecked(QSettings().value(kCleMasquerBase, false).toBool());
+    base_ = new QSpinBox(fond);
+    base_->setObjectName(QStringLiteral("spnBase"));
+    base_->setRange(1, kTailleBase);
+    base_->setValue(std::clamp(QSettings().value(kCleBase, kTailleBase).toInt(), 1, kTailleBase));
+    auto* finBase = new QLabel(QStringLiteral("premiers mots)"), fond);
+    connect(masquerBase_, &QCheckBox::toggled, this, [this](bool actif) {
+        QSettings().setValue(kCleMasquerBase, actif);
+        reconstruire(false);
+    });
+    connect(base_, &QSpinBox::valueChanged, this, [this](int n) {
+        QSettings().setValue(kCleBase, n);
+        if (masquerBase_->isChecked()) reconstruire(false);
+    });
+    // A row of its own: the counts' row and the settings' row are full at 200 % on a small screen.
+    auto* rangBase = new QHBoxLayout;
+    rangBase->addWidget(masquerBase_);
+    rangBase->addWidget(base_);
+    rangBase->addWidget(finBase);
+    rangBase->addStretch(1);
     colonne->addLayout(reglages);
+    colonne->addLayout(rangBase);
 
     modele_ = new ModeleLemmes(this);
     arbre_ = new QTreeView(fond);
@@ -197,11 +269,18 @@ void frmLemmes::creerControles() {
     arbre_->header()->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: #FFFF80; color: #C00000;"
                                                    " border: 1px solid #A0A0A0; padding: 0 3px; font-weight: bold; }"));
     // Each header readable whole; the list of forms takes the rest.
-    const int largeurs[] = {Px(2400), Px(1200), Px(1000), Px(4500), Px(1200)};
+    const int largeurs[] = {Px(2400), Px(1200), Px(1000), Px(4500), Px(1200), Px(3600)};
     for (int c = 0; c < ModeleLemmes::NbColonnes; ++c)
         arbre_->setColumnWidth(c, std::max(largeurs[c], arbre_->header()->sectionSizeHint(c) + 8));
     arbre_->header()->setSectionResizeMode(ModeleLemmes::ColFormes, QHeaderView::Stretch);
-    connect(arbre_, &QAbstractItemView::doubleClicked, this, &frmLemmes::concordanceDuLemme);
+    arbre_->setItemDelegateForColumn(ModeleLemmes::ColSens, new DelegueSens(arbre_));
+    // A double-click on a meaning edits it; elsewhere it opens the concordance.
+    connect(arbre_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.flags() & Qt::ItemIsEditable)
+            arbre_->edit(index);
+        else
+            concordanceDuLemme();
+    });
     connect(arbre_, &QWidget::customContextMenuRequested, this, [this](const QPoint& ou) {
         if (!arbre_->indexAt(ou).isValid()) return;
         QMenu menu(this);
@@ -254,6 +333,12 @@ void frmLemmes::creerMenus() {
                          &frmLemmes::EnregistrerLemmes);
     commandes_ << action(fichier, "enregistrerClasseurLemmes", kTexteCommandeClasseur, &frmLemmes::enregistrerClasseur);
     commandes_ << action(fichier, "lexiquePersonnel", QStringLiteral("&Lexique personnel…"), &frmLemmes::lexiquePersonnel);
+    commandes_ << action(fichier, "glossairePersonnel", QStringLiteral("&Glossaire personnel…"),
+                         &frmLemmes::glossairePersonnel);
+    commandes_ << action(fichier, "importerGlossaire", QStringLiteral("&Importer un glossaire…"),
+                         &frmLemmes::importerGlossaire);
+    commandes_ << action(fichier, "ficheVocabulaire", QStringLiteral("Fiche de &vocabulaire…"),
+                         &frmLemmes::ficheVocabulaire);
     fichier->addSeparator();
     action(fichier, "fermer", QStringLiteral("&Fermer"), &QWidget::close);
 
@@ -316,6 +401,7 @@ void frmLemmes::reconstruire(bool relire) {
     demande.complete = complete_;
     demande.regrouper = regrouper_->isChecked();
     demande.frequentsMasques = static_cast<std::size_t>(frequents_->value());
+    demande.baseMasquee = masquerBase_->isChecked() ? static_cast<std::size_t>(base_->value()) : 0;
     demande.cheminConnus = CheminLocal(QSettings().value(kCleConnus).toString());
     switch (ordre_->currentIndex()) {
     case 1: demande.ordre = OrdreTri::Frequences; break;
@@ -413,6 +499,10 @@ void frmLemmes::changerLemme() {
     const QModelIndex courant = arbre_->currentIndex();
     const TableLemmes* t = modele_->table();
     if (!courant.isValid() || !t || construction_) return;
+    if (courant.flags() & Qt::ItemIsEditable) {  // F2 on a meaning edits the meaning
+        arbre_->edit(courant);
+        return;
+    }
     if (!personnelLisible_) {
         services_.afficherMessage(this, QStringLiteral("Le lexique personnel « %1 » n'a pas pu être lu : corrigez-le "
                                                        "ou ouvrez-en un autre (Fichier > Lexique personnel…).")
@@ -495,6 +585,138 @@ void frmLemmes::lexiquePersonnel() {
     personnelLisible_ = true;
     QSettings().setValue(kClePersonnel, chemin);
     reconstruire(true);
+}
+
+void frmLemmes::lireGlossaire(const QString& chemin) {
+    cheminGlossaire_ = chemin;
+    glossaire_ = std::make_shared<const Glossaire>();
+    glossaireLisible_ = true;
+    if (!QFileInfo::exists(chemin)) return;  // created at the first meaning
+    try {
+        glossaire_ = std::make_shared<const Glossaire>(Glossaire::Lire(CheminLocal(chemin)));
+    } catch (const ErreurFichier& e) {
+        glossaireLisible_ = false;
+        services_.afficherMessage(this, QString::fromStdString(e.what()));
+    }
+}
+
+void frmLemmes::montrerGlossaires() {
+    auto glossaires = std::make_shared<Glossaires>();
+    glossaires->ajouter(u"personnel", u"", glossaire_);
+    for (const GlossaireFourni& f : fournis_)
+        glossaires->ajouter(f.source, std::u16string(LangueGlossairesFournis), f.glossaire);
+    modele_->definirGlossaires(std::move(glossaires));
+}
+
+bool frmLemmes::garderGlossaire(Glossaire copie) {
+    if (!glossaireLisible_) {
+        services_.afficherMessage(this, QStringLiteral("Le glossaire personnel « %1 » n'a pas pu être lu : "
+                                                       "corrigez-le ou ouvrez-en un autre (Fichier > Glossaire "
+                                                       "personnel…).")
+                                            .arg(cheminGlossaire_));
+        return false;
+    }
+    try {
+        QDir().mkpath(QFileInfo(cheminGlossaire_).absolutePath());
+        copie.enregistrer(CheminLocal(cheminGlossaire_));
+    } catch (const ErreurFichier& e) {
+        services_.afficherMessage(this, QString::fromStdString(e.what()));
+        return false;
+    }
+    glossaire_ = std::make_shared<const Glossaire>(std::move(copie));
+    montrerGlossaires();
+    return true;
+}
+
+bool frmLemmes::modifierSens(std::size_t ligne, const QString& sens) {
+    const TableLemmes* t = modele_->table();
+    if (!t || ligne >= t->nbLignes()) return false;
+    const std::u16string_view lemme = t->lemme(ligne);
+    // Applied to a copy, saved, and only then kept: a failure leaves the glossary and the file as they were.
+    Glossaire copie = *glossaire_;
+    if (sens.trimmed().isEmpty()) {
+        if (!copie.retirer(lemme)) return false;  // nothing of the user's to remove
+    } else {
+        try {
+            copie.definir(lemme, sens.toStdU16String());
+        } catch (const std::invalid_argument& e) {
+            services_.afficherMessage(this, QString::fromStdString(e.what()));
+            return false;
+        }
+        if (const std::u16string* avant = glossaire_->chercher(lemme); avant && *avant == *copie.chercher(lemme))
+            return false;
+    }
+    return garderGlossaire(std::move(copie));
+}
+
+void frmLemmes::glossairePersonnel() {
+    const QString texte = QStringLiteral(
+                              "Votre glossaire personnel (%1) est le fichier :\n%2\n\nOuvrir un autre "
+                              "glossaire personnel ?")
+                              .arg(glossaire_->taille() > 1 ? QStringLiteral("%1 entrées").arg(glossaire_->taille())
+                                                            : QStringLiteral("%1 entrée").arg(glossaire_->taille()),
+                                   QDir::toNativeSeparators(cheminGlossaire_));
+    if (services_.demanderOuiNon(this, texte, QStringLiteral("Glossaire personnel")) == Reponse::Non) return;
+    const QString chemin = services_.choisirFichierOuvrir(this, kFiltreTextes);
+    if (chemin.isEmpty()) return;
+    try {
+        glossaire_ = std::make_shared<const Glossaire>(Glossaire::Lire(CheminLocal(chemin)));
+    } catch (const ErreurFichier& e) {
+        services_.afficherMessage(this, QString::fromStdString(e.what()));
+        return;
+    }
+    cheminGlossaire_ = chemin;
+    glossaireLisible_ = true;
+    QSettings().setValue(kCleGlossaire, chemin);
+    montrerGlossaires();
+}
+
+void frmLemmes::importerGlossaire() {
+    const QString chemin = services_.choisirFichierOuvrir(this, kFiltreTextes);
+    if (chemin.isEmpty()) return;
+    Glossaire copie = *glossaire_;
+    BilanImport bilan;
+    try {
+        bilan = ImporterGlossaire(copie, ChargerTableUtilisateur(CheminLocal(chemin), "Glossaire"));
+    } catch (const ErreurFichier& e) {
+        services_.afficherMessage(this, QString::fromStdString(e.what()));
+        return;
+    }
+    if ((bilan.ajoutees > 0 || bilan.remplacees > 0) && !garderGlossaire(std::move(copie))) return;
+    const auto compte = [](std::size_t n, const char* un, const char* plusieurs) {
+        return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n > 1 ? plusieurs : un);
+    };
+    QString texte = QStringLiteral("Glossaire « %1 » importé dans le glossaire personnel : %2, %3, %4, %5.")
+                        .arg(QFileInfo(chemin).fileName(), compte(bilan.ajoutees, "entrée ajoutée", "entrées ajoutées"),
+                             compte(bilan.remplacees, "remplacée", "remplacées"),
+                             compte(bilan.inchangees, "déjà présente", "déjà présentes"),
+                             compte(bilan.refus.size(), "refusée", "refusées"));
+    constexpr std::size_t kRefusMontres = 10;
+    for (std::size_t i = 0; i < bilan.refus.size() && i < kRefusMontres; ++i)
+        texte += QStringLiteral("\n") + QString::fromStdString(bilan.refus[i]);
+    if (bilan.refus.size() > kRefusMontres) texte += QStringLiteral("\n…");
+    services_.afficherMessage(this, texte, QStringLiteral("Importer un glossaire"));
+}
+
+void frmLemmes::ficheVocabulaire() {
+    const TableLemmes* t = modele_->table();
+    if (!t || construction_) return;
+    const QString propose =
+        cheminTexte_.isEmpty() ? QString() : QFileInfo(cheminTexte_).completeBaseName() + QStringLiteral("-fiche.pdf");
+    const QString chemin =
+        ChoisirFichierSortie(services_, this, kFiltreFiches, propose, {QStringLiteral(".pdf"), QStringLiteral(".odt")});
+    if (chemin.isEmpty()) return;
+    std::u16string titre = reference_ ? reference_() : std::u16string();
+    if (titre.empty() && !cheminTexte_.isEmpty()) titre = QFileInfo(cheminTexte_).fileName().toStdU16String();
+    const FicheVocabulaire fiche = FicheDeLemmes(*t, modele_->glossaires(), titre);
+    const bool odt = chemin.endsWith(QStringLiteral(".odt"), Qt::CaseInsensitive);
+    EnregistrerSous(services_, this, chemin, [&](const std::string& local) {
+        const QByteArray octets = odt ? FicheOdt(fiche) : FichePdf(fiche);
+        if (octets.isEmpty()) LeverErreurFichier("Impossible d'enregistrer le fichier", local, "le document est vide");
+        RemplacerFichier(local, [&](SortieOctets& sortie) {
+            sortie.ecrire(std::string_view(octets.constData(), static_cast<std::size_t>(octets.size())));
+        });
+    });
 }
 
 void frmLemmes::motsConnus() {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "analysis/table_vocabulaire.h"
+#include "lexique/glossaire.h"
 #include "lexique/lemmatiseur.h"
 #include "lexique/table_lemmes.h"
 
@@ -36,6 +37,9 @@ struct DemandeLemmes;
 // The personal lexicon's file: the one the user last opened, or "lexique-personnel.tsv" in the
 // user's data folder.
 QString CheminLexiquePersonnel();
+// The personal glossary's file: the one the user last opened, or "glossaire-personnel.tsv" beside
+// the personal lexicon's default place.
+QString CheminGlossairePersonnel();
 
 class frmLemmes : public QMainWindow {
     Q_OBJECT
@@ -50,12 +54,17 @@ public:
     bool estPret() const;
     const TableLemmes* table() const;
     const LexiquePersonnel& personnel() const { return personnel_; }
+    const Glossaire& glossaire() const { return *glossaire_; }
 
 public slots:
     void EnregistrerLemmes();
     // A workbook with the "Lemmes" sheet, the rows shown in their order.
     void enregistrerClasseur();
     void lexiquePersonnel();
+    void glossairePersonnel();
+    void importerGlossaire();
+    // The sheet of what the window shows, as PDF or ODT (by the name's extension).
+    void ficheVocabulaire();
     void changerLemme();
     void concordanceDuLemme();
     void motsConnus();
@@ -80,6 +89,13 @@ private:
     int largeurBarre() const;  // the room the layout gives the search bar
     void selectionnerForme(std::uint32_t numero);
     std::vector<std::u16string> formesDeLaRangee(int rangee) const;
+    void lireGlossaire(const QString& chemin);
+    // The personal glossary then the shipped ones, to the model.
+    void montrerGlossaires();
+    // Keeps a meaning typed in the Sens column (empty: the personal entry removed), saved at once.
+    bool modifierSens(std::size_t ligne, const QString& sens);
+    // Saves `copie` as the personal glossary and keeps it; false (and a message) when it fails.
+    bool garderGlossaire(Glossaire copie);
 
     ServicesFenetres& services_;
     std::shared_ptr<const TableVocabulaire> formes_;
@@ -90,6 +106,10 @@ private:
     QString cheminPersonnel_;
     LexiquePersonnel personnel_;
     bool personnelLisible_ = true;  // false: the file holds a bad line; it is never overwritten then
+    QString cheminGlossaire_;
+    std::shared_ptr<const Glossaire> glossaire_;
+    bool glossaireLisible_ = true;  // as personnelLisible_
+    std::vector<GlossaireFourni> fournis_;
     std::shared_ptr<const Lemmatiseur> lemmatiseur_;
     std::shared_ptr<const TableLemmes> complete_;
     std::unique_ptr<ConstructionLemmes> construction_;
@@ -102,6 +122,8 @@ private:
     QLabel* comptes_;
     QComboBox* ordre_;
     QSpinBox* frequents_;
+    QCheckBox* masquerBase_;
+    QSpinBox* base_;
     QCheckBox* regrouper_;
     QLabel* connus_;
     QLabel* progression_;

@@ -18,6 +18,8 @@ const QColor kFondInconnu(0xFF, 0xC8, 0xC8);
 const QColor kFondPersonnel(0xD0, 0xF0, 0xD0);
 const QColor kFondDevine(0xD8, 0xE4, 0xFF);
 const QColor kGrisDernierRecours(0x70, 0x70, 0x70);
+const QColor kGrisSensFourni(0x80, 0x80, 0x80);
+const std::u16string_view kSourcePersonnelle = u"personnel";
 
 QString qs(std::u16string_view v) { return QString::fromUtf16(v.data(), static_cast<qsizetype>(v.size())); }
 
@@ -46,6 +48,25 @@ void ModeleLemmes::montrer(std::shared_ptr<const TableLemmes> table, std::shared
     table_ = std::move(table);
     lemmatiseur_ = std::move(lemmatiseur);
     endResetModel();
+}
+
+void ModeleLemmes::definirGlossaires(std::shared_ptr<const Glossaires> glossaires) {
+    glossaires_ = std::move(glossaires);
+    if (const int n = rowCount(); n > 0) emit dataChanged(index(0, ColSens), index(n - 1, ColSens));
+}
+
+Qt::ItemFlags ModeleLemmes::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractItemModel::flags(index);
+    if (index.column() == ColSens && formeDe(index) < 0 && edition_) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool ModeleLemmes::setData(const QModelIndex& index, const QVariant& valeur, int role) {
+    if (role != Qt::EditRole || index.column() != ColSens || formeDe(index) >= 0 || !edition_ || !table_) return false;
+    const auto ligne = static_cast<std::size_t>(index.row());
+    if (ligne >= table_->nbLignes() || !edition_(ligne, valeur.toString())) return false;
+    emit dataChanged(index, index);
+    return true;
 }
 
 int ModeleLemmes::rangee(const QModelIndex& index) {
@@ -85,6 +106,7 @@ QVariant ModeleLemmes::headerData(int section, Qt::Orientation orientation, int 
     case ColNbFormes: return QStringLiteral("Nbre de formes");
     case ColFormes: return QStringLiteral("Formes");
     case ColStatut: return QStringLiteral("Statut");
+    case ColSens: return QStringLiteral("Sens");
     default: return {};
     }
 }
@@ -96,6 +118,23 @@ QVariant ModeleLemmes::data(const QModelIndex& index, int role) const {
     if (ligne >= table_->nbLignes()) return {};
     const StatutLemme statut =
         forme < 0 ? table_->statut(ligne) : table_->forme(ligne, static_cast<std::size_t>(forme)).statut;
+    if (index.column() == ColSens) {
+        if (forme >= 0 || !glossaires_) return {};
+        const SensTrouve sens = glossaires_->chercher(table_->lemme(ligne), table_->regroupes(ligne));
+        switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole: return qs(sens.sens);
+            case Qt::ForegroundRole:
+                if (sens.trouve() && sens.source != kSourcePersonnelle) return QBrush(kGrisSensFourni);
+                return {};
+            case Qt::ToolTipRole:
+                if (!sens.trouve()) return QStringLiteral("Pas de sens : F2 pour en donner un");
+                if (sens.source == kSourcePersonnelle) return QStringLiteral("Glossaire personnel");
+                return QStringLiteral("Source : ") + QString::fromStdU16String(sens.etiquette()) +
+                       QStringLiteral(" (F2 : donner votre sens)");
+            default: return {};
+        }
+    }
     switch (role) {
     case Qt::DisplayRole:
         if (forme >= 0) {
