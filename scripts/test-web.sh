@@ -22,3 +22,6 @@ node web/test/test-page.js "$web/site" "$natif/bin/pelvaro-liste"
 
 echo "== the page as a new user meets it (phone, keyboard, screen readers)"
 node web/test/test-usage.js "$web/site" "$natif/bin/pelvaro-liste" ${PELVARO_CAPTURES:+"$PELVARO_CAPTURES"}
+
+echo "== the vocabulary sheet printed by Chromium: every row on its pages"
+bash scripts/test-fiche.sh "$natif"
