@@ -13,6 +13,7 @@ packages=(
     libxlsxwriter-dev libminizip-dev
     libzstd-dev zstd
     poppler-utils     # pdftotext: the vocabulary sheet's PDF read back by the window tests
+    libexpat1-dev
     fonts-sil-gentiumplus fonts-dejavu-core fonts-liberation
     shared-mime-info  # every desktop has it: file dialogs are tested with it
     xvfb openbox      # a window system of the tests' own, for where frames go

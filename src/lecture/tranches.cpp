@@ -22,7 +22,9 @@
 
 #include "fichiers/erreur_fichier.h"
 #include "fichiers/memoire.h"
+#include "lecture/citations.h"
 #include "lecture/encodages.h"
+#include "lecture/tei.h"
 #include "tables/tables_grecques.h"
 
 namespace pelvaro {
@@ -698,7 +700,72 @@ void flotSansMarque(Source& src, std::string_view debut, Decoupeur& d) {
     flotUtf16(src, false, {}, d);
 }
 
+// A source whose first bytes were already read (a pipe read for a TEI root): they come first.
+class SourcePrefixee : public Source {
+public:
+    SourcePrefixee(Source& src, std::string_view prefixe) : src_(src), prefixe_(prefixe) {}
+    std::size_t lire(char* dest, std::size_t taille) override {
+        const std::size_t n = std::min(taille, prefixe_.size());
+        if (n > 0) std::memcpy(dest, prefixe_.data(), n);
+        prefixe_.remove_prefix(n);
+        return n + (n < taille ? src_.lire(dest + n, taille - n) : 0);
+    }
+    bool revenir() override { return false; }
+    std::size_t reste() const override { return prefixe_.size() + src_.reste(); }
+
+private:
+    Source& src_;
+    std::string_view prefixe_;
+};
+
+// The slicer as the TEI reader's output.
+class SortieDecoupeur : public SortieUnites {
+public:
+    explicit SortieDecoupeur(Decoupeur& d) : d_(d) {}
+    char16_t* place(std::size_t n) override { return d_.place(n); }
+    void ajouter(std::size_t n) override { d_.ajouter(n); }
+
+private:
+    Decoupeur& d_;
+};
+
+// A TEI edition, its first bytes `tete` already read: parsed a read's worth at a time, the
+// slices handed over as the text as read grows.
+void lireTei(Source& src, std::string_view tete, Decoupeur& d, TableCitations* citations) {
+    SortieDecoupeur sortie(d);
+    LecteurTei lecteur(d.nom(), sortie, citations);
+    d.annoncer(tete.size() + src.reste());  // at most a unit a byte: the hint of UTF-8
+    lecteur.lire(tete.data(), tete.size(), false);
+    d.livrer(false);
+    auto o = std::make_unique_for_overwrite<char[]>(kOctetsParLecture);
+    for (;;) {
+        const std::size_t lus = src.lire(o.get(), kOctetsParLecture);
+        const bool fin = lus < kOctetsParLecture;
+        lecteur.lire(o.get(), lus, fin);
+        d.livrer(fin);
+        if (fin) return;
+    }
+}
+
+void lireTexte(Source& src, const std::string& nom, RecepteurTranches& recepteur, const OptionsLecture& options);
+
 void lire(Source& src, const std::string& nom, RecepteurTranches& recepteur, const OptionsLecture& options) {
+    if (options.citations) options.citations->vider();
+    if (!options.tei) return lireTexte(src, nom, recepteur, options);
+    // Enough of the text's first bytes to see its root element; read again as a text when it is
+    // not TEI (from the start of a file, from these bytes for a pipe).
+    std::string tete(OctetsDetectionTei, '\0');
+    tete.resize(src.lire(tete.data(), tete.size()));
+    if (EstTei(tete)) {
+        Decoupeur d(recepteur, options, nom);
+        return lireTei(src, tete, d, options.citations);
+    }
+    if (src.revenir()) return lireTexte(src, nom, recepteur, options);
+    SourcePrefixee prefixee(src, tete);
+    lireTexte(prefixee, nom, recepteur, options);
+}
+
+void lireTexte(Source& src, const std::string& nom, RecepteurTranches& recepteur, const OptionsLecture& options) {
     Decoupeur d(recepteur, options, nom);
     char debut[4] = {0, 0, 0, 0};
     const std::size_t lus = src.lire(debut, 4);

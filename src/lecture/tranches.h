@@ -64,11 +64,17 @@ enum class Decoupage {
     BetaCode,
 };
 
+class TableCitations;
+
 struct OptionsLecture {
     // A size alone converts: LireParTranches(chemin, recepteur, 100).
     constexpr OptionsLecture(std::size_t u = UnitesParTranche, Decoupage d = Decoupage::Formes) : unites(u), decoupage(d) {}
     std::size_t unites;  // the size slices aim at
     Decoupage decoupage;
+    // A TEI edition (EstTei) is read as its text (LecteurTei); false reads it as plain text.
+    bool tei = true;
+    // When given, the citations of a TEI edition's units go there (emptied for any other text).
+    TableCitations* citations = nullptr;
 };
 
 // Reads a text and hands it over in slices of about `options.unites` units (longer only when
@@ -79,7 +85,8 @@ struct OptionsLecture {
 //   no mark      UTF-8 when the whole content is valid UTF-8 (NUL included), otherwise
 //                UTF-16 little-endian from the first byte.
 // The receiver is warned of a text without a mark that is not valid UTF-8 and of trailing
-// bytes that make no unit (which are dropped). Throws ErreurFichier (French message naming the
+// bytes that make no unit (which are dropped). A TEI edition (see tei.h) yields the text a reader
+// sees, unless `options.tei` is false. Throws ErreurFichier (French message naming the
 // path and the reason, running out of memory included), possibly after slices were handed
 // over; what the receiver throws goes through unchanged.
 void LireParTranches(const std::string& chemin, RecepteurTranches& recepteur, OptionsLecture options = {});

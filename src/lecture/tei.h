@@ -1,0 +1,64 @@
+// TEI XML editions: told from their first bytes, and read as the text a reader sees (the body's
+// character data, notes, speaker labels, headings and variant readings left out), with the
+// citation of each unit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "lecture/citations.h"
+
+namespace pelvaro {
+
+// Bytes looked at to tell a TEI file: its root element must start within them.
+inline constexpr std::size_t OctetsDetectionTei = std::size_t{1} << 14;
+
+// Whether bytes that begin a file (mark included) are those of a TEI document: after an optional
+// byte-order mark, the XML declaration, comments, processing instructions and a DOCTYPE, the
+// first element is `TEI` in the namespace http://www.tei-c.org/ns/1.0, or `TEI.2`. UTF-8 and
+// UTF-16 (either byte order) are recognised.
+bool EstTei(std::string_view debut) noexcept;
+
+// Where the reader writes the text as read.
+class SortieUnites {
+public:
+    virtual ~SortieUnites() = default;
+    // Room for `n` more units; ajouter() then counts those written.
+    virtual char16_t* place(std::size_t n) = 0;
+    virtual void ajouter(std::size_t n) = 0;
+};
+
+// A TEI document read in one pass, fed chunk by chunk. The text it yields:
+// - the character data inside `body` only (never `teiHeader`, `front` or `back`), without the
+//   content of `note`, `speaker`, `head`, `bibl`, `label`, `fw`, `figDesc`, `rdg`, `rdgGrp`,
+//   nor of the `sic`, `orig` and `abbr` of a `choice`;
+// - every run of white space becomes one space; a start or end tag separates words with a
+//   space, but for the inline elements (hi, add, del, supplied, unclear, surplus, sic, corr,
+//   reg, orig, expan, abbr, ex, am, choice, foreign, emph, term, name, persName, placeName, num,
+//   date), milestone, anchor, and lb, pb, cb carrying break="no";
+// - a block element (div, p, l, lg, sp, ab, item, list...) and lb start and end a line, so the
+//   text as read keeps one line per verse or paragraph. No separator starts or ends the text.
+// External entities and DTDs are never read; entity expansion is bounded (expat's protection
+// against "billion laughs"). Malformed XML and an entity not declared throw ErreurFichier naming
+// the file, the line and the column.
+class LecteurTei {
+public:
+    // `citations`, when given, receives each unit's citation and the scheme's levels.
+    LecteurTei(const std::string& nom, SortieUnites& sortie, TableCitations* citations);
+    ~LecteurTei();
+    LecteurTei(const LecteurTei&) = delete;
+    LecteurTei& operator=(const LecteurTei&) = delete;
+
+    // The next bytes of the file (its mark included); `fin` with the last ones.
+    void lire(const char* octets, std::size_t n, bool fin);
+
+    struct Etat;
+
+private:
+    std::unique_ptr<Etat> e_;
+};
+
+}  // namespace pelvaro
