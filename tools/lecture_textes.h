@@ -14,14 +14,20 @@ namespace pelvaro {
 
 struct OptionsLectureTextes {
     bool betaCode = false;
+    bool texteBrut = false;  // a TEI edition read as plain text
 };
 
-// Adds --betacode.
+// Adds --betacode and --texte-brut.
 void AjouterOptionsLecture(CLI::App& app, OptionsLectureTextes& o);
 
 // Throws the ErreurFichier of the first input that cannot be opened, before anything is read or
 // printed ("-" is standard input).
 void VerifierEntrees(const std::vector<std::string>& fichiers);
+
+// The concordance prints a file's lines before the next file is read: a TEI edition among the
+// later files is parsed first (its text dropped), so that its malformed XML is known before any
+// line is printed. Standard input is not read twice.
+void VerifierEditions(const std::vector<std::string>& fichiers, const OptionsLectureTextes& o);
 
 // Prints each warning on standard error, after the program's name.
 void AfficherAvertissements(const std::vector<std::string>& avertissements);
@@ -29,6 +35,8 @@ void AfficherAvertissements(const std::vector<std::string>& avertissements);
 // Loads a whole text ("-": standard input) as the scan must see it: converted from Beta Code if
 // asked; prints its warnings (an empty or binary file, or "aucune forme grecque" when it holds no
 // Greek letter).
-void ChargerTexte(const std::string& fichier, TexteCharge& texte, const OptionsLectureTextes& o);
+// A TEI edition's citations go to `citations` when given.
+void ChargerTexte(const std::string& fichier, TexteCharge& texte, const OptionsLectureTextes& o,
+                  TableCitations* citations = nullptr);
 
 }  // namespace pelvaro

@@ -132,7 +132,7 @@ std::u16string_view composer(TexteCharge& texte, std::u16string& debordement) {
 ListeOccurrences lireTextes(const Options& o) {
     ListeOccurrences occurrences;
     avecMemoire("analyser les textes", [&] {
-        AfficherAvertissements(AnalyserFichiers(o.fichiers, occurrences, o.lecture.betaCode));
+        AfficherAvertissements(AnalyserFichiers(o.fichiers, occurrences, o.lecture.betaCode, !o.lecture.texteBrut));
     });
     occurrences.libererIndex();  // the list is whole: the table is built while it lives
     return occurrences;
@@ -203,15 +203,16 @@ void parcourirConcordance(const Options& o, const Motif& motif,
                           const std::function<void()>& finFichier) {
     const OptionsConcordance& c = o.concordance;
     TexteCharge texte;
+    TableCitations citations;
     for (const std::string& fichier : o.fichiers) {
-        ChargerTexte(fichier, texte, o.lecture);
+        ChargerTexte(fichier, texte, o.lecture, &citations);
         std::u16string nom;  // names that are no valid UTF-8 keep their bytes, escaped
         DecoderUtf8(EchapperNom(fichier), nom, false);
         avecMemoire("analyser « " + NomTexte(fichier) + " »", [&] {
             std::u16string debordement;
             const std::u16string_view unites = composer(texte, debordement);
             ParcourirPassages(unites, motif,
-                              [&](const PassageConcordance& p) { ajouter(LigneDe(nom, unites, p, c.largeur)); });
+                              [&](const PassageConcordance& p) { ajouter(LigneDe(nom, unites, p, c.largeur, &citations)); });
         });
         if (finFichier) finFichier();  // a reader sees this file's lines while the next one is read
     }
@@ -220,11 +221,16 @@ void parcourirConcordance(const Options& o, const Motif& motif,
 void executerConcordance(const Options& o, SortieStandard& sortie) {
     const Motif motif = compilerMotif(o.concordance);
     EcritureConcordance ecriture(sortie, CodageConcordance::Utf8);
+    bool lu = false;  // a file was read whole
     try {
         parcourirConcordance(
-            o, motif, [&](const LigneConcordance& ligne) { ecriture.ajouter(ligne); }, [&] { ecriture.terminer(); });
+            o, motif, [&](const LigneConcordance& ligne) { ecriture.ajouter(ligne); },
+            [&] {
+                ecriture.terminer();
+                lu = true;
+            });
     } catch (...) {
-        ecriture.terminer();  // the lines of the files before it stay written
+        if (lu) ecriture.terminer();  // the lines of the files before it stay written; else nothing is printed
         throw;
     }
     ecriture.terminer();
@@ -261,6 +267,7 @@ void executer(Options& o, SortieStandard& sortie) {
     verifierConcordance(o);
     if (o.concordance.demandee() && !o.classeur.demande()) {
         VerifierEntrees(o.fichiers);  // nothing is printed before an input that cannot be read is known
+        VerifierEditions(o.fichiers, o.lecture);
         executerConcordance(o, sortie);
         sortie.fermer();
         return;

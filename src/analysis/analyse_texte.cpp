@@ -206,33 +206,34 @@ void AnalyseTranches::terminer() {
 
 namespace {
 
-OptionsLecture optionsDe(bool betaCode) {
+OptionsLecture optionsDe(bool betaCode, bool tei) {
     OptionsLecture o;
     if (betaCode) o.decoupage = Decoupage::BetaCode;
+    o.tei = tei;
     return o;
 }
 
 }  // namespace
 
-std::vector<std::string> AnalyserFichier(const std::string& chemin, ListeOccurrences& liste, bool betaCode) {
+std::vector<std::string> AnalyserFichier(const std::string& chemin, ListeOccurrences& liste, bool betaCode, bool tei) {
     AnalyseTranches analyse(liste);
     analyse.lireBetaCode(betaCode);
-    LireParTranches(chemin, analyse, optionsDe(betaCode));
+    LireParTranches(chemin, analyse, optionsDe(betaCode, tei));
     analyse.terminer();
     return analyse.finirTexte();
 }
 
 std::vector<std::string> AnalyserFichier(int descripteur, const std::string& nom, ListeOccurrences& liste,
-                                         bool betaCode) {
+                                         bool betaCode, bool tei) {
     AnalyseTranches analyse(liste);
     analyse.lireBetaCode(betaCode);
-    LireParTranches(descripteur, nom, analyse, optionsDe(betaCode));
+    LireParTranches(descripteur, nom, analyse, optionsDe(betaCode, tei));
     analyse.terminer();
     return analyse.finirTexte();
 }
 
 std::vector<std::string> AnalyserFichiers(const std::vector<std::string>& chemins, ListeOccurrences& liste,
-                                          bool betaCode) {
+                                          bool betaCode, bool tei) {
     AnalyseTranches analyse(liste);
     analyse.lireBetaCode(betaCode);
     // The whole size, so that the second thread starts for many small files as for one large.
@@ -249,9 +250,9 @@ std::vector<std::string> AnalyserFichiers(const std::vector<std::string>& chemin
         for (const std::string& chemin : chemins) {
             enCours = &chemin;
             if (chemin == "-")
-                LireParTranches(0, NomTexte(chemin), analyse, optionsDe(betaCode));
+                LireParTranches(0, NomTexte(chemin), analyse, optionsDe(betaCode, tei));
             else
-                LireParTranches(chemin, analyse, optionsDe(betaCode));
+                LireParTranches(chemin, analyse, optionsDe(betaCode, tei));
             for (const std::string& raison : analyse.finirTexte())
                 avertissements.push_back(MessageAvertissement(NomTexte(chemin), raison));
         }

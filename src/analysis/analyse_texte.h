@@ -111,15 +111,17 @@ private:
 // Adds the forms of the file (or of the open descriptor, read to its end) to `liste`, and
 // returns its warnings (French reasons, without the name). Throws ErreurFichier as
 // LireParTranches does; running out of memory while the forms are added throws std::bad_alloc.
-std::vector<std::string> AnalyserFichier(const std::string& chemin, ListeOccurrences& liste, bool betaCode = false);
+// `tei` false reads a TEI edition as plain text (its XML as it is).
+std::vector<std::string> AnalyserFichier(const std::string& chemin, ListeOccurrences& liste, bool betaCode = false,
+                                         bool tei = true);
 std::vector<std::string> AnalyserFichier(int descripteur, const std::string& nom, ListeOccurrences& liste,
-                                         bool betaCode = false);
+                                         bool betaCode = false, bool tei = true);
 
 // Adds the forms of every file to `liste`, in the order given ("-": standard input), as if they
 // were read one after the other, through one pipeline: the second thread adds the forms of one
 // file while the next files are read, so that many small files cost what one large file does.
 // Returns the warnings, each naming its file (MessageAvertissement), in file order.
 std::vector<std::string> AnalyserFichiers(const std::vector<std::string>& chemins, ListeOccurrences& liste,
-                                          bool betaCode = false);
+                                          bool betaCode = false, bool tei = true);
 
 }  // namespace pelvaro

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "lecture/encodages.h"
 #include "tables/tables_grecques.h"
 
 namespace pelvaro {
@@ -124,10 +125,24 @@ std::u16string ContexteApres(std::u16string_view texte, std::size_t fin, std::si
 }
 
 LigneConcordance LigneDe(std::u16string_view fichier, std::u16string_view texte, const PassageConcordance& passage,
-                         std::size_t largeur) {
+                         std::size_t largeur, const TableCitations* citations) {
     const std::size_t fin = passage.debut + passage.longueur;
-    return {fichier, passage.ligne, ContexteAvant(texte, passage.debut, largeur),
-            texte.substr(passage.debut, passage.longueur), ContexteApres(texte, fin, largeur)};
+    return {fichier,
+            passage.ligne,
+            ContexteAvant(texte, passage.debut, largeur),
+            texte.substr(passage.debut, passage.longueur),
+            ContexteApres(texte, fin, largeur),
+            citations && !citations->vide() ? citations->citationA(passage.debut) : std::string_view()};
+}
+
+std::u16string Passage(const LigneConcordance& ligne) {
+    std::u16string r;
+    if (ligne.citation.empty()) {
+        for (char c : std::to_string(ligne.ligne)) r.push_back(static_cast<char16_t>(c));
+    } else {
+        DecoderUtf8(ligne.citation, r, false);
+    }
+    return r;
 }
 
 std::u16string CleTriContexte(std::u16string_view contexte, bool aRebours) {

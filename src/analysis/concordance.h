@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/motifs.h"
+#include "lecture/citations.h"
 
 namespace pelvaro {
 
@@ -44,10 +45,17 @@ struct LigneConcordance {
     std::u16string avant;
     std::u16string_view forme;
     std::u16string apres;
+    // The citation of the unit holding the form ("1.2.3", UTF-8); empty for a plain text, whose
+    // passage is its line number (see Passage()).
+    std::string_view citation = {};
 };
 
+// The column "Passage": the citation, else the line number.
+std::u16string Passage(const LigneConcordance& ligne);
+
+// `citations`, when given and not empty (a TEI edition), gives the line its citation.
 LigneConcordance LigneDe(std::u16string_view fichier, std::u16string_view texte, const PassageConcordance& passage,
-                         std::size_t largeur);
+                         std::size_t largeur, const TableCitations* citations = nullptr);
 
 // A key that sorts contexts the Greek way: first by their letters' neutral letters, a run of
 // other characters counting as one word break, then unit by unit. `aRebours` reads the

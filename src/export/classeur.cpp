@@ -455,6 +455,7 @@ void Classeur::ajouterConcordance(const LigneConcordance& ligne) {
     f.texte(2, ligne.avant, e.formats.texte);
     f.texte(3, ligne.forme, e.formats.forme);
     f.texte(4, ligne.apres, e.formats.texte);
+    f.texte(5, Passage(ligne), e.formats.texte);
 }
 
 void Classeur::terminer(SortieOctets& sortie) {

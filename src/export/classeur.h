@@ -23,7 +23,7 @@ namespace pelvaro {
 inline constexpr const char* kPoliceClasseur = "Gentium Plus";
 
 // Header of the concordance sheet, in its column order.
-inline constexpr std::u16string_view kEnTetesConcordance[] = {u"Fichier", u"Ligne", u"Avant", u"Forme", u"Après"};
+inline constexpr std::u16string_view kEnTetesConcordance[] = {u"Fichier", u"Ligne", u"Avant", u"Forme", u"Après", u"Passage"};
 
 class Classeur {
 public:

@@ -14,7 +14,7 @@ constexpr std::size_t kPaquet = 1 << 16;  // bytes gathered before each write
 EcritureConcordance::EcritureConcordance(SortieOctets& sortie, CodageConcordance codage)
     : sortie_(sortie), codage_(codage) {
     if (codage_ == CodageConcordance::Utf16) tampon_.assign("\xFF\xFE", 2);
-    texte(u"Fichier\tLigne\tAvant\tForme\tAprès");
+    texte(u"Fichier\tLigne\tAvant\tForme\tAprès\tPassage");
     finDeLigne();
 }
 
@@ -42,7 +42,7 @@ void EcritureConcordance::finDeLigne() {
 }
 
 void EcritureConcordance::ajouter(const LigneConcordance& ligne) {
-    // One record per line, five fields, nothing a terminal would obey: see echappement.h.
+    // One record per line, six fields, nothing a terminal would obey: see echappement.h.
     const auto champ = [this](std::u16string_view t) {
         if (TexteAEchapper(t))
             texte(EchapperTexte(t));
@@ -57,6 +57,8 @@ void EcritureConcordance::ajouter(const LigneConcordance& ligne) {
         texte(u"\t");
         champ(t);
     }
+    texte(u"\t");
+    champ(Passage(ligne));
     finDeLigne();
     if (tampon_.size() >= kPaquet) terminer();
 }

@@ -1,4 +1,4 @@
-// Concordance lines as text: the same five fields, tab-separated, either as UTF-8 with LF
+// Concordance lines as text: the same six fields, tab-separated, either as UTF-8 with LF
 // (the command line) or as UTF-16 LE behind FF FE with CR LF (the window's file, the same
 // family as the word-form list file). Both begin with the header line. Controls in the file
 // name and the contexts are written as the escapes of echappement.h.

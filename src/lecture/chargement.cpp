@@ -84,6 +84,13 @@ void avecMemoire(const std::string& nom, Lire&& lire) {
 // Slices as large as possible: the whole text is wanted, and fewer cuts cost less.
 constexpr OptionsLecture kEntier{std::size_t{1} << 20, Decoupage::Formes};
 
+OptionsLecture entier(const LectureTei& lecture) {
+    OptionsLecture o = kEntier;
+    o.tei = lecture.tei;
+    o.citations = lecture.citations;
+    return o;
+}
+
 // The whole content of a user's table, with the loader's messages.
 std::string lireOctets(const std::string& chemin) {
     const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
@@ -163,19 +170,19 @@ char16_t* TexteCharge::redimensionner(std::size_t nombre) {
 }
 
 void ChargerTexteUnicode(int descripteur, const std::string& nom, DestinationTexte& destination,
-                         std::vector<std::string>* avertissements) {
+                         std::vector<std::string>* avertissements, LectureTei lecture) {
     Rassembleur r(destination, avertissements);
     avecMemoire(nom, [&] {
-        LireParTranches(descripteur, nom, r, kEntier);
+        LireParTranches(descripteur, nom, r, entier(lecture));
         r.terminer();
     });
 }
 
 void ChargerTexteUnicode(const std::string& chemin, DestinationTexte& destination,
-                         std::vector<std::string>* avertissements) {
+                         std::vector<std::string>* avertissements, LectureTei lecture) {
     Rassembleur r(destination, avertissements);
     avecMemoire(chemin, [&] {
-        LireParTranches(chemin, r, kEntier);
+        LireParTranches(chemin, r, entier(lecture));
         r.terminer();
     });
 }

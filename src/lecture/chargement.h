@@ -41,6 +41,13 @@ private:
     std::size_t capacite_ = 0;
 };
 
+// How a TEI edition is read: as its text, with its citations in `citations` when given (emptied
+// for a plain text), or, `tei` false, as a plain text.
+struct LectureTei {
+    bool tei = true;
+    TableCitations* citations = nullptr;
+};
+
 // Reads the whole file and returns its text as UTF-16 units, by the rules of LireParTranches.
 // The warnings (French reasons, without the file name) go to `avertissements` when given.
 // Throws ErreurFichier (French message naming the path and the reason, running out of memory
@@ -48,11 +55,11 @@ private:
 std::u16string ChargerTexteUnicode(const std::string& chemin, std::vector<std::string>* avertissements = nullptr);
 // The same into the caller's storage.
 void ChargerTexteUnicode(const std::string& chemin, DestinationTexte& destination,
-                         std::vector<std::string>* avertissements = nullptr);
+                         std::vector<std::string>* avertissements = nullptr, LectureTei lecture = {});
 // The same from an open descriptor read to its end (standard input, a pipe); `nom` names it
 // in messages. The descriptor stays open.
 void ChargerTexteUnicode(int descripteur, const std::string& nom, DestinationTexte& destination,
-                         std::vector<std::string>* avertissements = nullptr);
+                         std::vector<std::string>* avertissements = nullptr, LectureTei lecture = {});
 
 // The same rules applied to a whole content already in memory (mark included). Throws
 // ErreurFichier naming `nom` when the text is too long or memory runs out.

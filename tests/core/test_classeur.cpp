@@ -147,12 +147,14 @@ TEST(Classeur, ConcordanceSheetSetsTheFormApart) {
     EXPECT_NE(parties["xl/workbook.xml"].find("<sheet name=\"Concordance\""), std::string::npos);
     const auto c = cellules(feuille);
     EXPECT_EQ(c.at("A1"), texte("Ἰλιάς", "1"));
-    const char* entetes[] = {"Fichier", "Ligne", "Avant", "Forme", "Après"};
-    for (char col = 'A'; col <= 'E'; ++col) EXPECT_EQ(c.at(std::string(1, col) + "2"), texte(entetes[col - 'A'], "2"));
+    const char* entetes[] = {"Fichier", "Ligne", "Avant", "Forme", "Après", "Passage"};
+    for (char col = 'A'; col <= 'F'; ++col) EXPECT_EQ(c.at(std::string(1, col) + "2"), texte(entetes[col - 'A'], "2"));
     EXPECT_EQ(c.at("A3"), texte("Ἰλιάς.txt"));
     EXPECT_EQ(c.at("B3"), nombre("1"));
     EXPECT_EQ(c.at("C3"), texte(""));
     EXPECT_EQ(c.at("E3"), texte(" ἄειδε"));
+    EXPECT_EQ(c.at("F3"), texte("1"));  // a plain text's passage is its line
+    EXPECT_EQ(c.at("F6"), texte("2"));
     EXPECT_EQ(c.at("B6"), nombre("2"));
     EXPECT_EQ(c.at("C6"), texte("ε θεὰ "));  // the line break flattened, contexts cut to 6
     EXPECT_EQ(c.at("D6").texte, "Πηληϊάδεω");
@@ -160,7 +162,7 @@ TEST(Classeur, ConcordanceSheetSetsTheFormApart) {
     EXPECT_NE(styleForme, c.at("C3").style);
     EXPECT_NE(policeDuStyle(parties["xl/styles.xml"], styleForme).find("<b/>"), std::string::npos);
     EXPECT_EQ(c.count("A8"), 0u);
-    EXPECT_EQ(balise(feuille, "autoFilter"), "<autoFilter ref=\"A2:E7\"/>");
+    EXPECT_EQ(balise(feuille, "autoFilter"), "<autoFilter ref=\"A2:F7\"/>");
 }
 
 // Counts past 2^32 (a corpus can hold a form that often) are written whole, as the statistics

@@ -79,19 +79,19 @@ TEST(Concordance, TwoFilesAreWrittenAsUtf8AndAsUtf16) {
     ls.insert(ls.end(), deux.begin(), deux.end());
 
     EXPECT_EQ(texteDe(ls, CodageConcordance::Utf8),
-              "Fichier\tLigne\tAvant\tForme\tAprès\n"
-              "un.txt\t1\tὁ \tλόγος\t\n"
-              "deux.txt\t1\t\tλόγος\t καί\n");
+              "Fichier\tLigne\tAvant\tForme\tAprès\tPassage\n"
+              "un.txt\t1\tὁ \tλόγος\t\t1\n"
+              "deux.txt\t1\t\tλόγος\t καί\t1\n");
     const std::string utf16 = texteDe(ls, CodageConcordance::Utf16);
-    EXPECT_EQ(utf16, FichierUtf16(u"Fichier\tLigne\tAvant\tForme\tAprès\r\n"
-                                  u"un.txt\t1\tὁ \tλόγος\t\r\n"
-                                  u"deux.txt\t1\t\tλόγος\t καί\r\n"));
+    EXPECT_EQ(utf16, FichierUtf16(u"Fichier\tLigne\tAvant\tForme\tAprès\tPassage\r\n"
+                                  u"un.txt\t1\tὁ \tλόγος\t\t1\r\n"
+                                  u"deux.txt\t1\t\tλόγος\t καί\t1\r\n"));
 
     // Characters beyond the first plane are whole in UTF-8; a lone surrogate in a name is U+FFFD.
     const std::u16string gothique = u"\xD800\xDF30";
     LigneConcordance l{u"x\xDC00", 7, gothique, u"α", u""};
     const std::string u8 = texteDe({l}, CodageConcordance::Utf8);
-    EXPECT_EQ(u8.substr(u8.find('\n') + 1), "x\xEF\xBF\xBD\t7\t\xF0\x90\x8C\xB0\tα\t\n");
+    EXPECT_EQ(u8.substr(u8.find('\n') + 1), "x\xEF\xBF\xBD\t7\t\xF0\x90\x8C\xB0\tα\t\t7\n");
 
     DossierTemporaire d;
     const std::string chemin = d.ecrire("concordance.txt", "ancien");

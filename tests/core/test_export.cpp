@@ -613,7 +613,7 @@ TEST(Echappement, ConcordanceLinesKeepOneRecordPerLine) {
             const std::size_t f = texte.find(fin, debut);
             ASSERT_NE(f, std::string::npos);
             const std::string ligne = texte.substr(debut, f - debut);
-            EXPECT_EQ(std::count(ligne.begin(), ligne.end(), '\t'), 4) << ligne;
+            EXPECT_EQ(std::count(ligne.begin(), ligne.end(), '\t'), 5) << ligne;
             for (unsigned char c : ligne) EXPECT_TRUE(c >= 0x20 || c == '\t') << ligne;
             for (const char* interdit : {"\xC2\x85", "\xC2\x9B", "\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x80\xAD"})
                 EXPECT_EQ(ligne.find(interdit), std::string::npos) << ligne;
@@ -623,7 +623,7 @@ TEST(Echappement, ConcordanceLinesKeepOneRecordPerLine) {
         EXPECT_EQ(lignes, 1 + std::size(noms) * std::size(contextes));
         EXPECT_NE(texte.find("\\x1B[2Jx.txt\t7\t\\x1B]0;titre\\x07\tλόγος\t"), std::string::npos);
         EXPECT_NE(texte.find("\\u202Eabc.txt\t7\tx\\x00y\t"), std::string::npos);
-        EXPECT_NE(texte.find("\t\\ reste" + fin), std::string::npos);  // a backslash in a text stays one
+        EXPECT_NE(texte.find("\t\\ reste\t7" + fin), std::string::npos);  // a backslash in a text stays one
     }
 }
 
