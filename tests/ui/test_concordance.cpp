@@ -41,8 +41,10 @@ struct Session {
     Form1 principale{services};
     QPointer<frm_Base_donnees> liste;
 
-    explicit Session(const QString& texte = kTexte) {
-        chemin = QString::fromStdString(dossier.ecrire("jean.txt", FichierUtf16(texte.toStdU16String())));
+    // `octets`, when given, are the file's bytes as they are (an edition's XML).
+    explicit Session(const QString& texte = kTexte, const std::string& octets = {}) {
+        chemin = QString::fromStdString(octets.empty() ? dossier.ecrire("jean.txt", FichierUtf16(texte.toStdU16String()))
+                                                       : dossier.ecrire("edition.xml", octets));
         services.fichiers << chemin;
         principale.charger();
         principale.show();
@@ -258,8 +260,8 @@ private slots:
         QVERIFY(c->isVisible());
         QCOMPARE(c->windowTitle(), QStringLiteral("Concordance — λόγος"));
         QStringList entetes;
-        for (int k = 0; k < 5; ++k) entetes << c->modele()->headerData(k, Qt::Horizontal, Qt::DisplayRole).toString();
-        QCOMPARE(entetes, QStringList({"N°", "Ligne", "Avant", "Forme", "Après"}));
+        for (int k = 0; k < 6; ++k) entetes << c->modele()->headerData(k, Qt::Horizontal, Qt::DisplayRole).toString();
+        QCOMPARE(entetes, QStringList({"N°", "Ligne", "Avant", "Forme", "Après", "Passage"}));
         QCOMPARE(colonne(c, 0), QStringList({"1", "2"}));
         QCOMPARE(colonne(c, 1), QStringList({"1", "1"}));
         QCOMPARE(colonne(c, 2), QStringList({"ὁ ", " λόγος λέγει λόγον. Λόγος καὶ "}));
@@ -421,8 +423,8 @@ private slots:
                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QTest::keyClick(vue, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(),
-                 QStringLiteral("1\t1\tὁ \tλόγος\t λέγει λόγον. Λόγος καὶ λόγος·\n"
-                                "5\t2\tλέγει λόγον. Λόγος καὶ λόγος· \tλόγου\t δὲ λέγω.\n"));
+                 QStringLiteral("1\t1\tὁ \tλόγος\t λέγει λόγον. Λόγος καὶ λόγος·\t1\n"
+                                "5\t2\tλέγει λόγον. Λόγος καὶ λόγος· \tλόγου\t δὲ λέγω.\t2\n"));
 
         // The file: UTF-16 behind FF FE, tabs, CR LF, the lines as they are shown.
         const std::string chemin = s.dossier.ecrire("concordance.txt", "ancien");
@@ -432,12 +434,12 @@ private slots:
         QCOMPARE(s.services.questions.size(), 1);
         QCOMPARE(s.services.questions[0].titre, QStringLiteral("Fichier existant"));
         const QString f = s.chemin;
-        const QString attendu = QStringLiteral("Fichier\tLigne\tAvant\tForme\tAprès\r\n") +  //
-                                f + "\t1\t λόγος λέγει λόγον. Λόγος καὶ \tλόγος\t· λόγου δὲ λέγω.\r\n" + f +
-                                "\t1\tὁ λόγος λέγει \tλόγον\t. Λόγος καὶ λόγος· λόγου δὲ λέ\r\n" + f +
-                                "\t1\tὁ λόγος λέγει λόγον. \tΛόγος\t καὶ λόγος· λόγου δὲ λέγω.\r\n" + f +
-                                "\t1\tὁ \tλόγος\t λέγει λόγον. Λόγος καὶ λόγος·\r\n" + f +
-                                "\t2\tλέγει λόγον. Λόγος καὶ λόγος· \tλόγου\t δὲ λέγω.\r\n";
+        const QString attendu = QStringLiteral("Fichier\tLigne\tAvant\tForme\tAprès\tPassage\r\n") +  //
+                                f + "\t1\t λόγος λέγει λόγον. Λόγος καὶ \tλόγος\t· λόγου δὲ λέγω.\t1\r\n" + f +
+                                "\t1\tὁ λόγος λέγει \tλόγον\t. Λόγος καὶ λόγος· λόγου δὲ λέ\t1\r\n" + f +
+                                "\t1\tὁ λόγος λέγει λόγον. \tΛόγος\t καὶ λόγος· λόγου δὲ λέγω.\t1\r\n" + f +
+                                "\t1\tὁ \tλόγος\t λέγει λόγον. Λόγος καὶ λόγος·\t1\r\n" + f +
+                                "\t2\tλέγει λόγον. Λόγος καὶ λόγος· \tλόγου\t δὲ λέγω.\t2\r\n";
         QCOMPARE(lireOctets(chemin), FichierUtf16(attendu.toStdU16String()));
         QCOMPARE(s.services.messages.last().texte, QStringLiteral("L'enregistrement est terminé."));
 
@@ -448,6 +450,40 @@ private slots:
         QCOMPARE(largeur->value(), 30);
         largeur->setValue(20);
         QCOMPARE(colonne(c, 4).value(3), QStringLiteral(" λέγει λόγον. Λόγος "));
+    }
+
+    // A TEI edition: the box shows its text as read, not its XML; the concordance cites its units.
+    void editionShowsItsTextAndPassages() {
+        const std::string xml =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TEI xmlns=\"http://www.tei-c.org/ns/1.0\"><teiHeader>"
+            "<encodingDesc><refsDecl><cRefPattern n=\"line\" matchPattern=\"(\\w+).(\\w+)\" replacementPattern="
+            "\"#xpath(/tei:TEI/tei:text/tei:body/tei:div/tei:div[@n='$1']//tei:l[@n='$2'])\"/></refsDecl>"
+            "</encodingDesc></teiHeader>\n<text><body><div type=\"edition\"><div n=\"3\"><sp><speaker>Λόγος</speaker>"
+            "<l n=\"1\">ὁ λόγος</l>\n<l n=\"2\">λόγον <note>λόγου</note>λέγει</l></sp></div></div></body></text></TEI>\n";
+        for (const bool brut : {false, true}) {
+            Session s(QString(), xml);
+            if (brut) {  // the option, then the text opened again
+                s.principale.fermerTexte();
+                enfant<QAction>(&s.principale, "mnuTexteBrut")->setChecked(true);
+                s.services.fichiers << s.chemin;
+                s.principale.charger();
+                QVERIFY(s.principale.texteAnalyse().startsWith(QStringLiteral("<?xml")));
+                continue;
+            }
+            QCOMPARE(s.principale.texteAnalyse(), QStringLiteral("ὁ λόγος\nλόγον λέγει"));
+            frm_Base_donnees* w = s.ouvrir();
+            QVERIFY(w);
+            enfant<QAction>(w, "rechercher")->trigger();
+            auto* barre = enfant<BarreRecherche>(w, "barreRecherche");
+            QTest::keyClicks(enfant<QLineEdit>(barre, "txtMotif"), QStringLiteral("logo*"));
+            QTest::mouseClick(enfant<QPushButton>(barre, "cmdConcordanceMotif"), Qt::LeftButton);
+            QPointer<frmConcordance> c = w->findChildren<frmConcordance*>().value(0);
+            QVERIFY(c);
+            QCOMPARE(colonne(c, 3), QStringList({"λόγος", "λόγον"}));
+            QCOMPARE(colonne(c, ModeleConcordance::ColLigne), QStringList({"1", "2"}));
+            QCOMPARE(colonne(c, ModeleConcordance::ColPassage), QStringList({"3.1", "3.2"}));
+            c->close();
+        }
     }
 };
 

@@ -111,7 +111,9 @@ frmConcordance::frmConcordance(ServicesFenetres& services, std::shared_ptr<const
     grille_->setColumnWidth(ModeleConcordance::ColNumero, mesures.horizontalAdvance(QString::number(nombre)) + 24);
     grille_->setColumnWidth(ModeleConcordance::ColLigne, mesures.horizontalAdvance(QStringLiteral("Ligne")) + 24);
     grille_->setColumnWidth(ModeleConcordance::ColForme, largeurFormes(gras, titre) + 24);
-    entete->setStretchLastSection(true);
+    grille_->setColumnWidth(ModeleConcordance::ColPassage, mesures.horizontalAdvance(QStringLiteral("Passage")) + 24);
+    // The right context takes the room left; the passage stays at the end, at its width.
+    entete->setSectionResizeMode(ModeleConcordance::ColApres, QHeaderView::Stretch);
     grille_->installEventFilter(this);
     colonne->addWidget(grille_, 1);
     setCentralWidget(fond);

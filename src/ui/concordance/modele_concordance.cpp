@@ -31,7 +31,7 @@ void ModeleConcordance::changerLargeur(std::size_t largeur) {
 }
 
 LigneConcordance ModeleConcordance::ligne(int rangee) const {
-    return LigneDe(texte_->fichier, texte_->texte(), passages_[ordre_[rangee]], largeur_);
+    return LigneDe(texte_->fichier, texte_->texte(), passages_[ordre_[rangee]], largeur_, texte_->citations.get());
 }
 
 QString ModeleConcordance::texte(int rangee, int colonne) const {
@@ -43,6 +43,12 @@ QString ModeleConcordance::texte(int rangee, int colonne) const {
         case ColAvant: return depuis(ContexteAvant(t, p.debut, largeur_));
         case ColForme: return depuis(t.substr(p.debut, p.longueur));
         case ColApres: return depuis(ContexteApres(t, p.debut + p.longueur, largeur_));
+        case ColPassage: {
+            const TableCitations* c = texte_->citations.get();
+            if (!c || c->vide()) return QString::number(p.ligne);
+            const std::string_view citation = c->citationA(p.debut);
+            return QString::fromUtf8(citation.data(), static_cast<qsizetype>(citation.size()));
+        }
         default: return QString();
     }
 }
@@ -92,7 +98,7 @@ QVariant ModeleConcordance::data(const QModelIndex& index, int role) const {
 QVariant ModeleConcordance::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char* const kEntetes[NombreColonnes] = {"N°", "Ligne", "Avant", "Forme", "Après"};
+    static const char* const kEntetes[NombreColonnes] = {"N°", "Ligne", "Avant", "Forme", "Après", "Passage"};
     return section >= 0 && section < NombreColonnes ? QString::fromUtf8(kEntetes[section]) : QVariant();
 }
 
@@ -124,8 +130,8 @@ void ModeleConcordance::trierEnSuivant() {
 
 void ModeleConcordance::trier() {
     const bool descendant = sens_ == Qt::DescendingOrder;
-    if (colonneTri_ == ColNumero || colonneTri_ == ColLigne) {
-        // Lines rise with the text order: both columns sort the same way.
+    if (colonneTri_ == ColNumero || colonneTri_ == ColLigne || colonneTri_ == ColPassage) {
+        // Lines and passages rise with the text order: these columns sort the same way.
         std::iota(ordre_.begin(), ordre_.end(), 0u);
         if (descendant) {
             std::stable_sort(ordre_.begin(), ordre_.end(), [&](std::uint32_t a, std::uint32_t b) {

@@ -20,6 +20,9 @@ class EcritureConcordance;
 // The text as the scanner saw it, and the file it came from; shared by every concordance window.
 struct TexteConcordance {
     std::u16string fichier;
+    // The citations of a TEI edition's units, as loaded; null or empty for a plain text (its
+    // passages are its lines).
+    std::shared_ptr<const TableCitations> citations;
     QString contenu;  // kept as the text box gives it: a copy of 75 MB costs a quarter of a second
 
     std::u16string_view texte() const {
@@ -30,8 +33,8 @@ struct TexteConcordance {
 class ModeleConcordance : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Colonne : int { ColNumero = 0, ColLigne, ColAvant, ColForme, ColApres };
-    static constexpr int NombreColonnes = 5;
+    enum Colonne : int { ColNumero = 0, ColLigne, ColAvant, ColForme, ColApres, ColPassage };
+    static constexpr int NombreColonnes = 6;
 
     ModeleConcordance(std::shared_ptr<const TexteConcordance> texte, std::vector<PassageConcordance> passages,
                       QObject* parent = nullptr);

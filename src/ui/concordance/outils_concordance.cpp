@@ -75,6 +75,7 @@ std::shared_ptr<const TexteConcordance> OutilsConcordance::texte() {
         // as the build composes them before the scan (no second copy of a large text).
         auto t = std::make_shared<TexteConcordance>();
         t->fichier = principale_->cheminTexte().toStdU16String();
+        t->citations = principale_->citations();
         QString contenu = principale_->texteAnalyse();
         auto* unites = reinterpret_cast<char16_t*>(contenu.data());
         std::u16string debordement;

@@ -132,6 +132,8 @@ void Form1::creerMenus() {
     // A recent text opens when a text may be opened, as with Ouvrir.
     connect(mnuItemOuvrir_, &QAction::enabledChanged, mnuRecents_->menuAction(), &QAction::setEnabled);
     remplirRecents();
+    texteBrut_ = AjouterCommande(fichier, "mnuTexteBrut", QStringLiteral("Lire les éditions TEI comme texte &brut"));
+    texteBrut_->setCheckable(true);
     separateur(fichier, "barre0001");
     mnuItemfermer_ = action(fichier, "mnuItemfermer", QStringLiteral("&Fermer"), &Form1::fermerTexte);
     mnuItemfermer_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
@@ -230,7 +232,7 @@ void Form1::ouvrirFichier(const QString& chemin) {
     QTextCursor curseur(document);
     curseur.beginEditBlock();  // one layout for the whole text, as setPlainText does
 
-    LectureFond lecture(QFile::encodeName(chemin).toStdString());
+    LectureFond lecture(QFile::encodeName(chemin).toStdString(), !texteBrut_->isChecked());
     lecture_ = &lecture;
     abandonChargement_->setEnabled(true);
     // Échap reaches an open menu rather than the window: the application's events are watched too.
@@ -240,6 +242,7 @@ void Form1::ouvrirFichier(const QString& chemin) {
     txtfichier_->setReadOnly(true);
     // What the window said of the text it held, given back if the load goes no further.
     const auto occurrencesAvant = occurrencesChargees_;
+    const auto citationsAvant = citations_;
     const QString cheminAvant = chemin_;
     const QStringList avertissementsAvant = avertissements_;
     bool listeOfferte = false;
@@ -270,6 +273,7 @@ void Form1::ouvrirFichier(const QString& chemin) {
         std::vector<std::string> raisons = lecture.raisons();
         if (std::find(raisons.begin(), raisons.end(), "aucune forme grecque") != raisons.end()) return;
         occurrencesChargees_ = lecture.occurrences();
+        citations_ = lecture.citations();
         chemin_ = chemin;
         noterAvertissements(raisons);
         Base_donnees_->setEnabled(true);
@@ -317,6 +321,7 @@ void Form1::ouvrirFichier(const QString& chemin) {
         delete document;  // the box never saw it
         panneau_->setText(statutAvant);
         occurrencesChargees_ = occurrencesAvant;
+        citations_ = citationsAvant;
         chemin_ = cheminAvant;
         avertissements_ = avertissementsAvant;
         mnuItemOuvrir_->setEnabled(menusAvant[0]);
@@ -342,6 +347,7 @@ void Form1::ouvrirFichier(const QString& chemin) {
     services_.sablier(this, false);
     if (!listeOfferte) {
         occurrencesChargees_ = lecture.occurrences();
+        citations_ = lecture.citations();
         std::vector<std::string> raisons = lecture.raisons();
         proposerBetaCode(raisons);
         noterAvertissements(raisons);
@@ -438,7 +444,10 @@ void Form1::aPropos() {
     apropos.exec();
 }
 
-void Form1::oublierTexteCharge() { occurrencesChargees_.reset(); }
+void Form1::oublierTexteCharge() {
+    occurrencesChargees_.reset();
+    citations_.reset();  // an edited text's offsets are no longer the edition's
+}
 
 QString Form1::fichierDepose(const QMimeData* donnees) const {
     if (!mnuItemOuvrir_->isEnabled() || !donnees->hasUrls() || donnees->urls().size() != 1) return QString();

@@ -21,6 +21,7 @@ namespace pelvaro {
 class LectureFond;
 class ListeOccurrences;
 class ServicesFenetres;
+class TableCitations;
 
 class Form1 : public QMainWindow {
     Q_OBJECT
@@ -32,6 +33,9 @@ public:
     // The forms found while the file was read, shared, while the box is unmodified (the list
     // is then built without a scan); null once the box has changed.
     std::shared_ptr<const ListeOccurrences> occurrencesChargees() const { return occurrencesChargees_; }
+    // The citations of the loaded TEI edition's units while the box is unmodified (null otherwise,
+    // and empty for a plain text).
+    std::shared_ptr<const TableCitations> citations() const { return citations_; }
     // What the vocabulary window analyses otherwise: the box's current content.
     QString texteAnalyse() const;
     // The loaded file as the status bar names it; empty when no text is loaded.
@@ -84,6 +88,8 @@ private:
     QAction* Base_donnees_;
     QString chemin_;
     std::shared_ptr<const ListeOccurrences> occurrencesChargees_;  // kept while the box is unmodified
+    std::shared_ptr<const TableCitations> citations_;              // likewise
+    QAction* texteBrut_;  // TEI editions read as plain text
     QStringList avertissements_;  // of the loaded text, until its list shows them
     LectureFond* lecture_ = nullptr;  // while a text is read
     // While the box is filled after its list was offered: fills the document the box will take

@@ -11,6 +11,7 @@
 #include "analysis/analyse_texte.h"
 #include "fichiers/erreur_fichier.h"
 #include "lecture/chargement.h"
+#include "lecture/citations.h"
 #include "lecture/tranches.h"
 
 namespace pelvaro {
@@ -40,6 +41,8 @@ struct LectureFond::Partage {
     std::vector<std::string> raisons;
     QString erreur;
     std::shared_ptr<ListeOccurrences> liste = std::make_shared<ListeOccurrences>();
+    bool tei = true;
+    std::shared_ptr<TableCitations> citations = std::make_shared<TableCitations>();
 };
 
 namespace {
@@ -115,7 +118,10 @@ void lire(const std::shared_ptr<LectureFond::Partage>& p, const std::string& che
         {
             AnalyseTranches analyse(*p->liste);
             Relais relais(*p, &analyse, !deuxFois);
-            LireParTranches(chemin, relais);
+            OptionsLecture options;
+            options.tei = p->tei;
+            options.citations = p->citations.get();
+            LireParTranches(chemin, relais, options);
             analyse.terminer();
             std::vector<std::string> raisons = analyse.finirTexte();
             std::lock_guard verrou(p->m);
@@ -125,7 +131,9 @@ void lire(const std::shared_ptr<LectureFond::Partage>& p, const std::string& che
         }
         if (deuxFois) {
             Relais relais(*p, nullptr, true);
-            LireParTranches(chemin, relais);
+            OptionsLecture options;
+            options.tei = p->tei;
+            LireParTranches(chemin, relais, options);
         }
     } catch (const Abandon&) {
         return;
@@ -141,7 +149,8 @@ void lire(const std::shared_ptr<LectureFond::Partage>& p, const std::string& che
 
 }  // namespace
 
-LectureFond::LectureFond(std::string chemin) : partage_(std::make_shared<Partage>()) {
+LectureFond::LectureFond(std::string chemin, bool tei) : partage_(std::make_shared<Partage>()) {
+    partage_->tei = tei;
     // Detached: the thread shares what it fills, so giving up never waits for a blocked read.
     std::thread([p = partage_, chemin = std::move(chemin)] { lire(p, chemin); }).detach();
 }
@@ -183,6 +192,11 @@ double LectureFond::avancement() const {
 QString LectureFond::erreur() const {
     std::lock_guard verrou(partage_->m);
     return partage_->erreur;
+}
+
+std::shared_ptr<const TableCitations> LectureFond::citations() const {
+    std::lock_guard verrou(partage_->m);
+    return partage_->analyse ? partage_->citations : nullptr;
 }
 
 std::vector<std::string> LectureFond::raisons() const {

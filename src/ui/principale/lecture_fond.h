@@ -13,12 +13,14 @@
 namespace pelvaro {
 
 class ListeOccurrences;
+class TableCitations;
 
 class LectureFond {
 public:
     enum class Etat { EnCours, Fini, Echec };
 
-    explicit LectureFond(std::string chemin);
+    // `tei` false reads a TEI edition as plain text (its XML as it is).
+    explicit LectureFond(std::string chemin, bool tei = true);
     ~LectureFond();  // gives up a reading under way
     LectureFond(const LectureFond&) = delete;
     LectureFond& operator=(const LectureFond&) = delete;
@@ -35,6 +37,8 @@ public:
     QString erreur() const;
     // Once read whole: the forms found.
     std::shared_ptr<const ListeOccurrences> occurrences() const;
+    // Once read whole: the citations of a TEI edition's units (empty for a plain text).
+    std::shared_ptr<const TableCitations> citations() const;
     // Once read whole: the warnings of the text (French reasons, without the file name).
     std::vector<std::string> raisons() const;
     // Stops the reading at its next slice; the thread ends by itself, even one blocked on a pipe.
