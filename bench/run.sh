@@ -36,6 +36,9 @@ echo "== pelvaro-liste against wc -w"
 echo "== reading: UTF-8 against UTF-16, many files against one, the 2.24 GB text, hostile texts"
 "$here/lecture.sh" "$build"
 
+echo "== a TEI edition of 75 MB against the text it yields"
+"$here/tei.sh" "$build"
+
 if [ -x "$build/bin/pelvaro-bench-annulation" ]; then
     echo "== closing the vocabulary window during a build of ${files[0]}"
     "$build/bin/pelvaro-bench-annulation" "${files[0]}" 40
