@@ -1,5 +1,10 @@
 #include "lecture/tei.h"
 
+// Both expats the programs link (Debian's, the browser build's own) are built with DTD support;
+// the header declares the bounds on entity expansion only then.
+#ifndef XML_DTD
+#define XML_DTD
+#endif
 #include <expat.h>
 
 #include <algorithm>
@@ -177,6 +182,8 @@ const char* attribut(const XML_Char** atts, std::string_view nom) {
     return nullptr;
 }
 
+const char* const kDemesure = "les entités se développent démesurément (fichier refusé)";
+
 std::string raisonExpat(XML_Error code) {
     switch (code) {
         case XML_ERROR_NO_MEMORY: return "mémoire insuffisante";
@@ -197,7 +204,9 @@ std::string raisonExpat(XML_Error code) {
         case XML_ERROR_UNCLOSED_CDATA_SECTION: return "section CDATA non fermée";
         case XML_ERROR_UNBOUND_PREFIX: return "préfixe d'espace de noms non déclaré";
         case XML_ERROR_XML_DECL: return "déclaration XML invalide";
-        case XML_ERROR_AMPLIFICATION_LIMIT_BREACH: return "les entités se développent démesurément (fichier refusé)";
+#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4)
+        case XML_ERROR_AMPLIFICATION_LIMIT_BREACH: return kDemesure;
+#endif
         default: return "XML mal formé";
     }
 }
@@ -227,6 +236,8 @@ constexpr std::size_t kTamponMaximum = std::size_t{1} << 18;
 
 }  // namespace
 
+constexpr std::uint64_t kExpansionMinimale = std::uint64_t{8} << 20;
+
 struct LecteurTei::Etat {
     Etat(const std::string& n, SortieUnites& s, TableCitations* c) : nom(n), sortie(s), citations(c) {}
     ~Etat() {
@@ -238,7 +249,15 @@ struct LecteurTei::Etat {
     TableCitations* citations;
     XML_Parser parseur = nullptr;
     std::exception_ptr erreur;
-    std::string raison;  // a reason of our own to stop (an entity not declared)
+    std::string raison;            // a reason of our own to stop (an entity not declared)
+    std::uint64_t octets = 0;      // fed so far
+    std::uint64_t caracteres = 0;  // of character data, entities expanded
+
+    void refuserExpansion() {
+        if (!raison.empty()) return;
+        raison = kDemesure;
+        XML_StopParser(parseur, XML_FALSE);
+    }
 
     std::vector<Ouvert> ouverts;
     std::size_t saut = 0;      // depth inside an element left out
@@ -485,6 +504,10 @@ void XMLCALL surFin(void* d, const XML_Char* nom) {
 
 void XMLCALL surTexte(void* d, const XML_Char* s, int n) {
     auto* e = static_cast<Etat*>(d);
+    // What entities expand to, counted wherever it goes: never more than the file gives, a
+    // hundredfold, once past 8 MiB.
+    e->caracteres += static_cast<std::uint64_t>(n);
+    if (e->caracteres > kExpansionMinimale && e->caracteres > 100 * e->octets) return e->refuserExpansion();
     if (e->saut > 0 || e->corps == 0) return;
     e->garde([&] { e->texte(s, static_cast<std::size_t>(n)); });
 }
@@ -496,6 +519,16 @@ void XMLCALL surEntiteSautee(void* d, const XML_Char* nom, int parametre) {
     e->raison = std::string("entité inconnue « &") + nom + "; »";
     XML_StopParser(e->parseur, XML_FALSE);
 }
+
+#if !(XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4))
+// An expat without its own bound on expansion (the browser build's): an entity whose value names
+// another entity, the root of every exponential expansion, is refused.
+void XMLCALL surDeclarationEntite(void* d, const XML_Char*, int, const XML_Char* valeur, int longueur, const XML_Char*,
+                                  const XML_Char*, const XML_Char*, const XML_Char*) {
+    auto* e = static_cast<Etat*>(d);
+    if (valeur && std::memchr(valeur, '&', static_cast<std::size_t>(longueur))) e->refuserExpansion();
+}
+#endif
 
 // An external entity is never fetched: its reference yields nothing.
 int XMLCALL surEntiteExterne(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*) {
@@ -515,11 +548,13 @@ LecteurTei::LecteurTei(const std::string& nom, SortieUnites& sortie, TableCitati
     XML_SetSkippedEntityHandler(p, surEntiteSautee);
     XML_SetExternalEntityRefHandler(p, surEntiteExterne);
     XML_SetParamEntityParsing(p, XML_PARAM_ENTITY_PARSING_NEVER);
-#if defined(XML_DTD) && (XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4))
+#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4)
     // Expansion past 100 times the input is refused once 1 MiB of it was made: a document of a
     // few lines that would expand to gigabytes is refused in milliseconds.
     XML_SetBillionLaughsAttackProtectionMaximumAmplification(p, 100.0f);
     XML_SetBillionLaughsAttackProtectionActivationThreshold(p, 1u << 20);
+#else
+    XML_SetEntityDeclHandler(p, surDeclarationEntite);
 #endif
     if (citations) citations->vider();
 }
@@ -532,6 +567,7 @@ void LecteurTei::lire(const char* octets, std::size_t n, bool fin) {
     do {
         const std::size_t morceau = std::min<std::size_t>(n, std::size_t{1} << 30);
         const bool dernier = fin && morceau == n;
+        e.octets += morceau;
         const XML_Status s = XML_Parse(e.parseur, octets, static_cast<int>(morceau), dernier);
         if (e.erreur) std::rethrow_exception(e.erreur);
         if (s != XML_STATUS_OK) {

@@ -184,6 +184,7 @@ TEST(Tei, SlicesPipesAndFilesGiveTheSameText) {
     DossierTemporaire d;
     const std::string chemin = d.ecrire("t.xml", doc);
     EXPECT_EQ(ChargerTexteUnicode(chemin), entier);
+#ifndef __EMSCRIPTEN__  // the browser build's test runner has no thread to feed a pipe
     int tube[2];
     ASSERT_EQ(::pipe(tube), 0);
     std::thread ecrivain([&] {
@@ -199,6 +200,7 @@ TEST(Tei, SlicesPipesAndFilesGiveTheSameText) {
     ::close(tube[0]);
     ecrivain.join();
     EXPECT_EQ(texte.vue(), entier);
+#endif
 }
 
 // Asked for, an edition is read as any text: its bytes as they are.
@@ -262,6 +264,17 @@ TEST(Tei, IsSafeAgainstHostileEntities) {
     try {
         lire(rires);
         ADD_FAILURE() << "billion laughs not refused";
+    } catch (const ErreurFichier& e) {
+        EXPECT_NE(std::string(e.what()).find("les entités se développent démesurément"), std::string::npos) << e.what();
+    }
+    // One large entity named many times: refused as well, past a hundred times the file's size.
+    std::string grand = "<!DOCTYPE TEI [<!ENTITY g \"" + std::string(1 << 13, 'a') + "\">]>\n<TEI xmlns=\"" + kEspace +
+                        "\"><text><body><p>";
+    for (int i = 0; i < 2000; ++i) grand += "&g; ";
+    grand += "</p></body></text></TEI>";
+    try {
+        lire(grand);
+        ADD_FAILURE() << "linear expansion not refused";
     } catch (const ErreurFichier& e) {
         EXPECT_NE(std::string(e.what()).find("les entités se développent démesurément"), std::string::npos) << e.what();
     }
