@@ -270,7 +270,7 @@ void verifierConcordance(std::u16string_view texte, const Motif& motif, std::str
                 tabulations += unites[k] == u'\t';
                 VERIFIER(unites[k] == u'\t' || !estControle(unites[k]));
             }
-            VERIFIER(tabulations == 4);
+            VERIFIER(tabulations == 5);
             debut = f + fin.size();
         }
         VERIFIER(lignes == passages + 1);

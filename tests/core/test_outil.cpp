@@ -335,7 +335,7 @@ TEST(Outil, ReadsBetaCode) {
     // The concordance reads it the same way.
     const Resultat c = lancer(d, {beta, "--betacode", "--concordance", "logos"});
     EXPECT_EQ(c.code, 0);
-    EXPECT_NE(c.sortie.find("\tλόγος\t λόγος #3 \n"), std::string::npos) << c.sortie;
+    EXPECT_NE(c.sortie.find("\tλόγος\t λόγος #3 \t2\n"), std::string::npos) << c.sortie;
 }
 
 TEST(Outil, NothingIsPrintedBeforeAnInputThatCannotBeRead) {

@@ -403,12 +403,12 @@ TEST(OutilHostileDroits, OutputsAndMessagesCarryNoControl) {
         lignes.push_back(r.sortie.substr(debut, fin - debut));
     ASSERT_EQ(lignes.size(), 1 + std::size(cas)) << r.sortie;
     for (std::size_t i = 0; i < lignes.size(); ++i) {
-        EXPECT_EQ(std::count(lignes[i].begin(), lignes[i].end(), '\t'), 4) << lignes[i];
+        EXPECT_EQ(std::count(lignes[i].begin(), lignes[i].end(), '\t'), 5) << lignes[i];
         for (unsigned char o : lignes[i]) EXPECT_TRUE(o >= 0x20 || o == '\t') << lignes[i];
         if (i == 0) continue;
         EXPECT_EQ(lignes[i].substr(0, lignes[i].find('\t')), d / cas[i - 1].ecrit);
         EXPECT_EQ(lignes[i].substr(lignes[i].find('\t')),
-                  "\t1\tavant\\x1B[31m \\u009B\\u202E \tλόγος\t \\u2066  après\\x07 ");
+                  "\t1\tavant\\x1B[31m \\u009B\\u202E \tλόγος\t \\u2066  après\\x07 \t1");
     }
     // Messages: the name of a file that does not exist.
     for (const auto& c : cas) {
