@@ -367,15 +367,19 @@ struct LecteurTei::Etat {
     }
 
     void texte(const char* s, std::size_t n) {
+        // XML allows no control below the space but tab, LF and CR: every byte up to 0x20 is
+        // white space, one comparison a byte.
+        const auto* o = reinterpret_cast<const unsigned char*>(s);
         std::size_t i = 0;
         while (i < n) {
-            if (espaceXml(s[i])) {
+            if (o[i] <= 0x20) {
                 attendre(Attente::Espace);
-                ++i;
+                while (++i < n && o[i] <= 0x20) {
+                }
                 continue;
             }
             std::size_t j = i + 1;
-            while (j < n && !espaceXml(s[j])) ++j;
+            while (j < n && o[j] > 0x20) ++j;
             if (ecrit && attente != Attente::Rien) tampon.push_back(attente == Attente::Ligne ? '\n' : ' ');
             attente = Attente::Rien;
             if (citationChangee) {
