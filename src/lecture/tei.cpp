@@ -6,6 +6,9 @@
 #define XML_DTD
 #endif
 #include <expat.h>
+#ifdef __EMSCRIPTEN__
+#include <sys/random.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -552,6 +555,11 @@ LecteurTei::LecteurTei(const std::string& nom, SortieUnites& sortie, TableCitati
     XML_SetSkippedEntityHandler(p, surEntiteSautee);
     XML_SetExternalEntityRefHandler(p, surEntiteExterne);
     XML_SetParamEntityParsing(p, XML_PARAM_ENTITY_PARSING_NEVER);
+#ifdef __EMSCRIPTEN__
+    // The browser build's expat would salt its hashes from the clock: the browser's randomness.
+    unsigned long sel = 0;
+    if (getentropy(&sel, sizeof sel) == 0) XML_SetHashSalt(p, sel);
+#endif
 #if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4)
     // Expansion past 100 times the input is refused once 1 MiB of it was made: a document of a
     // few lines that would expand to gigabytes is refused in milliseconds.
