@@ -177,9 +177,9 @@ function sortieListe(args) {
       }));
       vrai(r.visible, 'concordance cachée');
       egal(r.lignes.length, attendues.length, 'lignes de concordance (' + r.resume + ')');
-      // pelvaro-liste: file TAB line TAB before TAB form TAB after.
+      // pelvaro-liste: file TAB line TAB before TAB form TAB after TAB passage (the page has no passage yet).
       const premiere = attendues[0].split('\t');
-      egal(r.lignes[0].join('\t'), premiere.slice(1).join('\t'), 'première ligne');
+      egal(r.lignes[0].join('\t'), premiere.slice(1, 5).join('\t'), 'première ligne');
     });
 
     await cas('statistiques et graphique de Zipf', async () => {
