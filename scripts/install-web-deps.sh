@@ -12,11 +12,8 @@ command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 bash scripts/install-deps.sh "${packages[@]}"
 
-# expat's C sources for the browser build, as the lock pins them; no install script is run.
-if [ ! -f web/expat/node_modules/node-expat/deps/libexpat/lib/xmlparse.c ]; then
-    echo "install-web-deps: fetching expat's sources from npm (node-expat)"
-    (cd web/expat && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
-fi
+# expat's C sources for the browser build: Debian's source package, checked by apt.
+bash scripts/sources-expat.sh
 if [ ! -f web/test/node_modules/puppeteer-core/package.json ] || [ ! -f web/test/node_modules/axe-core/axe.min.js ]; then
     echo "install-web-deps: installing puppeteer-core and axe-core from npm"
     (cd web/test && PUPPETEER_SKIP_DOWNLOAD=1 npm install --no-audit --no-fund --loglevel=error)
