@@ -206,10 +206,11 @@ void AnalyseTranches::terminer() {
 
 namespace {
 
-OptionsLecture optionsDe(bool betaCode, bool tei) {
+OptionsLecture optionsDe(bool betaCode, bool tei, const PassageDemande* passage = nullptr) {
     OptionsLecture o;
     if (betaCode) o.decoupage = Decoupage::BetaCode;
     o.tei = tei;
+    o.passage = passage;
     return o;
 }
 
@@ -233,7 +234,7 @@ std::vector<std::string> AnalyserFichier(int descripteur, const std::string& nom
 }
 
 std::vector<std::string> AnalyserFichiers(const std::vector<std::string>& chemins, ListeOccurrences& liste,
-                                          bool betaCode, bool tei) {
+                                          bool betaCode, bool tei, const PassageDemande* passage) {
     AnalyseTranches analyse(liste);
     analyse.lireBetaCode(betaCode);
     // The whole size, so that the second thread starts for many small files as for one large.
@@ -250,9 +251,9 @@ std::vector<std::string> AnalyserFichiers(const std::vector<std::string>& chemin
         for (const std::string& chemin : chemins) {
             enCours = &chemin;
             if (chemin == "-")
-                LireParTranches(0, NomTexte(chemin), analyse, optionsDe(betaCode, tei));
+                LireParTranches(0, NomTexte(chemin), analyse, optionsDe(betaCode, tei, passage));
             else
-                LireParTranches(chemin, analyse, optionsDe(betaCode, tei));
+                LireParTranches(chemin, analyse, optionsDe(betaCode, tei, passage));
             for (const std::string& raison : analyse.finirTexte())
                 avertissements.push_back(MessageAvertissement(NomTexte(chemin), raison));
         }

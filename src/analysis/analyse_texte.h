@@ -121,7 +121,9 @@ std::vector<std::string> AnalyserFichier(int descripteur, const std::string& nom
 // were read one after the other, through one pipeline: the second thread adds the forms of one
 // file while the next files are read, so that many small files cost what one large file does.
 // Returns the warnings, each naming its file (MessageAvertissement), in file order.
+// With a `passage`, only it is read of each text (OptionsLecture::passage).
 std::vector<std::string> AnalyserFichiers(const std::vector<std::string>& chemins, ListeOccurrences& liste,
-                                          bool betaCode = false, bool tei = true);
+                                          bool betaCode = false, bool tei = true,
+                                          const PassageDemande* passage = nullptr);
 
 }  // namespace pelvaro

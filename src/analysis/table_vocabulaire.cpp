@@ -197,6 +197,7 @@ TableVocabulaire ConstruireTable(const ListeOccurrences& occurrences, const std:
     table.nbBlocs_ = occurrences.nbBlocsComplets();
     table.sommeFormesBlocs_ = occurrences.sommeFormesBlocs();
 
+    table.apparition_ = regroupement;
     if (observateur) observateur->pourcentage(0.0);
     TableVocabulaire::Ligne* lignes = table.lignes();
     char16_t* unites = table.unites();
@@ -231,6 +232,8 @@ TableVocabulaire::TableVocabulaire(const TableVocabulaire& t)
       nbUnites_(t.nbUnites_),
       ordreFrequences_(t.ordreFrequences_),
       ordreATergo_(t.ordreATergo_),
+      apparition_(t.apparition_),
+      ordreApparition_(t.ordreApparition_),
       nbOccurrences_(t.nbOccurrences_),
       nbBlocs_(t.nbBlocs_),
       sommeFormesBlocs_(t.sommeFormesBlocs_),
@@ -244,8 +247,12 @@ TableVocabulaire& TableVocabulaire::operator=(TableVocabulaire&& t) noexcept {
     nbUnites_ = std::exchange(t.nbUnites_, 0);
     ordreFrequences_ = std::move(t.ordreFrequences_);
     ordreATergo_ = std::move(t.ordreATergo_);
+    apparition_ = std::move(t.apparition_);
+    ordreApparition_ = std::move(t.ordreApparition_);
     t.ordreFrequences_.clear();
     t.ordreATergo_.clear();
+    t.apparition_.clear();
+    t.ordreApparition_.clear();
     nbOccurrences_ = std::exchange(t.nbOccurrences_, 0);
     nbBlocs_ = std::exchange(t.nbBlocs_, 0);
     sommeFormesBlocs_ = std::exchange(t.sommeFormesBlocs_, 0);
@@ -291,6 +298,19 @@ void TrierATergo(TableVocabulaire& table) {
         table.ordreATergo_ = std::move(v);
     }
     table.ordre_ = OrdreTri::ATergo;
+}
+
+void TrierApparition(TableVocabulaire& table) {
+    const std::size_t n = table.nbFormes_;
+    if (table.ordreApparition_.size() != n) {
+        std::vector<std::uint32_t> v(n);
+        for (std::uint32_t r = 0; r < n; ++r) v[r] = r;
+        std::sort(v.begin(), v.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return table.apparition_[a] < table.apparition_[b];
+        });
+        table.ordreApparition_ = std::move(v);
+    }
+    table.ordre_ = OrdreTri::Apparition;
 }
 
 std::u16string BasculerOrdre(TableVocabulaire& table) {

@@ -12,7 +12,8 @@
 
 namespace pelvaro {
 
-enum class OrdreTri { Alphabetique, Frequences, ATergo };
+// Apparition: the order in which the forms first occur in the text (the reading order).
+enum class OrdreTri { Alphabetique, Frequences, ATergo, Apparition };
 
 // Columns of a row; row 0 holds the header texts.
 enum Colonne : int { ColNumero = 0, ColForme, ColNbAttestations, ColCleNeutre, ColCleTri, ColCodeAffichage };
@@ -66,6 +67,10 @@ public:
     }
     std::uint64_t nbAttestationsDeNumero(std::uint32_t numero) const { return lignes()[numero - 1].nbAttestations; }
     std::uint32_t numeroAlphabetique(std::size_t i) const { return ordreAlphabetique()[i] + 1; }
+    // How many distinct forms occur before the first occurrence of form `numero` (its place in
+    // the reading order), and of the form on row `ligne`.
+    std::uint32_t apparitionDeNumero(std::uint32_t numero) const { return apparition_[numero - 1]; }
+    std::uint32_t apparition(std::size_t ligne) const { return apparition_[rang(ligne)]; }
     std::string cleNeutre(std::size_t ligne) const { return CleNeutreDe(forme(ligne)); }
     std::string cleTri(std::size_t ligne) const { return CleTriDe(forme(ligne)); }
     std::string codeAffichage(std::size_t ligne) const { return CodeAffichageDe(forme(ligne)); }
@@ -78,11 +83,13 @@ private:
     friend void TrierAlphabetique(TableVocabulaire&);
     friend void TrierFrequences(TableVocabulaire&);
     friend void TrierATergo(TableVocabulaire&);
+    friend void TrierApparition(TableVocabulaire&);
 
     std::uint32_t rang(std::size_t ligne) const {
         switch (ordre_) {
         case OrdreTri::Frequences: return ordreFrequences_[ligne - 1];
         case OrdreTri::ATergo: return ordreATergo_[ligne - 1];
+        case OrdreTri::Apparition: return ordreApparition_[ligne - 1];
         default: return ordreAlphabetique()[ligne - 1];
         }
     }
@@ -101,6 +108,8 @@ private:
     std::size_t nbUnites_ = 0;
     std::vector<std::uint32_t> ordreFrequences_;  // ranks, computed at the first use
     std::vector<std::uint32_t> ordreATergo_;      // ranks, computed at the first use
+    std::vector<std::uint32_t> apparition_;       // by rank: the form's index in the list (order of first occurrence)
+    std::vector<std::uint32_t> ordreApparition_;  // ranks, computed at the first use
     std::size_t nbOccurrences_ = 0;
     std::size_t nbBlocs_ = 0;
     std::uint64_t sommeFormesBlocs_ = 0;
@@ -132,6 +141,8 @@ void TrierFrequences(TableVocabulaire& table);
 // Reverse order: ascending cleNeutre read unit by unit from the end (one letter, or "000" for
 // U+00B4, per unit), then cleTri likewise from the end (three digits per unit), then codeAffichage.
 void TrierATergo(TableVocabulaire& table);
+// The order of first occurrence in the text (forms of several texts: the texts one after the other).
+void TrierApparition(TableVocabulaire& table);
 // Between the alphabetical and the frequency orders, applies the other one; from the a tergo
 // order, applies the alphabetical one. Returns the caption naming the order the next call applies.
 std::u16string BasculerOrdre(TableVocabulaire& table);

@@ -88,6 +88,7 @@ OptionsLecture entier(const LectureTei& lecture) {
     OptionsLecture o = kEntier;
     o.tei = lecture.tei;
     o.citations = lecture.citations;
+    o.passage = lecture.passage;
     return o;
 }
 

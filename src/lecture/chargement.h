@@ -46,6 +46,7 @@ private:
 struct LectureTei {
     bool tei = true;
     TableCitations* citations = nullptr;
+    const PassageDemande* passage = nullptr;  // only this passage (OptionsLecture::passage)
 };
 
 // Reads the whole file and returns its text as UTF-16 units, by the rules of LireParTranches.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -242,7 +243,9 @@ constexpr std::size_t kTamponMaximum = std::size_t{1} << 18;
 constexpr std::uint64_t kExpansionMinimale = std::uint64_t{8} << 20;
 
 struct LecteurTei::Etat {
-    Etat(const std::string& n, SortieUnites& s, TableCitations* c) : nom(n), sortie(s), citations(c) {}
+    Etat(const std::string& n, SortieUnites& s, TableCitations* c, const PassageDemande* p) : nom(n), sortie(s), citations(c) {
+        if (p) filtre.emplace(*p);
+    }
     ~Etat() {
         if (parseur) XML_ParserFree(parseur);
     }
@@ -250,6 +253,8 @@ struct LecteurTei::Etat {
     const std::string& nom;
     SortieUnites& sortie;
     TableCitations* citations;
+    std::optional<FiltrePassage> filtre;
+    bool garde_ = true;  // the text met is in the passage (always without one)
     XML_Parser parseur = nullptr;
     std::exception_ptr erreur;
     std::string raison;            // a reason of our own to stop (an entity not declared)
@@ -284,6 +289,7 @@ struct LecteurTei::Etat {
     std::vector<NiveauOuvert> niveaux;
     bool citationChangee = true;
     std::vector<CitationEnAttente> enAttente;
+    CitationEnAttente citationCourante{0, {}, 0};
 
     void preparerSchema() {
         schemaPret = true;
@@ -383,13 +389,23 @@ struct LecteurTei::Etat {
             }
             std::size_t j = i + 1;
             while (j < n && o[j] > 0x20) ++j;
-            if (ecrit && attente != Attente::Rien) tampon.push_back(attente == Attente::Ligne ? '\n' : ' ');
-            attente = Attente::Rien;
+            bool nouvelle = false;
             if (citationChangee) {
                 citationChangee = false;
-                CitationEnAttente c{tampon.size(), {}, 0};
-                texteCitation(c.texte, c.profondeur);
-                enAttente.push_back(std::move(c));
+                citationCourante.texte.clear();
+                texteCitation(citationCourante.texte, citationCourante.profondeur);
+                if (filtre) garde_ = filtre->garder(citationCourante.texte);
+                nouvelle = true;
+            }
+            if (!garde_) {  // out of the passage: the separators wait for the next text kept
+                i = j;
+                continue;
+            }
+            if (ecrit && attente != Attente::Rien) tampon.push_back(attente == Attente::Ligne ? '\n' : ' ');
+            attente = Attente::Rien;
+            if (nouvelle) {
+                citationCourante.octet = tampon.size();
+                enAttente.push_back(citationCourante);
             }
             tampon.append(s + i, j - i);
             ecrit = true;
@@ -544,8 +560,9 @@ int XMLCALL surEntiteExterne(XML_Parser, const XML_Char*, const XML_Char*, const
 
 }  // namespace
 
-LecteurTei::LecteurTei(const std::string& nom, SortieUnites& sortie, TableCitations* citations)
-    : e_(std::make_unique<Etat>(nom, sortie, citations)) {
+LecteurTei::LecteurTei(const std::string& nom, SortieUnites& sortie, TableCitations* citations,
+                       const PassageDemande* passage)
+    : e_(std::make_unique<Etat>(nom, sortie, citations, passage)) {
     e_->parseur = XML_ParserCreateNS(nullptr, ' ');
     if (!e_->parseur) throw std::bad_alloc();
     XML_Parser p = e_->parseur;
@@ -595,6 +612,7 @@ void LecteurTei::lire(const char* octets, std::size_t n, bool fin) {
         n -= morceau;
     } while (n > 0);
     e.vider();
+    if (fin && e.filtre) e.filtre->verifier(e.nom);
 }
 
 }  // namespace pelvaro

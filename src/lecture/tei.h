@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "lecture/citations.h"
+#include "lecture/passage.h"
 
 namespace pelvaro {
 
@@ -46,8 +47,11 @@ public:
 // the file, the line and the column.
 class LecteurTei {
 public:
-    // `citations`, when given, receives each unit's citation and the scheme's levels.
-    LecteurTei(const std::string& nom, SortieUnites& sortie, TableCitations* citations);
+    // `citations`, when given, receives each unit's citation and the scheme's levels. With a
+    // `passage`, only its units are yielded, and the last read throws PassageIntrouvable when the
+    // edition does not hold it.
+    LecteurTei(const std::string& nom, SortieUnites& sortie, TableCitations* citations,
+               const PassageDemande* passage = nullptr);
     ~LecteurTei();
     LecteurTei(const LecteurTei&) = delete;
     LecteurTei& operator=(const LecteurTei&) = delete;

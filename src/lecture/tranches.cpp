@@ -23,6 +23,7 @@
 #include "fichiers/erreur_fichier.h"
 #include "fichiers/memoire.h"
 #include "lecture/citations.h"
+#include "lecture/passage.h"
 #include "lecture/encodages.h"
 #include "lecture/tei.h"
 #include "tables/tables_grecques.h"
@@ -731,9 +732,9 @@ private:
 
 // A TEI edition, its first bytes `tete` already read: parsed a read's worth at a time, the
 // slices handed over as the text as read grows.
-void lireTei(Source& src, std::string_view tete, Decoupeur& d, TableCitations* citations) {
+void lireTei(Source& src, std::string_view tete, Decoupeur& d, TableCitations* citations, const PassageDemande* passage) {
     SortieDecoupeur sortie(d);
-    LecteurTei lecteur(d.nom(), sortie, citations);
+    LecteurTei lecteur(d.nom(), sortie, citations, passage);
     d.annoncer(tete.size() + src.reste());  // at most a unit a byte: the hint of UTF-8
     lecteur.lire(tete.data(), tete.size(), false);
     d.livrer(false);
@@ -758,14 +759,71 @@ void lire(Source& src, const std::string& nom, RecepteurTranches& recepteur, con
     tete.resize(src.lire(tete.data(), tete.size()));
     if (EstTei(tete)) {
         Decoupeur d(recepteur, options, nom);
-        return lireTei(src, tete, d, options.citations);
+        return lireTei(src, tete, d, options.citations, options.passage);
     }
     if (src.revenir()) return lireTexte(src, nom, recepteur, options);
     SourcePrefixee prefixee(src, tete);
     lireTexte(prefixee, nom, recepteur, options);
 }
 
+// A plain text's lines of a passage: the units of the other lines are not handed on. Slices are
+// cut after line breaks only, which are cut points for either cutting.
+class RecepteurLignes : public RecepteurTranches {
+public:
+    RecepteurLignes(RecepteurTranches& r, const PassageDemande& p) : r_(r) {
+        f_.de = p.premiereLigne();
+        f_.a = p.derniereLigne();
+    }
+    const FiltreLignes& filtre() const { return f_; }
+
+    void annoncer(std::size_t unites) override { r_.annoncer(unites); }
+    void avertir(const std::string& raison) override { r_.avertir(raison); }
+    bool peutRecommencer() const override { return r_.peutRecommencer(); }
+    void pointDeReprise() override { r_.pointDeReprise(); }
+    void recommencer() override {
+        f_.ligne = 1;
+        f_.apresCr = false;
+        f_.entamee = false;
+        r_.recommencer();
+    }
+    void tranche(char16_t* unites, std::size_t nombre) override {
+        std::size_t debut = 0;  // of the run kept, when the line is kept
+        auto garder = [&] { return f_.ligne >= f_.de && f_.ligne <= f_.a; };
+        for (std::size_t k = 0; k < nombre; ++k) {
+            const char16_t u = unites[k];
+            const bool pair = f_.apresCr && u == u'\n';
+            f_.apresCr = u == u'\r';
+            if ((u != u'\n' && u != u'\r') || pair) continue;
+            const bool avant = garder();
+            ++f_.ligne;
+            if (avant && !garder()) {
+                // A CR LF stays whole: the LF goes with the line it ends.
+                const std::size_t fin = k + 1 + (u == u'\r' && k + 1 < nombre && unites[k + 1] == u'\n');
+                if (fin > debut) r_.tranche(unites + debut, fin - debut);
+                debut = fin;
+            } else if (!avant) {
+                debut = k + 1;
+            }
+        }
+        if (nombre > 0) f_.entamee = unites[nombre - 1] != u'\n' && unites[nombre - 1] != u'\r';
+        if (garder() && nombre > debut) r_.tranche(unites + debut, nombre - debut);
+    }
+
+private:
+    RecepteurTranches& r_;
+    FiltreLignes f_;
+};
+
+void lireTexteEntier(Source& src, const std::string& nom, RecepteurTranches& recepteur, const OptionsLecture& options);
+
 void lireTexte(Source& src, const std::string& nom, RecepteurTranches& recepteur, const OptionsLecture& options) {
+    if (!options.passage || !options.passage->enLignes()) return lireTexteEntier(src, nom, recepteur, options);
+    RecepteurLignes lignes(recepteur, *options.passage);
+    lireTexteEntier(src, nom, lignes, options);
+    lignes.filtre().verifier(nom);
+}
+
+void lireTexteEntier(Source& src, const std::string& nom, RecepteurTranches& recepteur, const OptionsLecture& options) {
     Decoupeur d(recepteur, options, nom);
     char debut[4] = {0, 0, 0, 0};
     const std::size_t lus = src.lire(debut, 4);

@@ -65,6 +65,7 @@ enum class Decoupage {
 };
 
 class TableCitations;
+struct PassageDemande;
 
 struct OptionsLecture {
     // A size alone converts: LireParTranches(chemin, recepteur, 100).
@@ -75,6 +76,10 @@ struct OptionsLecture {
     bool tei = true;
     // When given, the citations of a TEI edition's units go there (emptied for any other text).
     TableCitations* citations = nullptr;
+    // When given, only the passage is handed over: a TEI edition's units under it, or a plain
+    // text's lines when it is given in lines (otherwise a plain text comes whole). Reading throws
+    // PassageIntrouvable (passage.h) at the end of a text that does not hold it.
+    const PassageDemande* passage = nullptr;
 };
 
 // Reads a text and hands it over in slices of about `options.unites` units (longer only when

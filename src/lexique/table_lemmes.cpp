@@ -204,6 +204,8 @@ void TableLemmes::trier(OrdreTri ordre, ObservateurProgression* observateur) {
         std::stable_sort(v.begin(), v.end(), [this](std::uint32_t a, std::uint32_t b) {
             return rangs_[a].nbAttestations > rangs_[b].nbAttestations;
         });
+    } else if (ordre == OrdreTri::Apparition) {
+        std::sort(v.begin(), v.end(), [this](std::uint32_t a, std::uint32_t b) { return apparition_[a] < apparition_[b]; });
     } else if (ordre == OrdreTri::ATergo) {
         std::sort(v.begin(), v.end(), [this](std::uint32_t a, std::uint32_t b) {
             const std::u16string_view la = lemmeDeRang(a), lb = lemmeDeRang(b);
@@ -603,6 +605,15 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     t.unites_ = std::move(morceaux[0].unites);
     t.nbLemmes_ = morceaux[0].nbLemmes + morceaux[1].nbLemmes;
     t.nbOccurrences_ = morceaux[0].nbOccurrences + morceaux[1].nbOccurrences;
+    // Each row's place in the reading order: its forms' first.
+    t.apparition_.resize(nbRangees);
+    for (std::uint32_t k = 0; k < nbRangees; ++k) {
+        std::uint32_t premiereVue = ~std::uint32_t{0};
+        const TableLemmes::Rangee& r = t.rangs_[k];
+        for (std::uint32_t j = r.premiereForme; j < r.premiereForme + r.nbFormes; ++j)
+            premiereVue = std::min(premiereVue, formes.apparitionDeNumero(t.formes_[j].numero));
+        t.apparition_[k] = premiereVue;
+    }
     t.trier(OrdreTri::Alphabetique);
     if (observateur) observateur->pourcentage(100);
     return t;

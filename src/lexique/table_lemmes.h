@@ -39,6 +39,8 @@ public:
     std::uint64_t nbAttestations(std::size_t ligne) const { return rangs_[visibles_[ligne]].nbAttestations; }
     std::size_t nbFormes(std::size_t ligne) const { return rangs_[visibles_[ligne]].nbFormes; }
     StatutLemme statut(std::size_t ligne) const { return rangs_[visibles_[ligne]].statut; }
+    // How many distinct forms of the text occur before the row's first form (reading order).
+    std::uint32_t apparition(std::size_t ligne) const { return apparition_[visibles_[ligne]]; }
     // Form i (0 .. nbFormes(ligne)-1) of a row.
     FormeDuLemme forme(std::size_t ligne, std::size_t i) const;
     // The forms joined by ", ".
@@ -73,8 +75,9 @@ public:
     // Share of the occurrences (0..1) that the rows shown cover; 1 for an empty table.
     double couverture() const;
 
-    // The three orders of the vocabulary list, on the headword: alphabetical (the program's Greek
-    // order and tie rules), decreasing count then alphabetical, a tergo. Calls the observer's
+    // The orders of the vocabulary list, on the headword: alphabetical (the program's Greek
+    // order and tie rules), decreasing count then alphabetical, a tergo, reading order (the
+    // first occurrence of any of its forms). Calls the observer's
     // pointAnnulation() when one is given.
     void trier(OrdreTri ordre, ObservateurProgression* observateur = nullptr);
     OrdreTri ordreTri() const { return ordre_; }
@@ -114,6 +117,7 @@ private:
     std::vector<std::uint32_t> ordreCourant_;  // all rows in the current order
     std::vector<std::uint32_t> visibles_;       // rows shown, in the current order
     std::vector<bool> masquees_;
+    std::vector<std::uint32_t> apparition_;     // by row: the place of its first form in the reading order
     std::size_t nbLemmes_ = 0;
     std::uint64_t nbOccurrences_ = 0;
     std::uint64_t attestationsMasquees_ = 0;

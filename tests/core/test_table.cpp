@@ -254,6 +254,43 @@ TEST(Table, ATergoOrderReadsBothKeysFromTheEnd) {
     EXPECT_EQ(t.ordreTri(), OrdreTri::Alphabetique);
 }
 
+// The reading order: forms as they first occur; a copy or a move keeps it, the button leaves it
+// for the alphabetical order.
+TEST(Table, ReadingOrderFollowsFirstOccurrences) {
+    struct Cas {
+        const char* nom;
+        std::u16string texte;
+        V apparition;
+    };
+    const Cas cas[] = {
+        {"vide", u"", {}},
+        {"un", u"λόγος λόγος", {u"1 λόγος 2"}},
+        {"ordre du texte", u"ὦ φῶς ἁγνὸν καὶ γῆς ἰσόμοιρ᾽ ἀὴρ ὦ φῶς",
+         {u"4 ὦ 2", u"7 φῶς 2", u"2 ἁγνὸν 1", u"6 καὶ 1", u"5 γῆς 1", u"3 ἰσόμοιρ 1", u"1 ἀὴρ 1"}},
+        {"une forme revue plus loin garde sa place", u"β α β γ α", {u"2 β 2", u"1 α 2", u"3 γ 1"}},
+    };
+    for (const auto& c : cas) {
+        TableVocabulaire t = tableDe(c.texte);
+        const V alphabetique = lignes(t);
+        TrierApparition(t);
+        EXPECT_EQ(t.ordreTri(), OrdreTri::Apparition);
+        EXPECT_EQ(lignes(t), c.apparition) << c.nom;
+        for (std::size_t i = 1; i < t.nbLignes(); ++i) {
+            EXPECT_EQ(t.apparition(i), i - 1) << c.nom;
+            EXPECT_EQ(t.apparitionDeNumero(t.numero(i)), i - 1) << c.nom;
+        }
+        const TableVocabulaire copie = t;
+        EXPECT_EQ(lignes(copie), c.apparition) << c.nom;
+        TableVocabulaire deplacee = std::move(t);
+        EXPECT_EQ(lignes(deplacee), c.apparition) << c.nom;
+        TrierFrequences(deplacee);
+        TrierApparition(deplacee);
+        EXPECT_EQ(lignes(deplacee), c.apparition) << c.nom;
+        EXPECT_EQ(BasculerOrdre(deplacee), u"tri par fréquences décroissantes");
+        EXPECT_EQ(lignes(deplacee), alphabetique) << c.nom;
+    }
+}
+
 TEST(Table, ATergoOrderOfEmptyAndOneRowTables) {
     TableVocabulaire vide = tableDe(u"");
     TrierATergo(vide);
