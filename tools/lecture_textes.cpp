@@ -49,13 +49,17 @@ bool commeTei(const std::string& chemin) {
 }  // namespace
 
 void VerifierEditions(const std::vector<std::string>& fichiers, const OptionsLectureTextes& o) {
-    if (o.texteBrut) return;
+    const bool lignes = o.passage && o.passage->enLignes();
+    if (o.texteBrut && !lignes) return;
     for (std::size_t i = 1; i < fichiers.size(); ++i) {
         struct stat st {};
         if (fichiers[i] == "-" || ::stat(fichiers[i].c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (!commeTei(fichiers[i])) continue;
+        if (!lignes && !commeTei(fichiers[i])) continue;
         Perte perte;
-        LireParTranches(fichiers[i], perte);
+        OptionsLecture options;
+        options.tei = !o.texteBrut;
+        options.passage = o.passage;
+        LireParTranches(fichiers[i], perte, options);
     }
 }
 
@@ -66,9 +70,9 @@ void AfficherAvertissements(const std::vector<std::string>& avertissements) {
 }
 
 void ChargerTexte(const std::string& fichier, TexteCharge& texte, const OptionsLectureTextes& o,
-                  TableCitations* citations) {
+                  TableCitations* citations, bool avertir) {
     std::vector<std::string> raisons;
-    const LectureTei lecture{.tei = !o.texteBrut, .citations = citations};
+    const LectureTei lecture{.tei = !o.texteBrut, .citations = citations, .passage = o.passage};
     if (fichier == "-")
         ChargerTexteUnicode(STDIN_FILENO, NomTexte(fichier), texte, &raisons, lecture);
     else
@@ -85,7 +89,11 @@ void ChargerTexte(const std::string& fichier, TexteCharge& texte, const OptionsL
         raisons.push_back(*r);
     std::vector<std::string> messages;
     for (const std::string& r : raisons) messages.push_back(MessageAvertissement(NomTexte(fichier), r));
-    AfficherAvertissements(messages);
+    if (avertir) AfficherAvertissements(messages);
+}
+
+std::uint64_t PremiereLigneLue(const OptionsLectureTextes& o, const TableCitations& citations) {
+    return o.passage && o.passage->enLignes() && citations.vide() ? o.passage->premiereLigne() : 1;
 }
 
 }  // namespace pelvaro

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lecture/chargement.h"
+#include "lecture/passage.h"
 
 namespace CLI {
 class App;
@@ -14,7 +15,8 @@ namespace pelvaro {
 
 struct OptionsLectureTextes {
     bool betaCode = false;
-    bool texteBrut = false;  // a TEI edition read as plain text
+    bool texteBrut = false;                   // a TEI edition read as plain text
+    const PassageDemande* passage = nullptr;  // --passage: only it is read of each text
 };
 
 // Adds --betacode and --texte-brut.
@@ -25,8 +27,9 @@ void AjouterOptionsLecture(CLI::App& app, OptionsLectureTextes& o);
 void VerifierEntrees(const std::vector<std::string>& fichiers);
 
 // The concordance prints a file's lines before the next file is read: a TEI edition among the
-// later files is parsed first (its text dropped), so that its malformed XML is known before any
-// line is printed. Standard input is not read twice.
+// later files is parsed first (its text dropped), so that its malformed XML (or a passage it does
+// not hold, as for a plain text given lines) is known before any line is printed. Standard input
+// is not read twice.
 void VerifierEditions(const std::vector<std::string>& fichiers, const OptionsLectureTextes& o);
 
 // Prints each warning on standard error, after the program's name.
@@ -35,8 +38,12 @@ void AfficherAvertissements(const std::vector<std::string>& avertissements);
 // Loads a whole text ("-": standard input) as the scan must see it: converted from Beta Code if
 // asked; prints its warnings (an empty or binary file, or "aucune forme grecque" when it holds no
 // Greek letter).
-// A TEI edition's citations go to `citations` when given.
+// A TEI edition's citations go to `citations` when given. `avertir` false: warnings are not
+// printed (a text read a second time).
 void ChargerTexte(const std::string& fichier, TexteCharge& texte, const OptionsLectureTextes& o,
-                  TableCitations* citations = nullptr);
+                  TableCitations* citations = nullptr, bool avertir = true);
+
+// The line of a plain text's first unit as read (a passage in lines starts further on).
+std::uint64_t PremiereLigneLue(const OptionsLectureTextes& o, const TableCitations& citations);
 
 }  // namespace pelvaro

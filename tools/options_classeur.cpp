@@ -14,10 +14,13 @@ void AjouterOptionClasseur(CLI::App& app, OptionsClasseur& c) {
 
 void EcrireClasseurListe(const TableVocabulaire& table, std::u16string_view reference,
                          const ParcoursConcordance& concordance, const TableLemmes* lemmes, SortieOctets& sortie,
-                         const Glossaires* glossaires) {
+                         const Glossaires* glossaires, const Apparitions* apparitions,
+                         const std::vector<EntreeLecture>* lecture) {
     Classeur classeur(reference);
+    if (apparitions) classeur.colonnePremiere(table, *apparitions);
     classeur.ajouterFormes(table, lemmes);
     if (lemmes) classeur.ajouterLemmes(*lemmes, glossaires);
+    if (lemmes && apparitions && lecture) classeur.ajouterVocabulaireLecture(*lecture, *lemmes, table, *apparitions);
     classeur.ajouterStatistiques(CalculerStatistiques(table));
     if (concordance) {
         classeur.commencerConcordance();

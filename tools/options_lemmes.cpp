@@ -47,10 +47,11 @@ private:
     std::string texte_;
 };
 
-void afficherFormesLemmes(const TableVocabulaire& table, const TableLemmes& lemmes, SortieOctets& sortie) {
+void afficherFormesLemmes(const TableVocabulaire& table, const TableLemmes& lemmes, SortieOctets& sortie,
+                          const Apparitions* apparitions) {
     Tampon t(sortie);
     std::string& s = t.texte();
-    s = "forme\tnombre\tlemme\tstatut\tentree";
+    s = apparitions ? "forme\tnombre\tlemme\tstatut\tentree\tpremiere" : "forme\tnombre\tlemme\tstatut\tentree";
     t.ligneFinie();
     for (std::size_t ligne = 1; ligne < table.nbLignes(); ++ligne) {
         const std::uint32_t numero = table.numero(ligne);
@@ -63,16 +64,22 @@ void afficherFormesLemmes(const TableVocabulaire& table, const TableLemmes& lemm
         s += TexteStatutUtf8(lemmes.statutDeForme(numero));
         s += '\t';
         ajouterEchappe(s, lemmes.entreeDeForme(numero));
+        if (apparitions) {
+            s += '\t';
+            s += apparitions->premiere(numero);
+        }
         t.ligneFinie();
     }
     t.vider();
 }
 
-void afficherLemmes(const TableLemmes& lemmes, const Glossaires* glossaires, SortieOctets& sortie) {
+void afficherLemmes(const TableVocabulaire& table, const TableLemmes& lemmes, const Glossaires* glossaires,
+                    SortieOctets& sortie, const Apparitions* apparitions) {
     Tampon t(sortie);
     std::string& s = t.texte();
     s = "lemme\tnombre\tformes\tstatut\tliste\tregroupe";
     if (glossaires) s += "\tsens\tsource_sens";
+    if (apparitions) s += "\tpremiere";
     t.ligneFinie();
     for (std::size_t ligne = 0; ligne < lemmes.nbLignes(); ++ligne) {
         ajouterEchappe(s, lemmes.lemme(ligne));
@@ -96,6 +103,10 @@ void afficherLemmes(const TableLemmes& lemmes, const Glossaires* glossaires, Sor
             ajouterEchappe(s, sens.sens);
             s += '\t';
             if (sens.trouve()) ajouterEchappe(s, sens.etiquette());
+        }
+        if (apparitions) {
+            s += '\t';
+            s += PremiereDuLemme(lemmes, ligne, table, *apparitions);
         }
         t.ligneFinie();
     }
@@ -300,8 +311,10 @@ void ExecuterLemmes(const TableVocabulaire& table, OptionsLemmes& o, bool statis
     if (statistiques) {
         afficherChiffres(lemmes, !o.connus.empty() || o.masquerDonne, sortie);
     } else if (o.formesLemmes) {
-        afficherFormesLemmes(table, lemmes, sortie);
+        afficherFormesLemmes(table, lemmes, sortie, o.apparitions);
+    } else if (o.lemmes && o.lecture && o.releve) {
+        EcrireVocabulaireLecture(*o.lecture, lemmes, table, *o.releve, sortie);
     } else if (o.lemmes) {
-        afficherLemmes(lemmes, o.glossairesDesListes(), sortie);
+        afficherLemmes(table, lemmes, o.glossairesDesListes(), sortie, o.apparitions);
     }
 }

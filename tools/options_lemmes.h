@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/table_vocabulaire.h"
+#include "export/vocabulaire_lecture.h"
 #include "fichiers/sortie_octets.h"
 #include "lexique/glossaire.h"
 #include "lexique/lemmatiseur.h"
@@ -38,6 +39,11 @@ struct OptionsLemmes {
     // The given glossaries (read before any text), then the shipped ones (ChargerLemmes).
     std::vector<std::shared_ptr<const pelvaro::Glossaire>> glossairesLus;
     pelvaro::Glossaires sources;
+    // Set by the caller before ExecuterLemmes: the column "premiere" of the reading order, and the
+    // running vocabulary printed instead of the lemma list.
+    const pelvaro::Apparitions* apparitions = nullptr;
+    const std::vector<pelvaro::EntreeLecture>* lecture = nullptr;
+    const pelvaro::Apparitions* releve = nullptr;  // what `lecture` was found from
     // Built once by ConstruireLemmes, for every output that asks.
     std::shared_ptr<const pelvaro::TableLemmes> construite;
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analysis/analyse_texte.h"
+#include "analysis/apparitions.h"
 #include "analysis/composition.h"
 #include "analysis/concordance.h"
 #include "analysis/statistiques.h"
@@ -21,10 +22,12 @@
 #include "arret.h"
 #include "export/fichier_concordance.h"
 #include "export/listes.h"
+#include "export/vocabulaire_lecture.h"
 #include "fichiers/echappement.h"
 #include "fichiers/erreur_fichier.h"
 #include "fichiers/remplacement_fichier.h"
 #include "lecture/chargement.h"
+#include "lecture/passage.h"
 #include "lecture_textes.h"
 #include "lexique/normalisation.h"
 #include "options_classeur.h"
@@ -71,6 +74,13 @@ struct Options {
     OptionsClasseur classeur;
     OptionsLemmes lemmes;
     OptionsLectureTextes lecture;
+    std::string passage;  // --passage, as written
+    std::optional<PassageDemande> passageLu;
+    std::string nouveauxPar;  // --nouveaux-par, as written
+    std::optional<NiveauUnites> niveau;
+    // Where each form first occurs, when the reading order or the running vocabulary asks.
+    std::unique_ptr<Apparitions> apparitions;
+    bool relire() const { return ordre == "apparition" || niveau.has_value(); }
 };
 
 // The orders --ordre accepts, by name.
@@ -78,6 +88,7 @@ const std::map<std::string, void (*)(TableVocabulaire&)> kOrdres = {
     {"alphabetique", TrierAlphabetique},
     {"frequences", TrierFrequences},
     {"a-tergo", TrierATergo},
+    {"apparition", TrierApparition},
 };
 
 // Standard output with every write checked: a full disk must not pass for success. A reader
@@ -106,14 +117,19 @@ private:
     }
 };
 
-void afficherListe(const TableVocabulaire& table, SortieStandard& sortie) {
-    std::string tampon = "Formes\tNbre d'attestations\tCode affichage\n";
+void afficherListe(const TableVocabulaire& table, SortieStandard& sortie, const Apparitions* apparitions) {
+    std::string tampon = apparitions ? "Formes\tNbre d'attestations\tCode affichage\tpremiere\n"
+                                     : "Formes\tNbre d'attestations\tCode affichage\n";
     for (std::size_t ligne = 1; ligne < table.nbLignes(); ++ligne) {
         AjouterUtf8De(tampon, table.forme(ligne));
         tampon += '\t';
         tampon += std::to_string(table.nbAttestations(ligne));
         tampon += '\t';
         table.ajouterCodeAffichage(ligne, tampon);
+        if (apparitions) {
+            tampon += '\t';
+            tampon += apparitions->premiere(table.numero(ligne));
+        }
         tampon += '\n';
         if (tampon.size() >= (1 << 16)) {
             sortie.ecrire(tampon);
@@ -132,7 +148,8 @@ std::u16string_view composer(TexteCharge& texte, std::u16string& debordement) {
 ListeOccurrences lireTextes(const Options& o) {
     ListeOccurrences occurrences;
     avecMemoire("analyser les textes", [&] {
-        AfficherAvertissements(AnalyserFichiers(o.fichiers, occurrences, o.lecture.betaCode, !o.lecture.texteBrut));
+        AfficherAvertissements(
+            AnalyserFichiers(o.fichiers, occurrences, o.lecture.betaCode, !o.lecture.texteBrut, o.lecture.passage));
     });
     occurrences.libererIndex();  // the list is whole: the table is built while it lives
     return occurrences;
@@ -141,14 +158,44 @@ ListeOccurrences lireTextes(const Options& o) {
 void parcourirConcordance(const Options& o, const Motif& motif,
                           const std::function<void(const LigneConcordance&)>& ajouter,
                           const std::function<void()>& finFichier = {});
+
+// The texts read again, as the concordance does, for where each form first occurs (and in which unit).
+std::unique_ptr<Apparitions> relireTextes(const TableVocabulaire& table, const Options& o) {
+    auto apparitions = std::make_unique<Apparitions>(table, o.niveau.value_or(NiveauUnites{}));
+    TexteCharge texte;
+    TableCitations citations;
+    for (const std::string& fichier : o.fichiers) {
+        ChargerTexte(fichier, texte, o.lecture, &citations, false);
+        avecMemoire("analyser « " + NomTexte(fichier) + " »", [&] {
+            std::u16string debordement;
+            const std::u16string_view unites = composer(texte, debordement);
+            apparitions->lire(unites, &citations, PremiereLigneLue(o.lecture, citations),
+                              EchapperNom(NomTexte(fichier)), o.fichiers.size() > 1);
+        });
+    }
+    return apparitions;
+}
 Motif compilerMotif(const OptionsConcordance& c);
 
 // Everything that can fail but a write is done first: the lemma table is built before any file
 // or line is written.
 void ecrireSorties(const TableVocabulaire& table, Options& o, SortiesListe& fichiers, SortieStandard& sortie) {
     std::u16string reference;
-    DecoderUtf8(o.reference, reference, false);
+    // The files and the workbook name the passage they hold.
+    std::string texteReference = o.reference;
+    if (o.passageLu) texteReference += (texteReference.empty() ? "passage " : ", passage ") + o.passageLu->texte();
+    DecoderUtf8(texteReference, reference, false);
     const TableLemmes* lemmes = o.lemmes.demandees(o.statistiques) ? &ConstruireLemmes(table, o.lemmes) : nullptr;
+    const Apparitions* apparitions = o.ordre == "apparition" ? o.apparitions.get() : nullptr;
+    std::vector<EntreeLecture> lecture;
+    if (lemmes && o.niveau) lecture = VocabulaireDeLecture(*lemmes, table, *o.apparitions);
+    std::vector<std::string> premieres;  // of the lemma rows shown
+    if (lemmes && apparitions)
+        for (std::size_t ligne = 0; ligne < lemmes->nbLignes(); ++ligne)
+            premieres.push_back(PremiereDuLemme(*lemmes, ligne, table, *apparitions));
+    o.lemmes.apparitions = apparitions;
+    o.lemmes.lecture = o.niveau ? &lecture : nullptr;
+    o.lemmes.releve = o.apparitions.get();
     ParcoursConcordance concordance;
     if (o.classeur.demande() && o.concordance.demandee())
         concordance = [&, motif = compilerMotif(o.concordance)](const auto& ajouter) {
@@ -157,12 +204,17 @@ void ecrireSorties(const TableVocabulaire& table, Options& o, SortiesListe& fich
     // With a workbook, --lemmes fills its "Lemmes" sheet instead of standard output.
     const TableLemmes* lemmesClasseur = o.lemmes.lemmes ? lemmes : nullptr;
     fichiers.enregistrer({
-        .formes = [&](SortieOctets& s) { EcrireListeFormes(table, reference, s); },
+        .formes = [&](SortieOctets& s) { EcrireListeFormes(table, reference, s, apparitions); },
         .codes = [&](SortieOctets& s) { EcrireListeCodes(table, s); },
-        .lemmes = [&](SortieOctets& s) { EcrireListeLemmes(*lemmes, reference, s, o.lemmes.glossairesDesListes()); },
+        .lemmes =
+            [&](SortieOctets& s) {
+                EcrireListeLemmes(*lemmes, reference, s, o.lemmes.glossairesDesListes(),
+                                  apparitions ? &premieres : nullptr);
+            },
         .classeur =
             [&](SortieOctets& s) {
-                EcrireClasseurListe(table, reference, concordance, lemmesClasseur, s, o.lemmes.glossairesDesListes());
+                EcrireClasseurListe(table, reference, concordance, lemmesClasseur, s, o.lemmes.glossairesDesListes(),
+                                    apparitions, o.niveau ? &lecture : nullptr);
             },
         .fiche = [&](SortieOctets& s) { EcrireFiche(o.lemmes, reference, s); },
     });
@@ -170,7 +222,7 @@ void ecrireSorties(const TableVocabulaire& table, Options& o, SortiesListe& fich
     if (o.statistiques) {
         sortie.ecrire(TexteStatistiques(CalculerStatistiques(table)));
     } else if (o.formes.empty() && o.codes.empty() && !o.classeur.demande() && !o.lemmes.remplacentLaListe()) {
-        afficherListe(table, sortie);
+        afficherListe(table, sortie, apparitions);
     }
     ExecuterLemmes(table, o.lemmes, o.statistiques, sortie);
 }
@@ -208,11 +260,16 @@ void parcourirConcordance(const Options& o, const Motif& motif,
         ChargerTexte(fichier, texte, o.lecture, &citations);
         std::u16string nom;  // names that are no valid UTF-8 keep their bytes, escaped
         DecoderUtf8(EchapperNom(fichier), nom, false);
+        // A plain text's lines keep their numbers in the whole text.
+        const auto decalage = static_cast<std::uint32_t>(PremiereLigneLue(o.lecture, citations) - 1);
         avecMemoire("analyser « " + NomTexte(fichier) + " »", [&] {
             std::u16string debordement;
             const std::u16string_view unites = composer(texte, debordement);
-            ParcourirPassages(unites, motif,
-                              [&](const PassageConcordance& p) { ajouter(LigneDe(nom, unites, p, c.largeur, &citations)); });
+            ParcourirPassages(unites, motif, [&](const PassageConcordance& p) {
+                LigneConcordance ligne = LigneDe(nom, unites, p, c.largeur, &citations);
+                ligne.ligne += decalage;
+                ajouter(ligne);
+            });
         });
         if (finFichier) finFichier();  // a reader sees this file's lines while the next one is read
     }
@@ -236,6 +293,21 @@ void executerConcordance(const Options& o, SortieStandard& sortie) {
     ecriture.terminer();
 }
 
+// Texts read twice cannot be standard input or a pipe, which give their bytes once.
+void verifierRelecture(const Options& o, const std::string& pourquoi) {
+    for (const std::string& fichier : o.fichiers) {
+        if (fichier == "-")
+            erreurUtilisation(pourquoi +
+                              ", les textes sont lus deux fois : l'entrée standard (-) ne peut pas en être.");
+        // A pipe, a FIFO or a device gives its bytes once (a process substitution is one): seen
+        // without opening it, which would wait for a writer.
+        struct stat st {};
+        if (::stat(fichier.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+            erreurUtilisation(pourquoi + ", les textes sont lus deux fois : « " + fichier +
+                              " » n'est pas un fichier ordinaire (tube, périphérique) et ne peut pas en être.");
+    }
+}
+
 // The concordance alone goes to standard output; beside a workbook it is one of its sheets.
 void verifierConcordance(const Options& o) {
     if (!o.concordance.demandee()) return;
@@ -250,21 +322,13 @@ void verifierConcordance(const Options& o) {
         return;
     }
     compilerMotif(o.concordance);
-    for (const std::string& fichier : o.fichiers) {
-        if (fichier == "-")
-            erreurUtilisation("avec --classeur et --concordance, les textes sont lus deux fois : l'entrée standard "
-                              "(-) ne peut pas en être.");
-        // A pipe, a FIFO or a device gives its bytes once (a process substitution is one): seen
-        // without opening it, which would wait for a writer.
-        struct stat st {};
-        if (::stat(fichier.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-            erreurUtilisation("avec --classeur et --concordance, les textes sont lus deux fois : « " + fichier +
-                              " » n'est pas un fichier ordinaire (tube, périphérique) et ne peut pas en être.");
-    }
+    verifierRelecture(o, "avec --classeur et --concordance");
 }
 
 void executer(Options& o, SortieStandard& sortie) {
     verifierConcordance(o);
+    if (o.relire() && !(o.concordance.demandee() && !o.classeur.demande()))
+        verifierRelecture(o, o.niveau ? "avec --nouveaux-par" : "avec --ordre apparition");
     if (o.concordance.demandee() && !o.classeur.demande()) {
         VerifierEntrees(o.fichiers);  // nothing is printed before an input that cannot be read is known
         VerifierEditions(o.fichiers, o.lecture);
@@ -289,6 +353,7 @@ void executer(Options& o, SortieStandard& sortie) {
         return avecMemoire("construire la liste", [&] { return ConstruireTable(occurrences); });
     }();
     avecMemoire("trier la liste", [&] { kOrdres.at(o.ordre)(table); });
+    if (o.relire()) o.apparitions = relireTextes(table, o);
     avecMemoire("écrire la liste", [&] { ecrireSorties(table, o, fichiers, sortie); });
     sortie.fermer();
     const auto occurrences = table.nbOccurrences();
@@ -330,7 +395,9 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
         ->required()
         ->type_name("FICHIER");
     app.add_option("--ordre", o.ordre,
-                   "Ordre de la liste : alphabetique (par défaut), frequences ou a-tergo (par les finales)")
+                   "Ordre de la liste : alphabetique (par défaut), frequences, a-tergo (par les finales) ou "
+                   "apparition (ordre de lecture, avec une dernière colonne premiere : le passage de la première "
+                   "occurrence)")
         ->check(ParmiLesChoix(nomsDesOrdres()))
         ->type_name("ORDRE");
     app.add_option("--formes", o.formes, "Écrit la liste des formes (UTF-16, tabulations) dans ce fichier")
@@ -346,9 +413,18 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
     app.add_flag("--ecraser", o.ecraser, "Remplace les fichiers de sortie qui existent déjà");
     app.add_flag("--statistiques", o.statistiques,
                  "Écrit, au lieu de la liste, les chiffres du vocabulaire (libellé, tabulation, valeur)");
+    app.add_option("--passage", o.passage,
+                   "Ne lit que ce passage de chaque édition TEI : une unité et tout ce qu'elle contient (1.2) ou "
+                   "une suite d'unités (1.2-1.5) ; d'un texte brut, des lignes (120-250), sinon il est lu entier")
+        ->type_name("DE[-A]");
     ajouterOptionsConcordance(app, o.concordance);
     AjouterOptionClasseur(app, o.classeur);
     AjouterOptionsLemmes(app, o.lemmes);
+    app.add_option("--nouveaux-par", o.nouveauxPar,
+                   "Avec --lemmes : le vocabulaire de lecture, les lemmes nouveaux de chaque unité de ce NIVEAU "
+                   "(1 : le premier ; ou son nom, tel chapter ; lignes:N : des blocs de N lignes d'un texte brut) "
+                   "dans l'ordre de lecture, mots connus écartés (passage, lemme, nombre, total, statut, formes)")
+        ->type_name("NIVEAU");
     AjouterOptionsLecture(app, o.lecture);
     app.footer(
         "Sans --formes, --codes ni --classeur, la liste est écrite sur la sortie standard en UTF-8.\n"
@@ -371,6 +447,23 @@ int programme(int argc, char** argv, SortieStandard& sortie) {
     }
     if (const std::string repetee = OptionRepetee(app); !repetee.empty()) erreurUtilisation(repetee);
     o.ordreDonne = app.get_option("--ordre")->count() > 0;
+    if (app.get_option("--passage")->count() > 0) {
+        o.passageLu = LirePassage(o.passage);
+        if (!o.passageLu)
+            erreurUtilisation("le passage « " + o.passage +
+                              " » n'est pas de la forme DE ou DE-A (1.2, 1.2-1.5, 120-250).");
+        o.lecture.passage = &*o.passageLu;
+    }
+    if (app.get_option("--nouveaux-par")->count() > 0) {
+        if (!o.lemmes.lemmes) erreurUtilisation("--nouveaux-par ne s'emploie qu'avec --lemmes.");
+        if (o.statistiques && !o.classeur.demande())
+            erreurUtilisation("--nouveaux-par et --statistiques ne s'emploient ensemble qu'avec --classeur.");
+        NiveauUnites n;
+        if (!LireNiveauUnites(o.nouveauxPar, n))
+            erreurUtilisation("le niveau « " + o.nouveauxPar +
+                              " » n'est ni un numéro (1, 2...), ni un nom de niveau (chapter), ni lignes:N.");
+        o.niveau = n;
+    }
     if (reference->count() > 0 && o.formes.empty() && o.lemmes.enregistrer.empty() && !o.classeur.demande() &&
         o.lemmes.fiche.empty())
         erreurUtilisation("--reference ne s'emploie qu'avec --formes, --enregistrer-lemmes, --classeur ou --fiche.");
@@ -402,6 +495,12 @@ int main(int argc, char** argv) {
     } catch (const ErreurFichier& e) {
         std::cerr << kProgramme << " : " << EchapperNom(e.what()) << '\n';
         return 1;
+    } catch (const PassageIntrouvable& e) {  // a usage error, known only once the text is read
+        std::cerr << kProgramme << " : " << EchapperNom(e.what()) << '\n';
+        return 2;
+    } catch (const NiveauInconnu& e) {
+        std::cerr << kProgramme << " : " << EchapperNom(e.what()) << '\n';
+        return 2;
     } catch (const std::bad_alloc&) {
         std::cerr << kProgramme << " : mémoire insuffisante.\n";
         return 1;

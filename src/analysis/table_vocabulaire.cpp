@@ -305,9 +305,8 @@ void TrierApparition(TableVocabulaire& table) {
     if (table.ordreApparition_.size() != n) {
         std::vector<std::uint32_t> v(n);
         for (std::uint32_t r = 0; r < n; ++r) v[r] = r;
-        std::sort(v.begin(), v.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return table.apparition_[a] < table.apparition_[b];
-        });
+        std::sort(v.begin(), v.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return table.apparition_[a] < table.apparition_[b]; });
         table.ordreApparition_ = std::move(v);
     }
     table.ordre_ = OrdreTri::Apparition;

@@ -190,6 +190,8 @@ struct Classeur::Etat {
     std::string tampon;
     std::unique_ptr<Feuille> concordance;
     std::vector<lxw_worksheet*> feuilles;
+    const TableVocabulaire* tablePremiere = nullptr;
+    const Apparitions* apparitions = nullptr;
     GardeTaille taille;
 
     ~Etat() {
@@ -373,8 +375,11 @@ void Classeur::ajouterFormes(const TableVocabulaire& table, const TableLemmes* l
                                                 TableVocabulaire::enTete(ColNbAttestations),
                                                 TableVocabulaire::enTete(ColCodeAffichage)};
     if (lemmes) entetes.insert(entetes.end(), {u"Lemme", u"Statut"});
+    const Apparitions* apparitions = e.tablePremiere == &table ? e.apparitions : nullptr;
+    if (apparitions) entetes.push_back(u"premiere");
     Feuille f(e, "Formes", std::move(entetes));
     std::string code;
+    std::u16string premiere;
     for (std::size_t ligne = 1; ligne < table.nbLignes(); ++ligne) {
         f.ligneSuivante();
         f.texte(0, table.forme(ligne), e.formats.texte);
@@ -388,6 +393,11 @@ void Classeur::ajouterFormes(const TableVocabulaire& table, const TableLemmes* l
             f.texte(3, lemmes->lemmeDeForme(numero), e.formats.texte);
             f.texte(4, TexteStatut(lemmes->statutDeForme(numero)), e.formats.texte);
         }
+        if (apparitions) {
+            premiere.clear();
+            DecoderUtf8(apparitions->premiere(table.numero(ligne)), premiere, false);
+            f.texte(lemmes ? 5 : 3, premiere, e.formats.texte);
+        }
     }
     f.fermer();
 }
@@ -398,7 +408,9 @@ void Classeur::ajouterLemmes(const TableLemmes& lemmes, const Glossaires* glossa
     std::vector<std::u16string_view> entetes = {u"Lemme", u"Nbre d'attestations", u"Nbre de formes", u"Formes",
                                                 u"Statut"};
     if (glossaires) entetes.insert(entetes.end(), {u"Sens", u"Source du sens"});
+    if (e.apparitions) entetes.push_back(u"premiere");
     Feuille f(e, "Lemmes", std::move(entetes));
+    std::u16string premiere;
     for (std::size_t ligne = 0; ligne < lemmes.nbLignes(); ++ligne) {
         f.ligneSuivante();
         f.texte(0, lemmes.lemme(ligne), e.formats.texte);
@@ -414,6 +426,42 @@ void Classeur::ajouterLemmes(const TableLemmes& lemmes, const Glossaires* glossa
                 f.texte(6, sens.etiquette(), e.formats.texte);
             }
         }
+        if (e.apparitions) {
+            premiere.clear();
+            DecoderUtf8(PremiereDuLemme(lemmes, ligne, *e.tablePremiere, *e.apparitions), premiere, false);
+            f.texte(glossaires ? 7 : 5, premiere, e.formats.texte);
+        }
+    }
+    f.fermer();
+}
+
+void Classeur::colonnePremiere(const TableVocabulaire& table, const Apparitions& apparitions) {
+    etat_->tablePremiere = &table;
+    etat_->apparitions = &apparitions;
+}
+
+void Classeur::ajouterVocabulaireLecture(const std::vector<EntreeLecture>& entrees, const TableLemmes& lemmes,
+                                         const TableVocabulaire& table, const Apparitions& apparitions) {
+    Etat& e = *etat_;
+    const AvecLocale nombres(e.nombres);
+    Feuille f(e, "Vocabulaire de lecture", {u"Passage", u"Lemme", u"Nombre", u"Total", u"Statut", u"Formes"});
+    std::u16string texte;
+    for (const EntreeLecture& l : entrees) {
+        f.ligneSuivante();
+        texte.clear();
+        DecoderUtf8(apparitions.unites()[l.unite], texte, false);
+        f.texte(0, texte, e.formats.texte);
+        f.texte(1, lemmes.lemme(l.ligne), e.formats.texte);
+        f.nombre(2, static_cast<double>(l.nombre), e.formats.nombre, chiffres(l.nombre));
+        const std::uint64_t total = lemmes.nbAttestations(l.ligne);
+        f.nombre(3, static_cast<double>(total), e.formats.nombre, chiffres(total));
+        f.texte(4, TexteStatut(lemmes.statut(l.ligne)), e.formats.texte);
+        texte.clear();
+        for (std::size_t i = 0; i < l.numeros.size(); ++i) {
+            if (i > 0) texte += u", ";
+            texte += table.formeDeNumero(l.numeros[i]);
+        }
+        f.texte(5, texte, e.formats.texte);
     }
     f.fermer();
 }

@@ -10,11 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/apparitions.h"
 #include "analysis/concordance.h"
 #include "analysis/statistiques.h"
 #include "analysis/table_vocabulaire.h"
 #include "fichiers/sortie_octets.h"
 #include "lexique/glossaire.h"
+#include "export/vocabulaire_lecture.h"
 #include "lexique/table_lemmes.h"
 
 namespace pelvaro {
@@ -34,6 +36,9 @@ public:
     Classeur(const Classeur&) = delete;
     Classeur& operator=(const Classeur&) = delete;
 
+    // The sheets "Formes" and "Lemmes" added next end with a column "premiere" (the citation of
+    // the first occurrence), from `apparitions` found for `table`.
+    void colonnePremiere(const TableVocabulaire& table, const Apparitions& apparitions);
     // "Formes": Formes, Nbre d'attestations, Code affichage, in the table's current order; with
     // `lemmes` (built from this table), each form's Lemme and Statut too.
     void ajouterFormes(const TableVocabulaire& table, const TableLemmes* lemmes = nullptr);
@@ -41,6 +46,9 @@ public:
     // the lemma table's order.
     // With `glossaires`, each row's meaning and its source too ("Sens", "Source du sens").
     void ajouterLemmes(const TableLemmes& lemmes, const Glossaires* glossaires = nullptr);
+    // "Vocabulaire de lecture": the running vocabulary (Passage, Lemme, Nombre, Total, Statut, Formes).
+    void ajouterVocabulaireLecture(const std::vector<EntreeLecture>& entrees, const TableLemmes& lemmes,
+                                   const TableVocabulaire& table, const Apparitions& apparitions);
     // "Statistiques": the headline figures and the slope of the rank-frequency line.
     void ajouterStatistiques(const Statistiques& statistiques);
     // "Concordance": starts the sheet; lines then follow one by one, the form set apart in bold.

@@ -1,6 +1,7 @@
 #include "export/listes.h"
 
 #include "fichiers/remplacement_fichier.h"
+#include "lecture/encodages.h"
 
 namespace pelvaro {
 namespace {
@@ -29,7 +30,8 @@ std::u16string ReferenceDeListe(std::u16string_view reference) {
     return r;
 }
 
-void EcrireListeFormes(const TableVocabulaire& table, std::u16string_view reference, SortieOctets& sortie) {
+void EcrireListeFormes(const TableVocabulaire& table, std::u16string_view reference, SortieOctets& sortie,
+                       const Apparitions* apparitions) {
     std::string tampon("\xFF\xFE", 2);
     ajouterUtf16(tampon, ReferenceDeListe(reference));
     ajouterUtf16(tampon, u"\r\n");
@@ -37,7 +39,9 @@ void EcrireListeFormes(const TableVocabulaire& table, std::u16string_view refere
         if (c != ColForme) ajouterUnite(tampon, u'\t');
         ajouterUtf16(tampon, TableVocabulaire::enTete(c));
     }
+    if (apparitions) ajouterUtf16(tampon, u"\tpremiere");
     ajouterUtf16(tampon, u"\r\n");
+    std::u16string premiere;
     std::string code;  // reused: spelling each code into a new string costs more than the writing
     for (std::size_t ligne = 1; ligne < table.nbLignes(); ++ligne) {
         ajouterUtf16(tampon, table.forme(ligne));
@@ -47,6 +51,12 @@ void EcrireListeFormes(const TableVocabulaire& table, std::u16string_view refere
         code.clear();
         table.ajouterCodeAffichage(ligne, code);
         ajouterAscii(tampon, code);
+        if (apparitions) {
+            premiere.clear();
+            DecoderUtf8(apparitions->premiere(table.numero(ligne)), premiere, false);
+            ajouterUnite(tampon, u'\t');
+            ajouterUtf16(tampon, premiere);
+        }
         ajouterUtf16(tampon, u"\r\n");
         if (tampon.size() >= kPaquet) {
             sortie.ecrire(tampon);
@@ -78,12 +88,14 @@ void EnregistrerListeCodes(const TableVocabulaire& table, const std::string& che
 }
 
 void EcrireListeLemmes(const TableLemmes& table, std::u16string_view reference, SortieOctets& sortie,
-                       const Glossaires* glossaires) {
+                       const Glossaires* glossaires, const std::vector<std::string>* premieres) {
     std::string tampon("\xFF\xFE", 2);
     ajouterUtf16(tampon, ReferenceDeListe(reference));
     ajouterUtf16(tampon, u"\r\n");
     ajouterUtf16(tampon, u"Lemme\tNbre d'attestations\tNbre de formes\tFormes\tStatut");
-    ajouterUtf16(tampon, glossaires ? u"\tSens\tSource du sens\r\n" : u"\r\n");
+    if (glossaires) ajouterUtf16(tampon, u"\tSens\tSource du sens");
+    ajouterUtf16(tampon, premieres ? u"\tpremiere\r\n" : u"\r\n");
+    std::u16string premiere;
     for (std::size_t ligne = 0; ligne < table.nbLignes(); ++ligne) {
         ajouterUtf16(tampon, table.lemme(ligne));
         ajouterUnite(tampon, u'\t');
@@ -100,6 +112,12 @@ void EcrireListeLemmes(const TableLemmes& table, std::u16string_view reference, 
             ajouterUtf16(tampon, sens.sens);
             ajouterUnite(tampon, u'\t');
             if (sens.trouve()) ajouterUtf16(tampon, sens.etiquette());
+        }
+        if (premieres) {
+            premiere.clear();
+            DecoderUtf8((*premieres)[ligne], premiere, false);
+            ajouterUnite(tampon, u'\t');
+            ajouterUtf16(tampon, premiere);
         }
         ajouterUtf16(tampon, u"\r\n");
         if (tampon.size() >= kPaquet) {

@@ -243,7 +243,8 @@ constexpr std::size_t kTamponMaximum = std::size_t{1} << 18;
 constexpr std::uint64_t kExpansionMinimale = std::uint64_t{8} << 20;
 
 struct LecteurTei::Etat {
-    Etat(const std::string& n, SortieUnites& s, TableCitations* c, const PassageDemande* p) : nom(n), sortie(s), citations(c) {
+    Etat(const std::string& n, SortieUnites& s, TableCitations* c, const PassageDemande* p)
+        : nom(n), sortie(s), citations(c) {
         if (p) filtre.emplace(*p);
     }
     ~Etat() {

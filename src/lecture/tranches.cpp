@@ -23,8 +23,8 @@
 #include "fichiers/erreur_fichier.h"
 #include "fichiers/memoire.h"
 #include "lecture/citations.h"
-#include "lecture/passage.h"
 #include "lecture/encodages.h"
+#include "lecture/passage.h"
 #include "lecture/tei.h"
 #include "tables/tables_grecques.h"
 
@@ -732,7 +732,8 @@ private:
 
 // A TEI edition, its first bytes `tete` already read: parsed a read's worth at a time, the
 // slices handed over as the text as read grows.
-void lireTei(Source& src, std::string_view tete, Decoupeur& d, TableCitations* citations, const PassageDemande* passage) {
+void lireTei(Source& src, std::string_view tete, Decoupeur& d, TableCitations* citations,
+             const PassageDemande* passage) {
     SortieDecoupeur sortie(d);
     LecteurTei lecteur(d.nom(), sortie, citations, passage);
     d.annoncer(tete.size() + src.reste());  // at most a unit a byte: the hint of UTF-8

@@ -205,7 +205,8 @@ void TableLemmes::trier(OrdreTri ordre, ObservateurProgression* observateur) {
             return rangs_[a].nbAttestations > rangs_[b].nbAttestations;
         });
     } else if (ordre == OrdreTri::Apparition) {
-        std::sort(v.begin(), v.end(), [this](std::uint32_t a, std::uint32_t b) { return apparition_[a] < apparition_[b]; });
+        std::sort(v.begin(), v.end(),
+                  [this](std::uint32_t a, std::uint32_t b) { return apparition_[a] < apparition_[b]; });
     } else if (ordre == OrdreTri::ATergo) {
         std::sort(v.begin(), v.end(), [this](std::uint32_t a, std::uint32_t b) {
             const std::u16string_view la = lemmeDeRang(a), lb = lemmeDeRang(b);

@@ -117,7 +117,7 @@ private:
     std::vector<std::uint32_t> ordreCourant_;  // all rows in the current order
     std::vector<std::uint32_t> visibles_;       // rows shown, in the current order
     std::vector<bool> masquees_;
-    std::vector<std::uint32_t> apparition_;     // by row: the place of its first form in the reading order
+    std::vector<std::uint32_t> apparition_;  // by row: the place of its first form in the reading order
     std::size_t nbLemmes_ = 0;
     std::uint64_t nbOccurrences_ = 0;
     std::uint64_t attestationsMasquees_ = 0;

@@ -265,7 +265,8 @@ TEST(Table, ReadingOrderFollowsFirstOccurrences) {
     const Cas cas[] = {
         {"vide", u"", {}},
         {"un", u"λόγος λόγος", {u"1 λόγος 2"}},
-        {"ordre du texte", u"ὦ φῶς ἁγνὸν καὶ γῆς ἰσόμοιρ᾽ ἀὴρ ὦ φῶς",
+        {"ordre du texte",
+         u"ὦ φῶς ἁγνὸν καὶ γῆς ἰσόμοιρ᾽ ἀὴρ ὦ φῶς",
          {u"4 ὦ 2", u"7 φῶς 2", u"2 ἁγνὸν 1", u"6 καὶ 1", u"5 γῆς 1", u"3 ἰσόμοιρ 1", u"1 ἀὴρ 1"}},
         {"une forme revue plus loin garde sa place", u"β α β γ α", {u"2 β 2", u"1 α 2", u"3 γ 1"}},
     };
