@@ -161,3 +161,43 @@ TEST(OutilClasseur, ExistingFilesAndUsageErrors) {
     }
     EXPECT_FALSE(std::filesystem::exists(d / "x"));
 }
+
+// A passage in reading order: each sheet holds what the command line prints, the running
+// vocabulary its own sheet, and the title names the passage.
+TEST(OutilClasseur, ReadingOrderAndRunningVocabularyOfAPassage) {
+    DossierTemporaire d;
+    const std::string edition = d.ecrire(
+        "edition.xml",
+        "<TEI xmlns=\"http://www.tei-c.org/ns/1.0\"><text><body><div type=\"edition\">"
+        "<div type=\"textpart\" n=\"1\"><div type=\"textpart\" n=\"1\"><p>ὁ λόγος ἐν ἀρχῇ</p></div>"
+        "<div type=\"textpart\" n=\"2\"><p>καὶ ὁ λόγος ἦν πρὸς τὸν θεόν</p></div></div>"
+        "<div type=\"textpart\" n=\"2\"><div type=\"textpart\" n=\"1\"><p>οὗτος ἦν</p></div></div>"
+        "</div></body></text></TEI>");
+    const std::string classeur = d / "c.xlsx";
+    const std::vector<std::string> communs = {edition, "--passage", "1", "--ordre", "apparition"};
+    auto avec = [&](std::vector<std::string> en_plus) {
+        std::vector<std::string> a = communs;
+        a.insert(a.end(), en_plus.begin(), en_plus.end());
+        return lancer(d, a);
+    };
+    const Resultat r = avec({"--lemmes", "--nouveaux-par", "2", "--classeur", classeur});
+    ASSERT_EQ(r.code, 0) << r.erreurs;
+    auto parties = partiesDuClasseur(classeur);
+    EXPECT_EQ(feuilles(parties),
+              (std::vector<std::string>{"Formes", "Lemmes", "Vocabulaire de lecture", "Statistiques"}));
+    EXPECT_NE(parties["docProps/core.xml"].find("<dc:title>passage 1</dc:title>"), std::string::npos);
+    const std::string formes = lignesDe(parties["xl/worksheets/sheet1.xml"]);
+    EXPECT_EQ(formes.substr(0, formes.find('\n')), "Formes\tNbre d'attestations\tCode affichage\tLemme\tStatut\tpremiere");
+    EXPECT_NE(formes.find("\n\xE1\xBD\x81\t2\t&#8001;\t"), std::string::npos) << formes;  // ὁ first
+    EXPECT_EQ(formes.substr(formes.find('\n') + 1, 6), "\xE1\xBD\x81\t2\t");
+    const std::string lecture = lignesDe(parties["xl/worksheets/sheet3.xml"]);
+    const std::string imprime = avec({"--lemmes", "--nouveaux-par", "2"}).sortie;
+    EXPECT_EQ(lecture.substr(lecture.find('\n')), imprime.substr(imprime.find('\n')));
+    EXPECT_EQ(lecture.substr(0, lecture.find('\n')), "Passage\tLemme\tNombre\tTotal\tStatut\tFormes");
+    EXPECT_EQ(imprime.find("2.1"), std::string::npos);  // book 2 is not in the passage
+    const std::string lemmes = lignesDe(parties["xl/worksheets/sheet2.xml"]);
+    const std::string imprimes = avec({"--lemmes"}).sortie;
+    EXPECT_EQ(lemmes.substr(0, lemmes.find('\n')), "Lemme\tNbre d'attestations\tNbre de formes\tFormes\tStatut\tpremiere");
+    EXPECT_NE(lemmes.find("\t1.2\n"), std::string::npos) << lemmes;
+    EXPECT_NE(imprimes.find("\t1.2\n"), std::string::npos) << imprimes;
+}

@@ -206,3 +206,53 @@ TEST(Passages, TheListFollowsThePassage) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kCorpusTei = PELVARO_CORPUS_DIR "/tei";
+
+// The editions of the test corpus: a passage starts and ends where it says, and a reference
+// they do not hold names units they do.
+TEST(PassagesCorpus, EditionsYieldTheirPassages) {
+    if (!std::filesystem::exists(kCorpusTei)) GTEST_SKIP() << "corpus absent: " << kCorpusTei;
+    struct Cas {
+        const char* fichier;
+        const char* passage;
+        const char* premiere;  // citation of its first unit
+        const char* derniere;
+    };
+    const std::vector<Cas> cas = {
+        {"tlg0011.tlg002.perseus-grc2.xml", "1-10", "1", "10"},
+        {"tlg0012.tlg001.perseus-grc2.xml", "1.1-1.7", "1.1", "1.7"},
+        {"tlg0012.tlg001.perseus-grc2.xml", "2", "2.1", "2.877"},
+        {"tlg0032.tlg006.perseus-grc2.xml", "1.2-1.3", "1.2.1", "1.3.21"},
+        {"tlg0016.tlg001.perseus-grc2.xml", "1.1", "1.1.0", "1.1.4"},
+    };
+    for (const Cas& c : cas) {
+        const std::optional<PassageDemande> p = LirePassage(c.passage);
+        Collecteur r;
+        TableCitations t;
+        OptionsLecture o;
+        o.passage = &*p;
+        o.citations = &t;
+        LireParTranches(kCorpusTei + "/" + c.fichier, r, o);
+        ASSERT_FALSE(t.vide()) << c.fichier << " " << c.passage;
+        EXPECT_EQ(t.citation(0), c.premiere) << c.fichier << " " << c.passage;
+        EXPECT_EQ(t.citation(t.taille() - 1), c.derniere) << c.fichier << " " << c.passage;
+        EXPECT_GT(r.texte.size(), 100u);
+    }
+    const std::string chemin = kCorpusTei + "/tlg0032.tlg006.perseus-grc2.xml";
+    const PassageDemande absent = *LirePassage("1.99");
+    Collecteur r;
+    OptionsLecture o;
+    o.passage = &absent;
+    try {
+        LireParTranches(chemin, r, o);
+        ADD_FAILURE() << "1.99 read";
+    } catch (const PassageIntrouvable& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "aucune unité « 1.99 » dans « " + chemin + " » ; les plus proches : 1.8, 1.9, 1.10.");
+    }
+}
+
+}  // namespace
