@@ -149,6 +149,13 @@ private slots:
         enfant<QComboBox>(w, "cboOrdre")->setCurrentIndex(1);
         QTRY_VERIFY(w->estPret());
         QCOMPARE(colonne(w, 0).first(), QStringLiteral("λόγος"));
+        // The reading order: ὁ comes first in the text, λέγω (λέγει) before Κῦρος.
+        enfant<QComboBox>(w, "cboOrdre")->setCurrentIndex(3);
+        QTRY_VERIFY(w->estPret());
+        const QStringList lecture = colonne(w, 0);
+        QCOMPARE(lecture.first(), QStringLiteral("ὁ"));
+        QVERIFY(lecture.indexOf(QStringLiteral("λέγω")) < lecture.indexOf(QStringLiteral("Κῦρος")));
+        QCOMPARE(lecture.last(), QStringLiteral("Κῦρος"));
         QCOMPARE(ouvrirLemmes(liste), w);
         w->close();
         frmLemmes* nouvelle = ouvrirLemmes(liste);

@@ -79,9 +79,10 @@ private slots:
         auto* outils = enfant<QMenu>(w, "outils");
         QVERIFY(outils);
         const QList<QAction*> items = outils->actions();
-        QVERIFY(items.size() >= 4);
-        QVERIFY(items[items.size() - 4]->isSeparator());
-        QCOMPARE(items[items.size() - 3], enfant<QAction>(w, "basculerOrdre"));
+        QVERIFY(items.size() >= 5);
+        QVERIFY(items[items.size() - 5]->isSeparator());
+        QCOMPARE(items[items.size() - 4], enfant<QAction>(w, "basculerOrdre"));
+        QCOMPARE(items[items.size() - 3], enfant<QAction>(w, "ordreLecture"));
         QCOMPARE(items[items.size() - 2]->text(), QStringLiteral("Ordre a &tergo"));
         QCOMPARE(items[items.size() - 1]->text(), QStringLiteral("&Statistiques..."));
         QCOMPARE(items[items.size() - 2], enfant<QAction>(w, "ordreATergo"));
@@ -132,6 +133,24 @@ private slots:
         enfant<QAction>(w, "ordreATergo")->trigger();  // from the frequency order too
         QCOMPARE(colonne(w, 1).first(), QStringLiteral("λόγε"));
         QVERIFY(alignementADroite(w, 0, 1));
+    }
+
+    // The reading order: the forms as they first occur, each with its number; the button then
+    // goes back to the alphabetical order.
+    void readingOrderThenTheButton() {
+        Session s(QStringLiteral("νόμος λόγος δέ λόγος ἀγαθός νόμος"));
+        frm_Base_donnees* w = s.ouvrir();
+        auto* bouton = enfant<QPushButton>(w, "Command1");
+        const QStringList alphabetique = colonne(w, 1);
+        enfant<QAction>(w, "ordreLecture")->trigger();
+        QCOMPARE(w->table()->ordreTri(), OrdreTri::Apparition);
+        QCOMPARE(colonne(w, 1), QStringList({"νόμος", "λόγος", "δέ", "ἀγαθός"}));
+        QCOMPARE(colonne(w, 2), QStringList({"2", "2", "1", "1"}));
+        QCOMPARE(bouton->text(), QStringLiteral("tri alphabétique"));
+        QVERIFY(!alignementADroite(w, 0, 1));
+        QTest::mouseClick(bouton, Qt::LeftButton);
+        QCOMPARE(w->table()->ordreTri(), OrdreTri::Alphabetique);
+        QCOMPARE(colonne(w, 1), alphabetique);
     }
 
     void savesInATergoOrderMatchTheCommandLine() {

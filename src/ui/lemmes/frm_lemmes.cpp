@@ -186,7 +186,8 @@ void frmLemmes::creerControles() {
     auto* etiquetteOrdre = new QLabel(QStringLiteral("&Ordre :"), fond);
     ordre_ = new QComboBox(fond);
     ordre_->setObjectName(QStringLiteral("cboOrdre"));
-    ordre_->addItems({QStringLiteral("alphabétique"), QStringLiteral("fréquences"), QStringLiteral("a tergo")});
+    ordre_->addItems({QStringLiteral("alphabétique"), QStringLiteral("fréquences"), QStringLiteral("a tergo"),
+                      QStringLiteral("ordre de lecture")});
     etiquetteOrdre->setBuddy(ordre_);
     connect(ordre_, &QComboBox::currentIndexChanged, this, [this] { reconstruire(false); });
     auto* masquer = new QLabel(QStringLiteral("&Masquer les"), fond);
@@ -406,6 +407,7 @@ void frmLemmes::reconstruire(bool relire) {
     switch (ordre_->currentIndex()) {
     case 1: demande.ordre = OrdreTri::Frequences; break;
     case 2: demande.ordre = OrdreTri::ATergo; break;
+    case 3: demande.ordre = OrdreTri::Apparition; break;
     default: demande.ordre = OrdreTri::Alphabetique; break;
     }
     for (QAction* a : commandes_) a->setEnabled(false);

@@ -262,6 +262,7 @@ void frm_Base_donnees::creerMenus() {
     // The order button's command, with a shortcut of its own.
     commandes_ << action(outils, "basculerOrdre", QStringLiteral("Changer d'&ordre"), &frm_Base_donnees::basculerOrdre);
     commandes_.last()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    commandes_ << action(outils, "ordreLecture", QStringLiteral("Ordre de lect&ure"), &frm_Base_donnees::ordreLecture);
     commandes_ << action(outils, "ordreATergo", QStringLiteral("Ordre a &tergo"), &frm_Base_donnees::ordreATergo);
     commandes_ << action(outils, "statistiques", QStringLiteral("&Statistiques..."), &frm_Base_donnees::statistiques);
     QMenu* aide = menuBar()->addMenu(QStringLiteral("&Aide"));
@@ -361,6 +362,13 @@ void frm_Base_donnees::basculerOrdre() {
 void frm_Base_donnees::ordreATergo() {
     if (!table_) return;
     TrierATergo(*table_);
+    Command1_->setText(QStringLiteral("tri alphabétique"));  // names what its next click applies
+    modele_->ordreChange();
+}
+
+void frm_Base_donnees::ordreLecture() {
+    if (!table_) return;
+    TrierApparition(*table_);
     Command1_->setText(QStringLiteral("tri alphabétique"));  // names what its next click applies
     modele_->ordreChange();
 }

@@ -49,6 +49,8 @@ public slots:
     void enregistrerClasseur();
     void basculerOrdre();
     void ordreATergo();
+    // The forms as they first occur in the text.
+    void ordreLecture();
     void statistiques();
     void listeLemmes();
     void aPropos();
