@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QScreen>
 #include <QSettings>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include "reglages_isoles.h"
@@ -22,6 +23,8 @@
 #include "services_scriptes.h"
 #include "ui/commun/apparence.h"
 #include "ui/commun/barre_recherche.h"
+#include "lecture/citations.h"
+#include "ui/principale/dialogue_passage.h"
 #include "ui/principale/form1.h"
 #include "ui/vocabulaire/frm_base_donnees.h"
 #include "ui/concordance/frm_concordance.h"
@@ -484,6 +487,60 @@ private slots:
             QCOMPARE(colonne(c, ModeleConcordance::ColPassage), QStringList({"3.1", "3.2"}));
             c->close();
         }
+    }
+
+    // A passage chosen from the edition's units: the box, the list and its concordance follow,
+    // the titles say so, and the whole text comes back.
+    void passageOfAnEdition() {
+        const std::string xml =
+            "<TEI xmlns=\"http://www.tei-c.org/ns/1.0\"><text><body><div type=\"edition\">"
+            "<div type=\"textpart\" n=\"1\"><div type=\"textpart\" n=\"1\"><p>ὁ λόγος</p></div>"
+            "<div type=\"textpart\" n=\"2\"><p>λόγον λέγει</p></div></div>"
+            "<div type=\"textpart\" n=\"2\"><div type=\"textpart\" n=\"1\"><p>λόγου δέ</p></div></div>"
+            "</div></body></text></TEI>";
+        Session s(QString(), xml);
+        auto* menu = enfant<QAction>(&s.principale, "mnuPassage");
+        QVERIFY(menu->isEnabled());
+
+        // The dialog: a tree by level; a unit, or the first and the last of a run.
+        DialoguePassage dialogue(*s.principale.citations(), std::nullopt);
+        auto* arbre = enfant<QTreeWidget>(&dialogue, "arbreUnites");
+        QCOMPARE(arbre->topLevelItemCount(), 2);
+        QCOMPARE(arbre->topLevelItem(0)->childCount(), 2);
+        QCOMPARE(arbre->topLevelItem(0)->child(1)->text(0), QStringLiteral("1.2"));
+        arbre->topLevelItem(0)->child(1)->setSelected(true);
+        arbre->topLevelItem(1)->child(0)->setSelected(true);
+        QCOMPARE(enfant<QLineEdit>(&dialogue, "txtDe")->text(), QStringLiteral("1.2"));
+        QCOMPARE(enfant<QLineEdit>(&dialogue, "txtA")->text(), QStringLiteral("2.1"));
+        QTest::mouseClick(enfant<QPushButton>(&dialogue, "cmdOK"), Qt::LeftButton);
+        QCOMPARE(dialogue.result(), int(QDialog::Accepted));
+        QVERIFY(dialogue.passage());
+        QCOMPARE(dialogue.passage()->texte(), std::string("1.2-2.1"));
+
+        s.principale.lirePassage(dialogue.passage());
+        QCOMPARE(s.principale.texteAnalyse(), QStringLiteral("λόγον λέγει\nλόγου δέ"));
+        QVERIFY(enfant<QLabel>(&s.principale, "StatusBar1_panneau1")->text().endsWith(QStringLiteral(" — passage 1.2-2.1")));
+        QVERIFY(menu->isEnabled());  // the whole edition's units stay to choose from
+        frm_Base_donnees* w = s.ouvrir();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Liste du vocabulaire — passage 1.2-2.1"));
+        auto* grille = enfant<QTableView>(w, "grille01")->model();
+        QStringList formes;
+        for (int i = 0; i < grille->rowCount(); ++i) formes << grille->index(i, 0).data().toString();
+        QCOMPARE(formes, QStringList({"δέ", "λέγει", "λόγον", "λόγου"}));
+        enfant<QAction>(w, "rechercher")->trigger();
+        auto* barre = enfant<BarreRecherche>(w, "barreRecherche");
+        QTest::keyClicks(enfant<QLineEdit>(barre, "txtMotif"), QStringLiteral("logo*"));
+        QTest::mouseClick(enfant<QPushButton>(barre, "cmdConcordanceMotif"), Qt::LeftButton);
+        QPointer<frmConcordance> c = w->findChildren<frmConcordance*>().value(0);
+        QVERIFY(c);
+        QCOMPARE(colonne(c, ModeleConcordance::ColPassage), QStringList({"1.2", "2.1"}));
+        c->close();
+        w->close();
+
+        s.principale.lirePassage(std::nullopt);
+        QCOMPARE(s.principale.texteAnalyse(), QStringLiteral("ὁ λόγος\nλόγον λέγει\nλόγου δέ"));
+        QVERIFY(!s.principale.passage());
     }
 };
 

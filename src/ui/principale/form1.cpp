@@ -36,12 +36,14 @@
 #include "fichiers/erreur_fichier.h"
 #include "lecture/betacode.h"
 #include "lecture/chargement.h"
+#include "lecture/citations.h"
 #include "ui/commun/apparence.h"
 #include "ui/commun/fichiers_recents.h"
 #include "ui/commun/geometrie.h"
 #include "ui/commun/images.h"
 #include "ui/commun/services.h"
 #include "ui/principale/frm_about.h"
+#include "ui/principale/dialogue_passage.h"
 #include "ui/principale/lecture_fond.h"
 #include "ui/vocabulaire/frm_base_donnees.h"
 
@@ -144,6 +146,8 @@ void Form1::creerMenus() {
     QMenu* application = menuBar()->addMenu(QStringLiteral("&Application"));
     application->setObjectName(QStringLiteral("application"));
     Base_donnees_ = action(application, "Base_donnees", QStringLiteral("&Liste du vocabulaire"), &Form1::ouvrirListe);
+    mnuPassage_ = action(application, "mnuPassage", QStringLiteral("&Passage..."), &Form1::choisirPassage);
+    mnuPassage_->setEnabled(false);
 
     QMenu* aide = menuBar()->addMenu(QStringLiteral("&Aide"));
     aide->setObjectName(QStringLiteral("aide"));
@@ -232,7 +236,11 @@ void Form1::ouvrirFichier(const QString& chemin) {
     QTextCursor curseur(document);
     curseur.beginEditBlock();  // one layout for the whole text, as setPlainText does
 
-    LectureFond lecture(QFile::encodeName(chemin).toStdString(), !texteBrut_->isChecked());
+    // A passage belongs to its edition: another file is read whole.
+    const std::optional<PassageDemande> passage = chemin == chemin_ ? passage_ : std::nullopt;
+    const bool passageAvant = mnuPassage_->isEnabled();
+    mnuPassage_->setEnabled(false);
+    LectureFond lecture(QFile::encodeName(chemin).toStdString(), !texteBrut_->isChecked(), passage);
     lecture_ = &lecture;
     abandonChargement_->setEnabled(true);
     // Échap reaches an open menu rather than the window: the application's events are watched too.
@@ -327,6 +335,7 @@ void Form1::ouvrirFichier(const QString& chemin) {
         mnuItemOuvrir_->setEnabled(menusAvant[0]);
         mnuItemfermer_->setEnabled(menusAvant[1]);
         Base_donnees_->setEnabled(menusAvant[2]);
+        mnuPassage_->setEnabled(passageAvant);
         services_.sablier(this, false);
         if (!abandonne) services_.afficherMessage(this, lecture.erreur());
         if (fermerApres_) QTimer::singleShot(0, this, &QWidget::close);
@@ -341,7 +350,8 @@ void Form1::ouvrirFichier(const QString& chemin) {
     AjouterFichierRecent(chemin);
     remplirRecents();
     chemin_ = chemin;
-    panneau_->setText(chemin);
+    passage_ = passage;
+    panneau_->setText(chemin + mentionPassage());
     txtfichier_->setEnabled(true);
     etatCharge(true);
     services_.sablier(this, false);
@@ -352,7 +362,26 @@ void Form1::ouvrirFichier(const QString& chemin) {
         proposerBetaCode(raisons);
         noterAvertissements(raisons);
     }
+    if (!passage_) unitesEdition_ = citations_;  // the units to choose from are the whole edition's
+    mnuPassage_->setEnabled(unitesEdition_ && !unitesEdition_->vide());
     if (fermerApres_) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+QString Form1::mentionPassage() const {
+    return passage_ ? QStringLiteral(" — passage %1").arg(QString::fromStdString(passage_->texte())) : QString();
+}
+
+void Form1::choisirPassage() {
+    if (lecture_ || !unitesEdition_ || unitesEdition_->vide() || chemin_.isEmpty()) return;
+    DialoguePassage dialogue(*unitesEdition_, passage_, this);
+    if (dialogue.exec() != QDialog::Accepted) return;
+    lirePassage(dialogue.passage());
+}
+
+void Form1::lirePassage(const std::optional<PassageDemande>& passage) {
+    if (lecture_ || chemin_.isEmpty()) return;
+    passage_ = passage;
+    ouvrirFichier(chemin_);
 }
 
 void Form1::abandonnerChargement() {
@@ -421,6 +450,9 @@ QString Form1::prendreAvertissements() {
 
 void Form1::fermerTexte() {
     avertissements_.clear();
+    passage_.reset();
+    unitesEdition_.reset();
+    mnuPassage_->setEnabled(false);
     txtfichier_->clear();
     oublierTexteCharge();
     chemin_.clear();
@@ -447,6 +479,8 @@ void Form1::aPropos() {
 void Form1::oublierTexteCharge() {
     occurrencesChargees_.reset();
     citations_.reset();  // an edited text's offsets are no longer the edition's
+    // Nor is it the edition any more: no passage of it is read over the user's edits.
+    if (mnuPassage_ && !lecture_) mnuPassage_->setEnabled(false);
 }
 
 QString Form1::fichierDepose(const QMimeData* donnees) const {

@@ -3,6 +3,7 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 #include <QStringList>
 #include <functional>
 #include <string>
@@ -15,6 +16,8 @@ class QMimeData;
 class QPlainTextEdit;
 class QShortcut;
 class QTextDocument;
+
+#include "lecture/passage.h"
 
 namespace pelvaro {
 
@@ -40,6 +43,10 @@ public:
     QString texteAnalyse() const;
     // The loaded file as the status bar names it; empty when no text is loaded.
     QString cheminTexte() const { return chemin_; }
+    // The passage of the edition the box holds (none: the whole text).
+    const std::optional<PassageDemande>& passage() const { return passage_; }
+    // " — passage 1.2" for the titles of the windows that show it; empty for a whole text.
+    QString mentionPassage() const;
     // What the user should know about the loaded text (not valid UTF-8, no Greek form...), one
     // line each, to be shown once after its list: empty once taken.
     QString prendreAvertissements();
@@ -56,6 +63,10 @@ public slots:
     void quitter();
     void ouvrirListe();
     void aPropos();
+    // "Application > Passage...": a passage chosen from the edition's units, then read.
+    void choisirPassage();
+    // Reads the loaded edition again, only `passage` of it (none: the whole text).
+    void lirePassage(const std::optional<PassageDemande>& passage);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -89,6 +100,9 @@ private:
     QString chemin_;
     std::shared_ptr<const ListeOccurrences> occurrencesChargees_;  // kept while the box is unmodified
     std::shared_ptr<const TableCitations> citations_;              // likewise
+    std::optional<PassageDemande> passage_;                 // of the text loaded
+    std::shared_ptr<const TableCitations> unitesEdition_;  // all of its units, for the choice
+    QAction* mnuPassage_ = nullptr;
     QAction* texteBrut_;  // TEI editions read as plain text
     QStringList avertissements_;  // of the loaded text, until its list shows them
     LectureFond* lecture_ = nullptr;  // while a text is read

@@ -42,6 +42,7 @@ struct LectureFond::Partage {
     QString erreur;
     std::shared_ptr<ListeOccurrences> liste = std::make_shared<ListeOccurrences>();
     bool tei = true;
+    std::optional<PassageDemande> passage;
     std::shared_ptr<TableCitations> citations = std::make_shared<TableCitations>();
 };
 
@@ -121,6 +122,7 @@ void lire(const std::shared_ptr<LectureFond::Partage>& p, const std::string& che
             OptionsLecture options;
             options.tei = p->tei;
             options.citations = p->citations.get();
+            options.passage = p->passage ? &*p->passage : nullptr;
             LireParTranches(chemin, relais, options);
             analyse.terminer();
             std::vector<std::string> raisons = analyse.finirTexte();
@@ -133,11 +135,14 @@ void lire(const std::shared_ptr<LectureFond::Partage>& p, const std::string& che
             Relais relais(*p, nullptr, true);
             OptionsLecture options;
             options.tei = p->tei;
+            options.passage = p->passage ? &*p->passage : nullptr;
             LireParTranches(chemin, relais, options);
         }
     } catch (const Abandon&) {
         return;
     } catch (const ErreurFichier& e) {
+        erreur = QString::fromStdString(e.what());
+    } catch (const PassageIntrouvable& e) {
         erreur = QString::fromStdString(e.what());
     } catch (const std::bad_alloc&) {
         erreur = QString::fromStdString(MessageMemoireInsuffisante(chemin));
@@ -149,8 +154,10 @@ void lire(const std::shared_ptr<LectureFond::Partage>& p, const std::string& che
 
 }  // namespace
 
-LectureFond::LectureFond(std::string chemin, bool tei) : partage_(std::make_shared<Partage>()) {
+LectureFond::LectureFond(std::string chemin, bool tei, std::optional<PassageDemande> passage)
+    : partage_(std::make_shared<Partage>()) {
     partage_->tei = tei;
+    partage_->passage = std::move(passage);
     // Detached: the thread shares what it fills, so giving up never waits for a blocked read.
     std::thread([p = partage_, chemin = std::move(chemin)] { lire(p, chemin); }).detach();
 }

@@ -7,8 +7,11 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "lecture/passage.h"
 
 namespace pelvaro {
 
@@ -19,8 +22,9 @@ class LectureFond {
 public:
     enum class Etat { EnCours, Fini, Echec };
 
-    // `tei` false reads a TEI edition as plain text (its XML as it is).
-    explicit LectureFond(std::string chemin, bool tei = true);
+    // `tei` false reads a TEI edition as plain text (its XML as it is); with `passage`, only it
+    // is read (OptionsLecture::passage).
+    explicit LectureFond(std::string chemin, bool tei = true, std::optional<PassageDemande> passage = {});
     ~LectureFond();  // gives up a reading under way
     LectureFond(const LectureFond&) = delete;
     LectureFond& operator=(const LectureFond&) = delete;

@@ -61,7 +61,7 @@ frm_Base_donnees::frm_Base_donnees(ServicesFenetres& services, Form1& principale
     : services_(services), principale_(&principale), cheminTexte_(principale.cheminTexte()) {
     setObjectName(QStringLiteral("frm_Base_donnees"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Liste du vocabulaire"));
+    setWindowTitle(QStringLiteral("Liste du vocabulaire") + principale.mentionPassage());
     setWindowIcon(IconeProgramme());
     setProperty(kProprieteTexteOuvert, cheminTexte_);  // no save from here or its windows replaces it
     creerControles();
