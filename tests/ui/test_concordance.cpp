@@ -535,7 +535,12 @@ private slots:
         QPointer<frmConcordance> c = w->findChildren<frmConcordance*>().value(0);
         QVERIFY(c);
         QCOMPARE(colonne(c, ModeleConcordance::ColPassage), QStringList({"1.2", "2.1"}));
+        QCOMPARE(c->windowTitle(), QStringLiteral("Concordance — logo* — passage 1.2-2.1"));
         c->close();
+        w->statistiques();
+        QWidget* statistiques = w->findChild<QWidget*>(QStringLiteral("frmStatistiques"));
+        QVERIFY(statistiques);
+        QCOMPARE(statistiques->windowTitle(), QStringLiteral("Statistiques du vocabulaire — passage 1.2-2.1"));
         w->close();
 
         s.principale.lirePassage(std::nullopt);

@@ -94,7 +94,9 @@ std::shared_ptr<const TexteConcordance> OutilsConcordance::texte() {
 void OutilsConcordance::ouvrir(const std::function<bool(std::u16string_view)>& correspond, const QString& titre) {
     services_.sablier(&fenetre_, true);
     std::shared_ptr<const TexteConcordance> t = texte();
-    frmConcordance* fenetre = t ? new frmConcordance(services_, std::move(t), correspond, titre, &fenetre_) : nullptr;
+    const QString titreComplet = titre + (principale_ ? principale_->mentionPassage() : QString());
+    frmConcordance* fenetre =
+        t ? new frmConcordance(services_, std::move(t), correspond, titreComplet, &fenetre_) : nullptr;
     services_.sablier(&fenetre_, false);
     if (!fenetre) return;
     fenetre->donnerReference(reference_);

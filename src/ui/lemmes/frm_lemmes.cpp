@@ -187,7 +187,7 @@ void frmLemmes::creerControles() {
     ordre_ = new QComboBox(fond);
     ordre_->setObjectName(QStringLiteral("cboOrdre"));
     ordre_->addItems({QStringLiteral("alphabétique"), QStringLiteral("fréquences"), QStringLiteral("a tergo"),
-                      QStringLiteral("ordre de lecture")});
+                      QStringLiteral("apparition")});
     etiquetteOrdre->setBuddy(ordre_);
     connect(ordre_, &QComboBox::currentIndexChanged, this, [this] { reconstruire(false); });
     auto* masquer = new QLabel(QStringLiteral("&Masquer les"), fond);

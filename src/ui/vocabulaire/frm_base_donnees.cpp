@@ -58,10 +58,13 @@ constexpr int kHauteurGrilleMinimale = 1500;
 
 frm_Base_donnees::frm_Base_donnees(ServicesFenetres& services, Form1& principale,
                                    std::shared_ptr<ObservateurProgression> espion)
-    : services_(services), principale_(&principale), cheminTexte_(principale.cheminTexte()) {
+    : services_(services),
+      principale_(&principale),
+      cheminTexte_(principale.cheminTexte()),
+      mentionPassage_(principale.mentionPassage()) {
     setObjectName(QStringLiteral("frm_Base_donnees"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Liste du vocabulaire") + principale.mentionPassage());
+    setWindowTitle(QStringLiteral("Liste du vocabulaire") + mentionPassage_);
     setWindowIcon(IconeProgramme());
     setProperty(kProprieteTexteOuvert, cheminTexte_);  // no save from here or its windows replaces it
     creerControles();
@@ -381,6 +384,7 @@ void frm_Base_donnees::statistiques() {
         return;
     }
     auto* fenetre = new frmStatistiques(services_, CalculerStatistiques(*table_), this);
+    fenetre->setWindowTitle(fenetre->windowTitle() + mentionPassage_);
     fenetre->donnerReference([this] { return reference(); }, cheminTexte_);
     if (!RestaurerGeometrie(*fenetre, QStringLiteral("statistiques"))) PlacerPres(*fenetre, *this);
     fenetre->show();
@@ -396,6 +400,7 @@ void frm_Base_donnees::listeLemmes() {
     // A copy the worker reads while this window's table may be reordered.
     auto formes = std::make_shared<const TableVocabulaire>(*table_);
     lemmes_ = new frmLemmes(services_, std::move(formes), cheminTexte_, [this] { return reference(); }, concordance_, this);
+    lemmes_->setWindowTitle(lemmes_->windowTitle() + mentionPassage_);
     lemmes_->show();
 }
 

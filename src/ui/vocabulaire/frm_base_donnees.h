@@ -75,6 +75,7 @@ private:
     ServicesFenetres& services_;
     QPointer<Form1> principale_;  // may be gone when the program ends
     QString cheminTexte_;         // the text's file, which names the saved lists
+    QString mentionPassage_;  // " — passage 1.2" when the list is a passage's
     std::unique_ptr<ConstructionListe> construction_;
     std::shared_ptr<TableVocabulaire> table_;  // shared with the grid's model
     ModeleVocabulaire* modele_;
