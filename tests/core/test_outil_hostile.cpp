@@ -443,7 +443,7 @@ TEST(OutilHostileDroits, CommandLineMistakesAreFrenchUsageErrors) {
         {{t, "--concordance", "λ*", "--largeur", "0x10"},
          "--largeur : la valeur « 0x10 » n'est pas un nombre entier écrit en chiffres."},
         {{t, "--ordre", "zzz"},
-         "--ordre : la valeur « zzz » n'est pas reconnue (choix : a-tergo, alphabetique, frequences)."},
+         "--ordre : la valeur « zzz » n'est pas reconnue (choix : a-tergo, alphabetique, apparition, frequences)."},
         {{}, "indiquez au moins un FICHIER à lire."},
         {{t, "--ordre", "frequences", "--ordre", "alphabetique"}, "l'option --ordre est donnée plusieurs fois."},
         {{t, "--codes", d / "a", "--codes", d / "b"}, "l'option --codes est donnée plusieurs fois."},
