@@ -12,6 +12,7 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -19,6 +20,7 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 #include "fichiers/erreur_fichier.h"
 #include "fichiers/memoire.h"
@@ -70,7 +72,9 @@ std::size_t limiteUnites() {
     LeverErreurFichier(kLecture, nom, "le texte dépasse la limite de 4 294 967 295 unités UTF-16 (8 Gio)");
 }
 
-[[noreturn]] void leverMemoire(const std::string& nom) { throw ErreurFichier(nom, MessageMemoireInsuffisante(nom)); }
+[[noreturn]] void leverMemoire(const std::string& nom) {
+    throw ErreurFichier(nom, MessageMemoireInsuffisante(nom));
+}
 
 // What the receiver threw, carried past the loader's own translation of std::bad_alloc.
 struct DuRecepteur {
@@ -134,8 +138,10 @@ void surSigbus(int signal, siginfo_t* info, void* contexte) {
         }
     }
     // Not one of ours: what would have happened without this handler.
-    if ((gSigbusAvant.sa_flags & SA_SIGINFO) && gSigbusAvant.sa_sigaction) return gSigbusAvant.sa_sigaction(signal, info, contexte);
-    if (!(gSigbusAvant.sa_flags & SA_SIGINFO) && gSigbusAvant.sa_handler != SIG_DFL && gSigbusAvant.sa_handler != SIG_IGN)
+    if ((gSigbusAvant.sa_flags & SA_SIGINFO) && gSigbusAvant.sa_sigaction)
+        return gSigbusAvant.sa_sigaction(signal, info, contexte);
+    if (!(gSigbusAvant.sa_flags & SA_SIGINFO) && gSigbusAvant.sa_handler != SIG_DFL &&
+        gSigbusAvant.sa_handler != SIG_IGN)
         return gSigbusAvant.sa_handler(signal);
     ::signal(SIGBUS, SIG_DFL);  // the fault comes again, and ends the program as usual
 }
@@ -230,7 +236,9 @@ public:
     std::size_t reste() const override { return reste_; }
 
 #if !defined(__EMSCRIPTEN__)
-    ~SourceDescripteur() override { defaire(); }
+    ~SourceDescripteur() override {
+        defaire();
+    }
 
     // A large regular file is mapped a window at a time rather than read: the kernel then
     // copies nothing, and only the window is in memory.
@@ -260,10 +268,13 @@ public:
     }
     void reprendre(std::size_t debut) override {
         defaire();
-        if (::lseek(fd_, static_cast<off_t>(debut), SEEK_SET) < 0) LeverErreurFichier(kLecture, nom_, RaisonSysteme(errno));
+        if (::lseek(fd_, static_cast<off_t>(debut), SEEK_SET) < 0)
+            LeverErreurFichier(kLecture, nom_, RaisonSysteme(errno));
         reste_ = taille_ - std::min(taille_, debut);
     }
-    bool raccourcie() const override { return surveillee_ && surveillee_->raccourcie.load(); }
+    bool raccourcie() const override {
+        return surveillee_ && surveillee_->raccourcie.load();
+    }
 #endif
 
 private:
@@ -376,7 +387,8 @@ public:
         // slices flow, so that such a text is read in as little memory as any other.
         const bool tropGrand = !retenu_ && capacite_ > 8 * std::max(plein_ + n, 2 * taille_);
         if (plein_ + n > capacite_ || tropGrand) {
-            const std::size_t capacite = tropGrand ? std::max(plein_ + n, 2 * taille_) : std::max(plein_ + n, 2 * capacite_);
+            const std::size_t capacite =
+                tropGrand ? std::max(plein_ + n, 2 * taille_) : std::max(plein_ + n, 2 * capacite_);
             auto u = std::make_unique_for_overwrite<char16_t[]>(capacite);
             if (plein_ > 0) std::memcpy(u.get(), u_.get(), plein_ * sizeof(char16_t));
             u_ = std::move(u);
@@ -485,7 +497,7 @@ bool flotUtf16Projete(Source& src, std::size_t marque, std::size_t taille, Decou
         char* p = src.projeter(pos, voulus, octets);
         if (!p) {
             if (pos == marque) return false;  // not mapped at all: read as usual
-            src.reprendre(pos);  // a window refused later on: the rest is read
+            src.reprendre(pos);               // a window refused later on: the rest is read
             flotUtf16(src, false, {}, d);
             return true;
         }
@@ -608,7 +620,8 @@ std::size_t flotUtf8Projete(Source& src, std::size_t& pos, std::size_t taille, D
             const std::size_t coupe = fin ? n : CoupeUtf8(o + q, n);
             if (coupe == 0) break;
             const ResultatUtf8 r = decoderVers(o + q, coupe, d, strict, reprise, fin);
-            if (src.raccourcie()) LeverErreurFichier(kLecture, d.nom(), "le fichier a été raccourci pendant sa lecture");
+            if (src.raccourcie())
+                LeverErreurFichier(kLecture, d.nom(), "le fichier a été raccourci pendant sa lecture");
             if (r.invalide) {
                 if (suite) suite->assign(p + q + r.lus, octets - q - r.lus);
                 src.reprendre(pos + octets);  // where a read would be, the window given back
@@ -636,7 +649,8 @@ std::size_t flotUtf8(Source& src, std::string_view prefixe, std::size_t decalage
                      std::unique_ptr<TamponOctets>* brut, bool reprise, std::string* suite) {
     if (!brut) {  // the bytes of `prefixe` are the text's from `decalage`, in a file that may be mapped
         std::size_t pos = decalage;
-        const std::size_t r = flotUtf8Projete(src, pos, decalage + prefixe.size() + src.reste(), d, strict, reprise, suite);
+        const std::size_t r =
+            flotUtf8Projete(src, pos, decalage + prefixe.size() + src.reste(), d, strict, reprise, suite);
         if (r != kNonProjete) return r;
         if (pos != decalage) {  // read on from where the windows stopped
             prefixe = {};
@@ -646,7 +660,7 @@ std::size_t flotUtf8(Source& src, std::string_view prefixe, std::size_t decalage
     auto o = std::make_unique_for_overwrite<unsigned char[]>(kOctetsParLecture);
     std::size_t tenus = prefixe.size();
     if (tenus > 0) std::memcpy(o.get(), prefixe.data(), tenus);  // an empty view may have no data
-    std::size_t base = decalage;  // offset of o[0] in the text
+    std::size_t base = decalage;                                 // offset of o[0] in the text
     for (;;) {
         const std::size_t demande = kOctetsParLecture - tenus;
         const std::size_t lus = src.lire(reinterpret_cast<char*>(o.get()) + tenus, demande);
@@ -732,11 +746,10 @@ private:
 
 // A TEI edition, its first bytes `tete` already read: parsed a read's worth at a time, the
 // slices handed over as the text as read grows.
-void lireTei(Source& src, std::string_view tete, Decoupeur& d, TableCitations* citations,
-             const PassageDemande* passage) {
+void lireTeiEnSuite(Source& src, std::string_view tete, Decoupeur& d, TableCitations* citations,
+                    const PassageDemande* passage) {
     SortieDecoupeur sortie(d);
     LecteurTei lecteur(d.nom(), sortie, citations, passage);
-    d.annoncer(tete.size() + src.reste());  // at most a unit a byte: the hint of UTF-8
     lecteur.lire(tete.data(), tete.size(), false);
     d.livrer(false);
     auto o = std::make_unique_for_overwrite<char[]>(kOctetsParLecture);
@@ -747,6 +760,153 @@ void lireTei(Source& src, std::string_view tete, Decoupeur& d, TableCitations* c
         d.livrer(fin);
         if (fin) return;
     }
+}
+
+#ifndef __EMSCRIPTEN__
+// Below this size an edition is parsed on the caller's thread: a thread of its own would cost
+// more than it saves.
+constexpr std::size_t kOctetsTeiEnParallele = std::size_t{1} << 20;
+
+// Batches of the text as read, from the thread that parses to the caller's, which slices them
+// and hands them over: the parse runs beside the scan. A few batches at most, so that memory
+// stays bounded whatever the edition's size.
+class LotsTei : public SortieUnites {
+public:
+    struct Lot {
+        std::unique_ptr<char16_t[]> u;
+        std::size_t capacite = 0, n = 0;
+    };
+    // Thrown on the parsing side once the caller stopped.
+    struct Arret {};
+
+    // Parsing side: the batch being filled, waiting for one the caller gave back.
+    char16_t* place(std::size_t n) override {
+        if (!pris_) {
+            std::unique_lock verrou(m_);
+            cv_.wait(verrou, [&] { return arret_ || publies_ - rendus_ < kLots; });
+            if (arret_) throw Arret{};
+            pris_ = true;
+        }
+        Lot& l = lots_[publies_ % kLots];
+        if (l.n + n > l.capacite) {
+            const std::size_t capacite = std::max({l.n + n, 2 * l.capacite, kUnitesLot});
+            auto u = std::make_unique_for_overwrite<char16_t[]>(capacite);
+            if (l.n > 0) std::memcpy(u.get(), l.u.get(), l.n * sizeof(char16_t));
+            l.u = std::move(u);
+            l.capacite = capacite;
+        }
+        return l.u.get() + l.n;
+    }
+    void ajouter(std::size_t n) override { lots_[publies_ % kLots].n += n; }
+    // Hands the batch filled so far over, if it holds anything.
+    void publier() {
+        if (!pris_ || lots_[publies_ % kLots].n == 0) return;
+        {
+            std::lock_guard verrou(m_);
+            if (arret_) throw Arret{};
+            ++publies_;
+        }
+        pris_ = false;
+        cv_.notify_all();
+    }
+    // No batch comes after those published; `erreur` is what stopped the parse, if anything.
+    void finir(std::exception_ptr erreur) {
+        {
+            std::lock_guard verrou(m_);
+            fini_ = true;
+            erreur_ = std::move(erreur);
+        }
+        cv_.notify_all();
+    }
+
+    // Caller's side: the next batch, to give back with rendre(); nullptr after the last, or
+    // the parse's error thrown once every batch before it was taken.
+    Lot* prendre() {
+        std::unique_lock verrou(m_);
+        cv_.wait(verrou, [&] { return publies_ > rendus_ || fini_; });
+        if (publies_ > rendus_) return &lots_[rendus_ % kLots];
+        if (erreur_) std::rethrow_exception(erreur_);
+        return nullptr;
+    }
+    void rendre() {
+        {
+            std::lock_guard verrou(m_);
+            lots_[rendus_ % kLots].n = 0;
+            ++rendus_;
+        }
+        cv_.notify_all();
+    }
+    // The caller stops (what it was given threw): the parse stops at its next batch.
+    void arreter() {
+        {
+            std::lock_guard verrou(m_);
+            arret_ = true;
+        }
+        cv_.notify_all();
+    }
+
+private:
+    static constexpr std::size_t kLots = 4;
+    static constexpr std::size_t kUnitesLot = kOctetsParLecture;
+
+    Lot lots_[kLots];
+    bool pris_ = false;  // parsing side: lots_[publies_ % kLots] is its own
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::uint64_t publies_ = 0, rendus_ = 0;
+    bool fini_ = false, arret_ = false;
+    std::exception_ptr erreur_;
+};
+
+// The same, parsed on a thread of its own (the file read there too) while the caller's thread
+// slices and hands over what it yields. What the parse throws is thrown here, after the slices
+// of the text before it, as the caller's thread alone would.
+void lireTeiEnParallele(Source& src, std::string_view tete, Decoupeur& d, TableCitations* citations,
+                        const PassageDemande* passage) {
+    LotsTei lots;
+    LecteurTei lecteur(d.nom(), lots, citations, passage);
+    std::thread fil([&] {
+        try {
+            lecteur.lire(tete.data(), tete.size(), false);
+            lots.publier();
+            auto o = std::make_unique_for_overwrite<char[]>(kOctetsParLecture);
+            for (bool fin = false; !fin;) {
+                const std::size_t lus = src.lire(o.get(), kOctetsParLecture);
+                fin = lus < kOctetsParLecture;
+                lecteur.lire(o.get(), lus, fin);
+                lots.publier();
+            }
+            lots.finir(nullptr);
+        } catch (...) {
+            lots.finir(std::current_exception());
+        }
+    });
+    struct Fin {
+        LotsTei& lots;
+        std::thread& fil;
+        ~Fin() {
+            lots.arreter();
+            fil.join();
+        }
+    } fin{lots, fil};
+    while (LotsTei::Lot* lot = lots.prendre()) {
+        std::memcpy(d.place(lot->n), lot->u.get(), lot->n * sizeof(char16_t));
+        d.ajouter(lot->n);
+        lots.rendre();
+        d.livrer(false);
+    }
+    d.livrer(true);
+}
+#endif
+
+void lireTei(Source& src, std::string_view tete, Decoupeur& d, TableCitations* citations,
+             const PassageDemande* passage) {
+    d.annoncer(tete.size() + src.reste());  // at most a unit a byte: the hint of UTF-8
+#ifndef __EMSCRIPTEN__
+    if (src.reste() >= kOctetsTeiEnParallele && std::thread::hardware_concurrency() >= 2)
+        return lireTeiEnParallele(src, tete, d, citations, passage);
+#endif
+    lireTeiEnSuite(src, tete, d, citations, passage);
 }
 
 void lireTexte(Source& src, const std::string& nom, RecepteurTranches& recepteur, const OptionsLecture& options);
@@ -839,22 +999,19 @@ void lireTexteEntier(Source& src, const std::string& nom, RecepteurTranches& rec
             if (m.codage == Codage::Utf16Le && flotUtf16Projete(src, m.longueur, m.longueur + reste, d, nom)) return;
             return flotUtf16(src, m.codage == Codage::Utf16Be, apres, d);
         case Codage::Utf32Le:
-        case Codage::Utf32Be:
-            d.annoncer(reste / 4);
-            return flotUtf32(src, m.codage == Codage::Utf32Be, d);
+        case Codage::Utf32Be: d.annoncer(reste / 4); return flotUtf32(src, m.codage == Codage::Utf32Be, d);
         case Codage::Utf8Marque:
             d.annoncer(reste);
             flotUtf8(src, apres, m.longueur, d, false, nullptr, false, nullptr);
             return;
-        case Codage::Utf8SansMarque:
-            d.annoncer(reste);
-            return flotSansMarque(src, apres, d);
+        case Codage::Utf8SansMarque: d.annoncer(reste); return flotSansMarque(src, apres, d);
     }
 }
 
 // Runs the reading, turning a failed allocation into the loader's French message and letting
 // what the receiver threw go through.
-void lireAvecMessages(Source& src, const std::string& nom, RecepteurTranches& recepteur, const OptionsLecture& options) {
+void lireAvecMessages(Source& src, const std::string& nom, RecepteurTranches& recepteur,
+                      const OptionsLecture& options) {
     try {
         try {
             lire(src, nom, recepteur, options);

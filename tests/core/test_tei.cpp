@@ -2,17 +2,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "analysis/analyse_texte.h"
-#include "fichiers/erreur_fichier.h"
 #include "fichier_temporaire.h"
+#include "fichiers/erreur_fichier.h"
 #include "lecture/chargement.h"
 #include "lecture/citations.h"
+#include "lecture/passage.h"
 #include "lecture/tei.h"
 
 using namespace pelvaro;
@@ -202,6 +206,113 @@ TEST(Tei, SlicesPipesAndFilesGiveTheSameText) {
     EXPECT_EQ(texte.vue(), entier);
 #endif
 }
+
+#ifndef __EMSCRIPTEN__  // the browser build parses on the caller's thread alone
+// A large edition is parsed on a thread of its own while the caller's slices what it yields;
+// read from a pipe, it is parsed on the caller's thread: both give the same text, citations and
+// errors, on the caller's thread.
+TEST(Tei, ALargeEditionParsedBesideTheScanReadsAsFromAPipe) {
+    std::string corps;
+    for (int i = 1; i <= 1500; ++i) {
+        corps += "<div type=\"textpart\" n=\"" + std::to_string(i) + "\">";
+        for (int k = 1; k <= 6; ++k)
+            corps += "<l n=\"" + std::to_string(k) + "\">ἄν<hi>δρα</hi> μοι <note>σχόλιον</note>ἔννεπε, Μοῦσα, " +
+                     "πολύτροπον, ὃς μάλα πολλὰ πλάγχθη</l>\n";
+        corps += "</div>\n";
+    }
+    const std::string doc = document(corps);
+    ASSERT_GT(doc.size(), std::size_t{1} << 20);  // past the size parsed beside the scan
+
+    struct Lecture {
+        std::u16string texte;
+        TableCitations citations;
+        std::string erreur;
+    };
+    auto lireDeuxFois = [&](const std::string& octets, const char* passage, Lecture& memoire, Lecture& tube) {
+        const std::optional<PassageDemande> p = passage ? LirePassage(passage) : std::nullopt;
+        auto lireAvec = [&](Lecture& l, auto&& lecture) {
+            Collecteur c;
+            OptionsLecture o(1000);
+            o.citations = &l.citations;
+            o.passage = p ? &*p : nullptr;
+            try {
+                lecture(c, o);
+            } catch (const std::exception& e) {
+                l.erreur = e.what();
+            }
+            l.texte = c.texte;
+        };
+        lireAvec(memoire,
+                 [&](Collecteur& c, const OptionsLecture& o) { LireOctetsParTranches(octets, "essai.xml", c, o); });
+        lireAvec(tube, [&](Collecteur& c, const OptionsLecture& o) {
+            int t[2];
+            ASSERT_EQ(::pipe(t), 0);
+            std::thread ecrivain([&] {
+                for (std::size_t fait = 0; fait < octets.size();) {
+                    const ssize_t r = ::write(t[1], octets.data() + fait, octets.size() - fait);
+                    if (r <= 0) break;
+                    fait += static_cast<std::size_t>(r);
+                }
+                ::close(t[1]);
+            });
+            try {
+                LireParTranches(t[0], "essai.xml", c, o);
+            } catch (...) {
+                ::close(t[0]);
+                ecrivain.join();
+                throw;
+            }
+            ::close(t[0]);
+            ecrivain.join();
+        });
+    };
+    auto entrees = [](const TableCitations& t) {
+        std::vector<std::pair<std::uint64_t, std::string>> e;
+        for (std::size_t i = 0; i < t.taille(); ++i) e.emplace_back(t.debut(i), std::string(t.citation(i)));
+        return e;
+    };
+    struct Cas {
+        const char* nom;
+        std::string octets;
+        const char* passage;
+        std::string erreur;  // part of the message, or empty
+    };
+    std::string casse = doc;
+    const std::size_t ou = casse.rfind("</body>");
+    casse.insert(ou, "<p>α</l>\n");
+    const auto ligne = std::count(casse.begin(), casse.begin() + static_cast<std::ptrdiff_t>(ou), '\n') + 1;
+    const std::vector<Cas> cas = {
+        {"whole", doc, nullptr, ""},
+        {"a passage", doc, "700.2-1200.5", ""},
+        {"a passage not held", doc, "1600", "1600"},
+        {"malformed at its end", casse, nullptr, "XML invalide, ligne " + std::to_string(ligne) + ", colonne 7"},
+    };
+    for (const Cas& c : cas) {
+        Lecture memoire, tube;
+        lireDeuxFois(c.octets, c.passage, memoire, tube);
+        if (!c.erreur.empty()) {
+            EXPECT_NE(memoire.erreur.find(c.erreur), std::string::npos) << c.nom << ": " << memoire.erreur;
+        } else {
+            EXPECT_EQ(memoire.erreur, "") << c.nom;
+            EXPECT_GT(memoire.texte.size(), std::size_t{10000}) << c.nom;
+        }
+        EXPECT_EQ(memoire.erreur, tube.erreur) << c.nom;
+        EXPECT_TRUE(memoire.texte == tube.texte) << c.nom;
+        EXPECT_EQ(entrees(memoire.citations), entrees(tube.citations)) << c.nom;
+    }
+
+    // What the receiver throws goes through as it is, the parse stopped.
+    class Refus : public RecepteurTranches {
+    public:
+        void tranche(char16_t*, std::size_t) override {
+            if (++tranches == 3) throw std::runtime_error("assez");
+        }
+        int tranches = 0;
+    } refus;
+    EXPECT_THROW(LireOctetsParTranches(doc, "essai.xml", refus, OptionsLecture(1000)), std::runtime_error);
+    EXPECT_EQ(refus.tranches, 3);
+}
+#endif
 
 // Asked for, an edition is read as any text: its bytes as they are.
 TEST(Tei, ReadsAnEditionAsPlainTextWhenAsked) {
