@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -388,31 +389,76 @@ struct LecteurTei::Etat {
                 }
                 continue;
             }
-            std::size_t j = i + 1;
-            while (j < n && o[j] > 0x20) ++j;
-            bool nouvelle = false;
-            if (citationChangee) {
-                citationChangee = false;
-                citationCourante.texte.clear();
-                texteCitation(citationCourante.texte, citationCourante.profondeur);
-                if (filtre) garde_ = filtre->garder(citationCourante.texte);
-                nouvelle = true;
-            }
-            if (!garde_) {  // out of the passage: the separators wait for the next text kept
-                i = j;
-                continue;
-            }
-            if (ecrit && attente != Attente::Rien) tampon.push_back(attente == Attente::Ligne ? '\n' : ' ');
-            attente = Attente::Rien;
-            if (nouvelle) {
-                citationCourante.octet = tampon.size();
-                enAttente.push_back(citationCourante);
-            }
-            tampon.append(s + i, j - i);
-            ecrit = true;
-            i = j;
+            i = citationChangee || !garde_ ? mot(s, i, n) : copier(o, i, n);
         }
         if (tampon.size() >= kTamponMaximum) vider();
+    }
+
+    // The word at s[i] (a citation starts there, or the text is out of the passage); returns
+    // where it ends.
+    std::size_t mot(const char* s, std::size_t i, std::size_t n) {
+        const auto* o = reinterpret_cast<const unsigned char*>(s);
+        std::size_t j = i + 1;
+        while (j < n && o[j] > 0x20) ++j;
+        bool nouvelle = false;
+        if (citationChangee) {
+            citationChangee = false;
+            citationCourante.texte.clear();
+            texteCitation(citationCourante.texte, citationCourante.profondeur);
+            if (filtre) garde_ = filtre->garder(citationCourante.texte);
+            nouvelle = true;
+        }
+        if (!garde_) return j;  // out of the passage: the separators wait for the next text kept
+        if (ecrit && attente != Attente::Rien) tampon.push_back(attente == Attente::Ligne ? '\n' : ' ');
+        attente = Attente::Rien;
+        if (nouvelle) {
+            citationCourante.octet = tampon.size();
+            enAttente.push_back(citationCourante);
+        }
+        tampon.append(s + i, j - i);
+        ecrit = true;
+        return j;
+    }
+
+    // The rest of the character data from o[i], not white space, kept and in the citation met
+    // last: copied in one pass, each run of white space becoming one space, eight bytes at a
+    // time while they hold none. Returns n.
+    std::size_t copier(const unsigned char* o, std::size_t i, std::size_t n) {
+        const std::size_t avant = tampon.size();
+        tampon.resize(avant + 1 + (n - i) + 8);  // the copy writes eight bytes at a time
+        char* const d = tampon.data();
+        std::size_t q = avant;
+        if (ecrit && attente != Attente::Rien) d[q++] = attente == Attente::Ligne ? '\n' : ' ';
+        attente = Attente::Rien;
+        ecrit = true;
+        constexpr std::uint64_t kUns = 0x0101010101010101u;
+        for (;;) {
+            // A word: eight bytes at a time while none is white space (the lowest byte flagged
+            // by the test is the first one up to 0x20), then byte by byte.
+            for (; i + 8 <= n; i += 8, q += 8) {
+                std::uint64_t w;
+                std::memcpy(&w, o + i, 8);
+                std::memcpy(d + q, &w, 8);
+                const std::uint64_t blancs = (w - 0x21 * kUns) & ~w & (0x80 * kUns);
+                if (blancs) {
+                    const std::size_t k = static_cast<std::size_t>(std::countr_zero(blancs)) / 8;
+                    i += k;
+                    q += k;
+                    break;
+                }
+            }
+            while (i < n && o[i] > 0x20) d[q++] = static_cast<char>(o[i++]);
+            if (i == n) break;
+            while (++i < n && o[i] <= 0x20) {
+            }
+            if (i == n) {
+                attendre(Attente::Espace);
+                break;
+            }
+            d[q++] = ' ';
+        }
+        tampon.resize(q);
+        return n;
     }
 
     void debut(const XML_Char* nomComplet, const XML_Char** atts) {

@@ -145,6 +145,10 @@ TEST(Tei, YieldsTheTextAReaderSees) {
         // layout
         {"lines and white space", "<lg>\n  <l n=\"1\">μῆνιν   ἄειδε\n θεὰ</l>\n  <l n=\"2\">οὐλομένην</l>\n</lg>",
          "μῆνιν ἄειδε θεὰ\nοὐλομένην"},
+        {"blanks around and between words of every length",
+         "<p> \t\r\n a bcdefgh ijklmnop\t\tqrstuvwxy   z\r\nabcdefghijklmnopqrstuvwxyz0123 \n</p>",
+         "a bcdefgh ijklmnop qrstuvwxy z abcdefghijklmnopqrstuvwxyz0123"},
+        {"blanks before an inline tag still cut", "<p>ἀγαθὸς\t\n<hi>ἀνὴρ </hi>καὶ\n</p>", "ἀγαθὸς ἀνὴρ καὶ"},
         {"paragraphs in divs", "<div><div><p>α</p></div><div><p>β</p><p>γ</p></div></div>", "α\nβ\nγ"},
         {"entities and character references", "<p>&#x3B1;&#946; &lt;γ&gt; &amp;</p>", "αβ <γ> &"},
         {"CDATA", "<p><![CDATA[<α>]]></p>", "<α>"},
