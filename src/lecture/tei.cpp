@@ -230,13 +230,6 @@ struct NiveauOuvert {
     std::string valeur;
 };
 
-// A citation to record once the UTF-8 before it is decoded.
-struct CitationEnAttente {
-    std::size_t octet;  // in the UTF-8 buffer
-    std::string texte;
-    std::uint8_t profondeur;
-};
-
 constexpr std::size_t kTamponMaximum = std::size_t{1} << 18;
 
 }  // namespace
@@ -244,8 +237,9 @@ constexpr std::size_t kTamponMaximum = std::size_t{1} << 18;
 constexpr std::uint64_t kExpansionMinimale = std::uint64_t{8} << 20;
 
 struct LecteurTei::Etat {
-    Etat(const std::string& n, SortieUnites& s, TableCitations* c, const PassageDemande* p)
-        : nom(n), sortie(s), citations(c) {
+    Etat(const std::string& n, SortieUnites* s, SortieTexteLu* l, TableCitations* c, const PassageDemande* p)
+        : nom(n), sortieLu(l), citations(c) {
+        if (s) decodeur.emplace(*s, c);
         if (p) filtre.emplace(*p);
     }
     ~Etat() {
@@ -253,7 +247,8 @@ struct LecteurTei::Etat {
     }
 
     const std::string& nom;
-    SortieUnites& sortie;
+    std::optional<DecodeurTexteLu> decodeur;  // the text as read decoded here...
+    SortieTexteLu* sortieLu;                  // ... or handed over as it is
     TableCitations* citations;
     std::optional<FiltrePassage> filtre;
     bool garde_ = true;  // the text met is in the passage (always without one)
@@ -274,9 +269,8 @@ struct LecteurTei::Etat {
     bool sautEnLigne = false;  // ... whose tags do not cut a word
     std::size_t corps = 0;     // bodies open
     Attente attente = Attente::Rien;
-    bool ecrit = false;        // some text was yielded
-    std::string tampon;        // the text as read, UTF-8, not yet decoded
-    std::uint64_t unites = 0;  // units decoded so far
+    bool ecrit = false;  // some text was yielded
+    std::string tampon;  // the text as read, UTF-8, not yet decoded
 
     // The citation scheme: from the cRefPatterns (most levels wins), else textpart divs then l.
     struct Motif {
@@ -290,8 +284,8 @@ struct LecteurTei::Etat {
     std::vector<NiveauCitation> schema;
     std::vector<NiveauOuvert> niveaux;
     bool citationChangee = true;
-    std::vector<CitationEnAttente> enAttente;
-    CitationEnAttente citationCourante{0, {}, 0};
+    std::vector<CitationLue> enAttente;
+    CitationLue citationCourante{0, {}, 0};
 
     void preparerSchema() {
         schemaPret = true;
@@ -352,25 +346,15 @@ struct LecteurTei::Etat {
         }
     }
 
-    // Decodes the buffer into the output, recording the citations met on the way.
+    // The text as read so far goes on, decoded here or handed over.
     void vider() {
-        std::size_t pos = 0;
-        for (CitationEnAttente& c : enAttente) {
-            decoder(pos, c.octet);
-            pos = c.octet;
-            if (citations) citations->ajouter(unites, c.texte, c.profondeur);
+        if (decodeur) {
+            decodeur->decoder(tampon, enAttente);
+        } else if (!tampon.empty()) {
+            sortieLu->texteLu(tampon, enAttente);
         }
-        enAttente.clear();
-        decoder(pos, tampon.size());
         tampon.clear();
-    }
-    void decoder(std::size_t debut, std::size_t fin) {
-        if (fin <= debut) return;
-        char16_t* u = sortie.place(fin - debut);
-        const ResultatUtf8 r =
-            DecoderMorceauUtf8(reinterpret_cast<const unsigned char*>(tampon.data()) + debut, fin - debut, u, false);
-        sortie.ajouter(r.ecrites);
-        unites += r.ecrites;
+        enAttente.clear();
     }
 
     void attendre(Attente a) {
@@ -607,9 +591,40 @@ int XMLCALL surEntiteExterne(XML_Parser, const XML_Char*, const XML_Char*, const
 
 }  // namespace
 
+void DecodeurTexteLu::decoder(std::string_view utf8, const std::vector<CitationLue>& citations) {
+    std::size_t pos = 0;
+    for (const CitationLue& c : citations) {
+        decoderMorceau(utf8.substr(pos, c.octet - pos));
+        pos = c.octet;
+        if (citations_) citations_->ajouter(unites_, c.texte, c.profondeur);
+    }
+    decoderMorceau(utf8.substr(pos));
+}
+
+void DecodeurTexteLu::decoderMorceau(std::string_view utf8) {
+    if (utf8.empty()) return;
+    char16_t* u = sortie_.place(utf8.size());
+    const ResultatUtf8 r =
+        DecoderMorceauUtf8(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), u, false);
+    sortie_.ajouter(r.ecrites);
+    unites_ += r.ecrites;
+}
+
 LecteurTei::LecteurTei(const std::string& nom, SortieUnites& sortie, TableCitations* citations,
                        const PassageDemande* passage)
-    : e_(std::make_unique<Etat>(nom, sortie, citations, passage)) {
+    : e_(std::make_unique<Etat>(nom, &sortie, nullptr, citations, passage)) {
+    preparer();
+}
+
+LecteurTei::LecteurTei(const std::string& nom, SortieTexteLu& sortie, TableCitations* citations,
+                       const PassageDemande* passage)
+    : e_(std::make_unique<Etat>(nom, nullptr, &sortie, citations, passage)) {
+    preparer();
+}
+
+// Both ways of handing the text over: the parser, its handlers and its bounds.
+void LecteurTei::preparer() {
+    TableCitations* citations = e_->citations;
     e_->parseur = XML_ParserCreateNS(nullptr, ' ');
     if (!e_->parseur) throw std::bad_alloc();
     XML_Parser p = e_->parseur;

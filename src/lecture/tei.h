@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lecture/citations.h"
 #include "lecture/passage.h"
@@ -32,6 +33,35 @@ public:
     virtual void ajouter(std::size_t n) = 0;
 };
 
+// A citation of the text as read, before it is decoded: where its unit starts in the UTF-8.
+struct CitationLue {
+    std::size_t octet;
+    std::string texte;
+    std::uint8_t profondeur;
+};
+
+// Where a reader that leaves the decoding to another thread hands the text as read over: UTF-8,
+// blanks already gathered, with the citations that start in it, in order.
+class SortieTexteLu {
+public:
+    virtual ~SortieTexteLu() = default;
+    // Both are the receiver's to take (by swapping them); the reader empties them after.
+    virtual void texteLu(std::string& utf8, std::vector<CitationLue>& citations) = 0;
+};
+
+// Decodes the text as read into units, recording each citation at the unit where it starts.
+class DecodeurTexteLu {
+public:
+    DecodeurTexteLu(SortieUnites& sortie, TableCitations* citations) : sortie_(sortie), citations_(citations) {}
+    void decoder(std::string_view utf8, const std::vector<CitationLue>& citations);
+
+private:
+    void decoderMorceau(std::string_view utf8);
+    SortieUnites& sortie_;
+    TableCitations* citations_;
+    std::uint64_t unites_ = 0;  // decoded so far
+};
+
 // A TEI document read in one pass, fed chunk by chunk. The text it yields:
 // - the character data inside `body` only (never `teiHeader`, `front` or `back`), without the
 //   content of `note`, `speaker`, `head`, `bibl`, `label`, `fw`, `figDesc`, `rdg`, `rdgGrp`,
@@ -52,6 +82,10 @@ public:
     // edition does not hold it.
     LecteurTei(const std::string& nom, SortieUnites& sortie, TableCitations* citations,
                const PassageDemande* passage = nullptr);
+    // The same, handing the text as read over undecoded (to a DecodeurTexteLu). The scheme's
+    // levels still go to `citations`, the citations themselves with the text.
+    LecteurTei(const std::string& nom, SortieTexteLu& sortie, TableCitations* citations,
+               const PassageDemande* passage = nullptr);
     ~LecteurTei();
     LecteurTei(const LecteurTei&) = delete;
     LecteurTei& operator=(const LecteurTei&) = delete;
@@ -62,6 +96,7 @@ public:
     struct Etat;
 
 private:
+    void preparer();
     std::unique_ptr<Etat> e_;
 };
 

@@ -21,6 +21,7 @@
 #include <new>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "fichiers/erreur_fichier.h"
 #include "fichiers/memoire.h"
@@ -767,46 +768,32 @@ void lireTeiEnSuite(Source& src, std::string_view tete, Decoupeur& d, TableCitat
 // more than it saves.
 constexpr std::size_t kOctetsTeiEnParallele = std::size_t{1} << 20;
 
-// Batches of the text as read, from the thread that parses to the caller's, which slices them
-// and hands them over: the parse runs beside the scan. A few batches at most, so that memory
-// stays bounded whatever the edition's size.
-class LotsTei : public SortieUnites {
+// Batches of the text as read (UTF-8 and its citations), from the thread that parses to the
+// caller's, which decodes and slices them: the parse runs beside the scan. A few batches at
+// most, so that memory stays bounded whatever the edition's size.
+class LotsTei : public SortieTexteLu {
 public:
     struct Lot {
-        std::unique_ptr<char16_t[]> u;
-        std::size_t capacite = 0, n = 0;
+        std::string utf8;
+        std::vector<CitationLue> citations;
     };
     // Thrown on the parsing side once the caller stopped.
     struct Arret {};
 
-    // Parsing side: the batch being filled, waiting for one the caller gave back.
-    char16_t* place(std::size_t n) override {
-        if (!pris_) {
+    // Parsing side: the text as read goes into the next batch free, once the caller gave it back.
+    void texteLu(std::string& utf8, std::vector<CitationLue>& citations) override {
+        {
             std::unique_lock verrou(m_);
             cv_.wait(verrou, [&] { return arret_ || publies_ - rendus_ < kLots; });
             if (arret_) throw Arret{};
-            pris_ = true;
         }
         Lot& l = lots_[publies_ % kLots];
-        if (l.n + n > l.capacite) {
-            const std::size_t capacite = std::max({l.n + n, 2 * l.capacite, kUnitesLot});
-            auto u = std::make_unique_for_overwrite<char16_t[]>(capacite);
-            if (l.n > 0) std::memcpy(u.get(), l.u.get(), l.n * sizeof(char16_t));
-            l.u = std::move(u);
-            l.capacite = capacite;
-        }
-        return l.u.get() + l.n;
-    }
-    void ajouter(std::size_t n) override { lots_[publies_ % kLots].n += n; }
-    // Hands the batch filled so far over, if it holds anything.
-    void publier() {
-        if (!pris_ || lots_[publies_ % kLots].n == 0) return;
+        l.utf8.swap(utf8);
+        l.citations.swap(citations);
         {
             std::lock_guard verrou(m_);
-            if (arret_) throw Arret{};
             ++publies_;
         }
-        pris_ = false;
         cv_.notify_all();
     }
     // No batch comes after those published; `erreur` is what stopped the parse, if anything.
@@ -831,7 +818,8 @@ public:
     void rendre() {
         {
             std::lock_guard verrou(m_);
-            lots_[rendus_ % kLots].n = 0;
+            lots_[rendus_ % kLots].utf8.clear();
+            lots_[rendus_ % kLots].citations.clear();
             ++rendus_;
         }
         cv_.notify_all();
@@ -847,10 +835,8 @@ public:
 
 private:
     static constexpr std::size_t kLots = 4;
-    static constexpr std::size_t kUnitesLot = kOctetsParLecture;
 
     Lot lots_[kLots];
-    bool pris_ = false;  // parsing side: lots_[publies_ % kLots] is its own
     std::mutex m_;
     std::condition_variable cv_;
     std::uint64_t publies_ = 0, rendus_ = 0;
@@ -859,22 +845,22 @@ private:
 };
 
 // The same, parsed on a thread of its own (the file read there too) while the caller's thread
-// slices and hands over what it yields. What the parse throws is thrown here, after the slices
+// decodes, slices and hands over what it yields. What the parse throws is thrown here, after the slices
 // of the text before it, as the caller's thread alone would.
 void lireTeiEnParallele(Source& src, std::string_view tete, Decoupeur& d, TableCitations* citations,
                         const PassageDemande* passage) {
     LotsTei lots;
     LecteurTei lecteur(d.nom(), lots, citations, passage);
+    SortieDecoupeur sortie(d);
+    DecodeurTexteLu decodeur(sortie, citations);
     std::thread fil([&] {
         try {
             lecteur.lire(tete.data(), tete.size(), false);
-            lots.publier();
             auto o = std::make_unique_for_overwrite<char[]>(kOctetsParLecture);
             for (bool fin = false; !fin;) {
                 const std::size_t lus = src.lire(o.get(), kOctetsParLecture);
                 fin = lus < kOctetsParLecture;
                 lecteur.lire(o.get(), lus, fin);
-                lots.publier();
             }
             lots.finir(nullptr);
         } catch (...) {
@@ -890,8 +876,7 @@ void lireTeiEnParallele(Source& src, std::string_view tete, Decoupeur& d, TableC
         }
     } fin{lots, fil};
     while (LotsTei::Lot* lot = lots.prendre()) {
-        std::memcpy(d.place(lot->n), lot->u.get(), lot->n * sizeof(char16_t));
-        d.ajouter(lot->n);
+        decodeur.decoder(lot->utf8, lot->citations);
         lots.rendre();
         d.livrer(false);
     }
