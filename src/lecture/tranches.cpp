@@ -20,6 +20,7 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -847,13 +848,14 @@ private:
 // The same, parsed on a thread of its own (the file read there too) while the caller's thread
 // decodes, slices and hands over what it yields. What the parse throws is thrown here, after the slices
 // of the text before it, as the caller's thread alone would.
-void lireTeiEnParallele(Source& src, std::string_view tete, Decoupeur& d, TableCitations* citations,
+// False, nothing read, when no thread could be started.
+bool lireTeiEnParallele(Source& src, std::string_view tete, Decoupeur& d, TableCitations* citations,
                         const PassageDemande* passage) {
     LotsTei lots;
     LecteurTei lecteur(d.nom(), lots, citations, passage);
     SortieDecoupeur sortie(d);
     DecodeurTexteLu decodeur(sortie, citations);
-    std::thread fil([&] {
+    auto analyse = [&] {
         try {
             lecteur.lire(tete.data(), tete.size(), false);
             auto o = std::make_unique_for_overwrite<char[]>(kOctetsParLecture);
@@ -866,7 +868,13 @@ void lireTeiEnParallele(Source& src, std::string_view tete, Decoupeur& d, TableC
         } catch (...) {
             lots.finir(std::current_exception());
         }
-    });
+    };
+    std::thread fil;
+    try {
+        fil = std::thread(analyse);
+    } catch (const std::system_error&) {
+        return false;
+    }
     struct Fin {
         LotsTei& lots;
         std::thread& fil;
@@ -881,6 +889,7 @@ void lireTeiEnParallele(Source& src, std::string_view tete, Decoupeur& d, TableC
         d.livrer(false);
     }
     d.livrer(true);
+    return true;
 }
 #endif
 
@@ -888,8 +897,9 @@ void lireTei(Source& src, std::string_view tete, Decoupeur& d, TableCitations* c
              const PassageDemande* passage) {
     d.annoncer(tete.size() + src.reste());  // at most a unit a byte: the hint of UTF-8
 #ifndef __EMSCRIPTEN__
-    if (src.reste() >= kOctetsTeiEnParallele && std::thread::hardware_concurrency() >= 2)
-        return lireTeiEnParallele(src, tete, d, citations, passage);
+    if (src.reste() >= kOctetsTeiEnParallele && std::thread::hardware_concurrency() >= 2 &&
+        lireTeiEnParallele(src, tete, d, citations, passage))
+        return;
 #endif
     lireTeiEnSuite(src, tete, d, citations, passage);
 }
