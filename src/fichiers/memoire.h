@@ -70,8 +70,9 @@ using VecteurGrandesPages = std::vector<T, AllocateurGrandesPages<T>>;
 // For vectors of plain records whose every element is written before it is read: resize()
 // leaves the new elements unset instead of clearing them first (a large table then costs one
 // pass over its memory, not two, and the threads that fill it touch its pages themselves).
+// Large ones are in huge pages, as AllocateurGrandesPages's.
 template <class T>
-struct AllocateurSansMiseAZero : std::allocator<T> {
+struct AllocateurSansMiseAZero : AllocateurGrandesPages<T> {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
     template <class U>
     struct rebind {

@@ -96,7 +96,8 @@ public:
                 ++nbPleines_;
                 return {nouvelle, true};
             }
-            if (c.longueur == lemme.size() && (c.unites == lemme.data() || std::u16string_view(c.unites, c.longueur) == lemme))
+            if (c.longueur == lemme.size() &&
+                (c.unites == lemme.data() || std::u16string_view(c.unites, c.longueur) == lemme))
                 return {c.rangee, false};
         }
     }
@@ -116,7 +117,7 @@ private:
         return static_cast<std::size_t>(h ^ (h >> 32));
     }
     void doubler() {
-        std::vector<Case> anciennes(cases_.size() * 2, Case{});
+        VecteurGrandesPages<Case> anciennes(cases_.size() * 2, Case{});
         anciennes.swap(cases_);
         const std::size_t masque = cases_.size() - 1;
         for (const Case& c : anciennes) {
@@ -126,20 +127,25 @@ private:
             cases_[k] = c;
         }
     }
-    std::vector<Case> cases_;
+    VecteurGrandesPages<Case> cases_;
     std::size_t nbPleines_ = 0;
 };
 
 }  // namespace
 
-bool LemmeAvant(std::u16string_view a, std::u16string_view b) { return avant<false>(a, b); }
-bool LemmeAvantATergo(std::u16string_view a, std::u16string_view b) { return avant<true>(a, b); }
+bool LemmeAvant(std::u16string_view a, std::u16string_view b) {
+    return avant<false>(a, b);
+}
+bool LemmeAvantATergo(std::u16string_view a, std::u16string_view b) {
+    return avant<true>(a, b);
+}
 
 TableLemmes::FormeDuLemme TableLemmes::formeDuLemme(const Forme& f, std::uint32_t rangee) const {
     const std::u16string_view entree = f.statut == StatutLemme::Inconnu ? std::u16string_view()
-                                       : f.longueurEntree == 0           ? lemmeDeRang(rangee)
-                                                                         : std::u16string_view(unites_.data() + f.debutEntree, f.longueurEntree);
-    return {{unites_.data() + f.debut, f.longueur}, f.nbAttestations, f.statut, f.numero, entree,
+                                       : f.longueurEntree == 0
+                                           ? lemmeDeRang(rangee)
+                                           : std::u16string_view(unites_.data() + f.debutEntree, f.longueurEntree);
+    return {{unites_.data() + f.debut, f.longueur},           f.nbAttestations, f.statut, f.numero, entree,
             {unites_.data() + f.debutRegle, f.longueurRegle}, f.dernierRecours};
 }
 
@@ -197,7 +203,7 @@ double TableLemmes::couverture() const {
 
 void TableLemmes::trier(OrdreTri ordre, ObservateurProgression* observateur) {
     const std::size_t n = rangs_.size();
-    std::vector<std::uint32_t> v(n);
+    VecteurGrandesPages<std::uint32_t> v(n);
     std::iota(v.begin(), v.end(), 0u);  // the rows are stored in alphabetical order
     if (observateur) observateur->pointAnnulation();
     if (ordre == OrdreTri::Frequences) {
@@ -222,6 +228,7 @@ void TableLemmes::trier(OrdreTri ordre, ObservateurProgression* observateur) {
 
 void TableLemmes::appliquerOrdre() {
     visibles_.clear();
+    visibles_.reserve(ordreCourant_.size());
     for (std::uint32_t r : ordreCourant_)
         if (masquees_.empty() || !masquees_[r]) visibles_.push_back(r);
 }
@@ -253,7 +260,7 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
         std::uint32_t nbFormes = 0;
     };
     struct Partie {
-        std::vector<RangeeLue> rangees;
+        VecteurGrandesPages<RangeeLue> rangees;
         RangeesParLemme rangeeDuLemme;
         std::size_t nbUnites = 0;
         ReserveDevines devines;
@@ -267,6 +274,10 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     // A row for about every third form to begin with (the tables grow); the first part takes
     // all rows at the end.
     Partie parties[2] = {{{}, RangeesParLemme(nbF / 3 + 1), 0, {}, {}}, {{}, RangeesParLemme(nbF / 6 + 1), 0, {}, {}}};
+    // Rows are no more than forms: room for all of them is only address space until written
+    // (huge pages), and spares the copies of a growing vector.
+    parties[0].rangees.reserve(nbF);
+    parties[1].rangees.reserve(nbF / 2 + 1);
     std::atomic<bool> arret{false};
     const Devineur* devineur = lemmatiseur.lexique() ? lemmatiseur.devineur() : nullptr;
     const Regroupements* groupes = lemmatiseur.regroupement() ? lemmatiseur.regroupements() : nullptr;
@@ -293,7 +304,7 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
             cases[(debut + j) % kAnneau] = lexique->caseDe(formeEn(debut + j));
             if (j >= kPas) lexique->prechargerCase(cases[(debut + j - kPas) % kAnneau]);
         }
-        std::vector<RangeeLue>& rangees = partie.rangees;
+        VecteurGrandesPages<RangeeLue>& rangees = partie.rangees;
         for (std::size_t i = debut; i < fin; ++i) {
             precharger(i);
             const std::uint32_t numero = formes.numeroAlphabetique(i);
@@ -328,7 +339,8 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
                 partie.nbUnites += forme.size();
             } else {
                 bool nouveau;
-                std::tie(r, nouveau) = partie.rangeeDuLemme.trouverOuAjouter(c.lemme, static_cast<std::uint32_t>(rangees.size()));
+                std::tie(r, nouveau) =
+                    partie.rangeeDuLemme.trouverOuAjouter(c.lemme, static_cast<std::uint32_t>(rangees.size()));
                 if (nouveau) {
                     rangees.push_back({c.lemme, 0, StatutLemme::Personnel, 0});
                     partie.nbUnites += c.lemme.size();
@@ -364,10 +376,10 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     }
 
     // The second thread's rows joined to the first's: a headword both have is one row.
-    std::vector<RangeeLue>& rangees = parties[0].rangees;
+    VecteurGrandesPages<RangeeLue>& rangees = parties[0].rangees;
     std::size_t nbUnites = parties[0].nbUnites + parties[1].nbUnites;
     if (milieu < nbF) {
-        std::vector<std::uint32_t> renvoi(parties[1].rangees.size());
+        VecteurSansMiseAZero<std::uint32_t> renvoi(parties[1].rangees.size());
         for (std::size_t r = 0; r < renvoi.size(); ++r) {
             const RangeeLue& rl = parties[1].rangees[r];
             if (rl.statut == StatutLemme::Inconnu) {
@@ -375,7 +387,8 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
                 rangees.push_back(rl);
                 continue;
             }
-            const auto [g0, nouveau] = parties[0].rangeeDuLemme.trouverOuAjouter(rl.lemme, static_cast<std::uint32_t>(rangees.size()));
+            const auto [g0, nouveau] =
+                parties[0].rangeeDuLemme.trouverOuAjouter(rl.lemme, static_cast<std::uint32_t>(rangees.size()));
             if (nouveau) {
                 rangees.push_back(rl);
             } else {
@@ -392,7 +405,7 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     // What only the gathering needed goes before the table is built (a row per guessed form
     // makes these large).
     for (Partie& p : parties) p.rangeeDuLemme = RangeesParLemme(0);
-    std::vector<RangeeLue>().swap(parties[1].rangees);
+    VecteurGrandesPages<RangeeLue>().swap(parties[1].rangees);
     if (observateur) observateur->pointAnnulation();
 
     // Rows in alphabetical order of headword; a headword before an unknown form spelled alike.
@@ -402,16 +415,19 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     // On a large table each thread spells and sorts half the rows, then the halves are merged
     // (no two rows compare equal, so that the order is the one sort's).
     const std::size_t nbR = rangees.size();
-    std::vector<std::uint32_t> debutCle(nbR + 1, 0);
-    for (std::size_t r = 0; r < nbR; ++r) debutCle[r + 1] = debutCle[r] + static_cast<std::uint32_t>(2 * rangees[r].lemme.size() + 1);
-    std::string cles(debutCle[nbR], '\0');
-    auto cle = [&](std::uint32_t r) { return std::string_view(cles.data() + debutCle[r], debutCle[r + 1] - debutCle[r]); };
+    VecteurGrandesPages<std::uint32_t> debutCle(nbR + 1, 0);
+    for (std::size_t r = 0; r < nbR; ++r)
+        debutCle[r + 1] = debutCle[r] + static_cast<std::uint32_t>(2 * rangees[r].lemme.size() + 1);
+    VecteurSansMiseAZero<char> cles(debutCle[nbR]);
+    auto cle = [&](std::uint32_t r) {
+        return std::string_view(cles.data() + debutCle[r], debutCle[r + 1] - debutCle[r]);
+    };
     // Sorted on the key's first 8 bytes, which tell most headwords apart, then on the rest.
     struct Tri {
         std::uint64_t prefixe;
         std::uint32_t rangee;
     };
-    std::vector<Tri> tri(nbR);
+    VecteurSansMiseAZero<Tri> tri(nbR);
     auto avantTri = [&](const Tri& ta, const Tri& tb) {
         if (ta.prefixe != tb.prefixe) return ta.prefixe < tb.prefixe;
         const std::uint32_t a = ta.rangee, b = tb.rangee;
@@ -424,12 +440,15 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
         for (std::size_t r = debut; r < fin; ++r) {
             const std::u16string_view l = rangees[r].lemme;
             char* c = cles.data() + debutCle[r];
-            for (std::size_t d = 0; d <= 2 * l.size(); ++d) c[d] = static_cast<char>(std::min(octetCle<false>(l, d), 255u));
+            for (std::size_t d = 0; d <= 2 * l.size(); ++d)
+                c[d] = static_cast<char>(std::min(octetCle<false>(l, d), 255u));
             std::uint64_t p = 0;
-            for (std::size_t k = 0; k < 8; ++k) p = p << 8 | (k <= 2 * l.size() ? static_cast<unsigned char>(c[k]) : 0u);
+            for (std::size_t k = 0; k < 8; ++k)
+                p = p << 8 | (k <= 2 * l.size() ? static_cast<unsigned char>(c[k]) : 0u);
             tri[r] = {p, static_cast<std::uint32_t>(r)};
         }
-        std::sort(tri.begin() + static_cast<std::ptrdiff_t>(debut), tri.begin() + static_cast<std::ptrdiff_t>(fin), avantTri);
+        std::sort(tri.begin() + static_cast<std::ptrdiff_t>(debut), tri.begin() + static_cast<std::ptrdiff_t>(fin),
+                  avantTri);
     };
     if (milieu < nbF && nbR >= 2) {
         std::thread second([&] { epelerEtTrier(nbR / 2, nbR); });
@@ -444,22 +463,23 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     } else {
         epelerEtTrier(0, nbR);
     }
-    std::vector<std::uint32_t> ordre(rangees.size());
+    VecteurSansMiseAZero<std::uint32_t> ordre(rangees.size());
     for (std::size_t k = 0; k < tri.size(); ++k) ordre[k] = tri[k].rangee;
-    std::vector<Tri>().swap(tri);
-    std::string().swap(cles);
-    std::vector<std::uint32_t>().swap(debutCle);
+    VecteurSansMiseAZero<Tri>().swap(tri);
+    VecteurSansMiseAZero<char>().swap(cles);
+    VecteurGrandesPages<std::uint32_t>().swap(debutCle);
     if (observateur) observateur->pointAnnulation();
 
     // Each row's forms (alphabetical positions) by decreasing count, then alphabetically.
-    std::vector<std::uint32_t> position(rangees.size()), premiere(rangees.size() + 1, 0);
+    VecteurSansMiseAZero<std::uint32_t> position(rangees.size());
+    VecteurGrandesPages<std::uint32_t> premiere(rangees.size() + 1, 0);
     for (std::uint32_t k = 0; k < ordre.size(); ++k) {
         position[ordre[k]] = k;
         premiere[k + 1] = premiere[k] + rangees[ordre[k]].nbFormes;
     }
     // All forms by decreasing count (alphabetical among equals), then dealt out to their rows.
     // Most counts are small: those are placed by a counting pass, the others sorted.
-    std::vector<std::uint32_t> parCompte(nbF), parRangee(nbF);
+    VecteurSansMiseAZero<std::uint32_t> parCompte(nbF), parRangee(nbF);
     {
         constexpr std::uint64_t kPetits = 4096;
         std::vector<std::uint32_t> nbDeCompte(kPetits + 1, 0);
@@ -470,7 +490,8 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
             else
                 grands.push_back(i);
         }
-        std::stable_sort(grands.begin(), grands.end(), [&](std::uint32_t a, std::uint32_t b) { return attestations[a] > attestations[b]; });
+        std::stable_sort(grands.begin(), grands.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return attestations[a] > attestations[b]; });
         std::copy(grands.begin(), grands.end(), parCompte.begin());
         std::uint32_t debut = static_cast<std::uint32_t>(grands.size());
         for (std::uint64_t n = kPetits; n-- > 0;) {
@@ -482,11 +503,11 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
             if (attestations[i] < kPetits) parCompte[nbDeCompte[attestations[i]]++] = i;
     }
     {
-        std::vector<std::uint32_t> curseur(premiere.begin(), premiere.end() - 1);
+        VecteurSansMiseAZero<std::uint32_t> curseur(premiere.begin(), premiere.end() - 1);
         for (std::uint32_t i : parCompte) parRangee[curseur[position[rangeeDe[i]]]++] = i;
     }
-    std::vector<std::uint32_t>().swap(parCompte);
-    std::vector<std::uint32_t>().swap(position);
+    VecteurSansMiseAZero<std::uint32_t>().swap(parCompte);
+    VecteurSansMiseAZero<std::uint32_t>().swap(position);
     VecteurSansMiseAZero<std::uint32_t>().swap(rangeeDe);
 
     // The table, rows [0, kMilieu) here and the rest on a second thread on a large table: each
@@ -499,12 +520,12 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     t.rangs_.resize(nbRangees);
     t.formes_.resize(nbF);
     struct Morceau {
-        std::u16string unites;
+        TableLemmes::Unites unites;
         std::size_t nbLemmes = 0;
         std::uint64_t nbOccurrences = 0;
     };
     auto construire = [&](std::uint32_t kDebut, std::uint32_t kFin, Morceau& m) {
-        std::u16string& unites = m.unites;
+        TableLemmes::Unites& unites = m.unites;
         std::vector<std::u16string_view> regroupes;
         // Each rule's text once (the guesses' kept copies tell them apart by address).
         std::unordered_map<const char16_t*, std::uint32_t> regleEcrite;
@@ -538,8 +559,12 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
                 const std::u16string_view f = c.forme;
                 t.rangeeDeForme_[numero - 1] = k;
                 t.formeDeNumero_[numero - 1] = j;
-                TableLemmes::Forme forme{static_cast<std::uint32_t>(unites.size()), static_cast<std::uint32_t>(f.size()),
-                                         attestations[i], numero, c.statut, c.dernierRecours};
+                TableLemmes::Forme forme{static_cast<std::uint32_t>(unites.size()),
+                                         static_cast<std::uint32_t>(f.size()),
+                                         attestations[i],
+                                         numero,
+                                         c.statut,
+                                         c.dernierRecours};
                 unites += f;
                 if (!c.entree.empty()) {
                     forme.debutEntree = static_cast<std::uint32_t>(unites.size());
@@ -574,9 +599,11 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     };
     Morceau morceaux[2];
     morceaux[0].unites.reserve(nbUnites);
+    morceaux[1].unites.reserve(nbUnites);  // address space only, as above
     std::uint32_t kMilieu = nbRangees;
     if (milieu < nbF)  // the first row whose forms start in the second half
-        kMilieu = static_cast<std::uint32_t>(std::lower_bound(premiere.begin(), premiere.end() - 1, nbF / 2) - premiere.begin());
+        kMilieu = static_cast<std::uint32_t>(std::lower_bound(premiere.begin(), premiere.end() - 1, nbF / 2) -
+                                             premiere.begin());
     {
         std::thread second;
         if (kMilieu < nbRangees) second = std::thread([&] { construire(kMilieu, nbRangees, morceaux[1]); });

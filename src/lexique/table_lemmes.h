@@ -25,10 +25,10 @@ public:
         std::u16string_view forme;
         std::uint64_t nbAttestations;
         StatutLemme statut;
-        std::uint32_t numero;  // the form's numero in the vocabulary table
-        std::u16string_view entree;  // its headword before grouping (empty when unknown)
-        std::u16string_view regle;   // for a guessed headword, the rule that made it
-        bool dernierRecours = false; // guessed by a last-resort rule
+        std::uint32_t numero;         // the form's numero in the vocabulary table
+        std::u16string_view entree;   // its headword before grouping (empty when unknown)
+        std::u16string_view regle;    // for a guessed headword, the rule that made it
+        bool dernierRecours = false;  // guessed by a last-resort rule
     };
 
     TableLemmes() = default;
@@ -55,7 +55,7 @@ public:
     bool dernierRecours(std::size_t ligne) const { return rangs_[visibles_[ligne]].dernierRecours; }
 
     // Totals over every row, hidden ones included.
-    std::size_t nbLemmes() const { return nbLemmes_; }          // rows with a headword
+    std::size_t nbLemmes() const { return nbLemmes_; }                    // rows with a headword
     std::size_t nbInconnus() const { return rangs_.size() - nbLemmes_; }  // rows of unknown forms
     std::size_t nbFormesDifferentes() const { return formes_.size(); }
     std::uint64_t nbOccurrences() const { return nbOccurrences_; }
@@ -108,14 +108,16 @@ private:
     }
     void appliquerOrdre();
 
-    std::u16string unites_;           // headwords and forms end to end
+    // Headwords and forms end to end; on a large text, tens of megabytes written once.
+    using Unites = std::basic_string<char16_t, std::char_traits<char16_t>, AllocateurGrandesPages<char16_t>>;
+    Unites unites_;
     // Written whole by ConstruireTableLemmes, row by row.
-    VecteurSansMiseAZero<Rangee> rangs_;       // in alphabetical order of headword
-    VecteurSansMiseAZero<Forme> formes_;       // grouped by row, each row's forms in their order
+    VecteurSansMiseAZero<Rangee> rangs_;                 // in alphabetical order of headword
+    VecteurSansMiseAZero<Forme> formes_;                 // grouped by row, each row's forms in their order
     VecteurSansMiseAZero<std::uint32_t> rangeeDeForme_;  // by vocabulary numero - 1: the form's row
     VecteurSansMiseAZero<std::uint32_t> formeDeNumero_;  // by vocabulary numero - 1: index in formes_
-    std::vector<std::uint32_t> ordreCourant_;  // all rows in the current order
-    std::vector<std::uint32_t> visibles_;       // rows shown, in the current order
+    VecteurGrandesPages<std::uint32_t> ordreCourant_;    // all rows in the current order
+    VecteurGrandesPages<std::uint32_t> visibles_;        // rows shown, in the current order
     std::vector<bool> masquees_;
     std::vector<std::uint32_t> apparition_;  // by row: the place of its first form in the reading order
     std::size_t nbLemmes_ = 0;
