@@ -55,27 +55,33 @@ std::u16string nfcDe(std::u16string_view texte) { return normaliser(nfc(), texte
 std::u16string nfdDe(std::u16string_view texte) { return normaliser(nfd(), texte); }
 char32_t minuscule(char32_t c) { return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))); }
 bool estLettre(char32_t c) { return u_isalpha(static_cast<UChar32>(c)) != 0; }
+
+// Units below U+2000 that NFC keeps whatever stands beside them (quick check yes, combining
+// class 0): a text made of these alone is in NFC. Greek, precomposed, is nearly all of them.
+class UnitesStablesNfc {
+public:
+    UnitesStablesNfc() {
+        for (UChar32 c = 0; c < kFin; ++c)
+            if (u_getIntPropertyValue(c, UCHAR_NFC_QUICK_CHECK) == UNORM_YES && u_getCombiningClass(c) == 0)
+                bits_[c / 64] |= std::uint64_t{1} << (c % 64);
+    }
+    bool contient(char16_t u) const { return u < kFin && (bits_[u / 64] >> (u % 64) & 1) != 0; }
+
+private:
+    static constexpr char16_t kFin = 0x2000;
+    std::uint64_t bits_[kFin / 64] = {};
+};
+
+bool stableNfc(std::u16string_view texte) {
+    static const UnitesStablesNfc stables;
+    for (char16_t u : texte)
+        if (!stables.contient(u)) return false;
+    return true;
+}
 #endif
 
-}  // namespace
-
-std::u16string NfcDe(std::u16string_view texte) {
-    // Most forms are plain precomposed letters below the first unit ICU could change.
-    bool simple = true;
-    for (char16_t u : texte) simple = simple && u < 0x0300;
-    return simple ? std::u16string(texte) : nfcDe(texte);
-}
-
-std::u16string PremiereMinuscule(std::u16string_view texte) {
-    std::u16string r;
-    if (texte.empty()) return r;
-    std::size_t i = 0;
-    AjouterPointUtf16(r, minuscule(PointSuivant(texte, i)));
-    r.append(texte.substr(i));
-    return r;
-}
-
-std::u16string CleAccents(std::u16string_view texte) {
+// CleAccents, without the memory of the last key.
+std::u16string cleAccents(std::u16string_view texte) {
     std::u16string bas;
     bas.reserve(texte.size());
     for (std::size_t i = 0; i < texte.size();) {
@@ -102,6 +108,41 @@ std::u16string CleAccents(std::u16string_view texte) {
     }
     if (nbAccents >= 2 && d[dernier] == 0x0301) d.erase(dernier, 1);
     return nfcDe(d);
+}
+
+}  // namespace
+
+std::u16string NfcDe(std::u16string_view texte) {
+    // Most forms are plain precomposed letters below the first unit ICU could change.
+    bool simple = true;
+    for (char16_t u : texte) simple = simple && u < 0x0300;
+#ifndef PELVARO_SANS_ICU
+    // Or precomposed Greek, which need not go through ICU either.
+    if (!simple) simple = stableNfc(texte);
+#endif
+    return simple ? std::u16string(texte) : nfcDe(texte);
+}
+
+std::u16string PremiereMinuscule(std::u16string_view texte) {
+    std::u16string r;
+    if (texte.empty()) return r;
+    std::size_t i = 0;
+    AjouterPointUtf16(r, minuscule(PointSuivant(texte, i)));
+    r.append(texte.substr(i));
+    return r;
+}
+
+std::u16string CleAccents(std::u16string_view texte) {
+    // A form the lexicon lacks asks for its key twice in a row, for the lexicon's step and for
+    // the guesser's last resort: each thread keeps its last one.
+    thread_local std::u16string derniereSource, derniereCle;
+    thread_local bool dejaFaite = false;
+    if (dejaFaite && texte == derniereSource) return derniereCle;
+    std::u16string cle = cleAccents(texte);
+    derniereSource.assign(texte);
+    derniereCle = cle;
+    dejaFaite = true;
+    return cle;
 }
 
 bool PorteAccent(std::u16string_view texte) {

@@ -2,7 +2,7 @@
 // base with every mark of U+0300..U+036F; every base that decomposes to a letter's first unit
 // with every pair of marks; and longer runs over the marks that Greek letters carry. Then the
 // case mappings and letter classes of the whole BMP, and NFD and NFC of Greek words, as the
-// lexicon's spellings use them there.
+// lexicon's spellings use them there. And NfcDe, whose own shortcut skips ICU, as ICU.
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/composition.h"
+#include "lexique/normalisation.h"
 #include "tables/proprietes_unicode.h"
 #include "tables/table_nfc.h"
 #include "tables/tables_grecques.h"
@@ -28,8 +29,8 @@ const UNormalizer2* Instance(bool nfd) {
 std::u16string Icu(std::u16string_view texte, bool nfd = false) {
     char16_t sortie[64];
     UErrorCode e = U_ZERO_ERROR;
-    const std::int32_t n = unorm2_normalize(Instance(nfd), texte.data(), static_cast<std::int32_t>(texte.size()),
-                                            sortie, 64, &e);
+    const std::int32_t n =
+        unorm2_normalize(Instance(nfd), texte.data(), static_cast<std::int32_t>(texte.size()), sortie, 64, &e);
     EXPECT_TRUE(U_SUCCESS(e)) << u_errorName(e);
     return std::u16string(sortie, static_cast<std::size_t>(U_SUCCESS(e) ? n : 0));
 }
@@ -69,11 +70,13 @@ struct Comparaison {
 std::vector<char16_t> BasesGrecques() {
     std::vector<char16_t> premieres, bases;
     for (std::uint32_t u = 0; u < 0x10000; ++u)
-        if (EstLettre(static_cast<char16_t>(u))) premieres.push_back(Icu(std::u16string(1, static_cast<char16_t>(u)), true)[0]);
+        if (EstLettre(static_cast<char16_t>(u)))
+            premieres.push_back(Icu(std::u16string(1, static_cast<char16_t>(u)), true)[0]);
     for (std::uint32_t u = 0; u < 0x10000; ++u) {
         if (u >= 0xD800 && u < 0xE000) continue;
         const std::u16string d = Icu(std::u16string(1, static_cast<char16_t>(u)), true);
-        if (std::find(premieres.begin(), premieres.end(), d[0]) != premieres.end()) bases.push_back(static_cast<char16_t>(u));
+        if (std::find(premieres.begin(), premieres.end(), d[0]) != premieres.end())
+            bases.push_back(static_cast<char16_t>(u));
     }
     return bases;
 }
@@ -114,8 +117,9 @@ TEST(TableNfc, GreekBasesWithEveryPairOfMarks) {
 // Up to four marks, among those of Greek letters, their singleton variants, and marks of other
 // classes that reordering must move (below, iota subscript, class 0, double marks).
 TEST(TableNfc, GreekBasesWithLongerRunsOfGreekMarks) {
-    const std::u16string marques = u"\u0300\u0301\u0304\u0306\u0308\u0313\u0314\u0342\u0343\u0344\u0345"
-                                   u"\u0340\u0341\u0323\u034F\u0361\u0331";
+    const std::u16string marques =
+        u"\u0300\u0301\u0304\u0306\u0308\u0313\u0314\u0342\u0343\u0344\u0345"
+        u"\u0340\u0341\u0323\u034F\u0361\u0331";
     const std::vector<char16_t> bases = BasesGrecques();
     Comparaison c;
     std::u16string run;
@@ -182,7 +186,9 @@ TEST(ProprietesUnicode, GreekWordsInNfdAndNfcAsIcu) {
         }
     EXPECT_EQ(ecarts, 0u) << "of " << vus;
 
-    const std::u16string paire = u"a\U0001D400\xD800" u"b\xDC00";
+    const std::u16string paire =
+        u"a\U0001D400\xD800"
+        u"b\xDC00";
     std::size_t i = 0;
     EXPECT_EQ(PointSuivant(paire, i), U'a');
     EXPECT_EQ(PointSuivant(paire, i), U'\U0001D400');
@@ -196,4 +202,20 @@ TEST(ProprietesUnicode, GreekWordsInNfdAndNfcAsIcu) {
     std::u16string s;
     AjouterPointUtf16(s, U'\U0001D400');
     EXPECT_EQ(s, u"\U0001D400");
+}
+
+// NfcDe leaves a text that it finds already in NFC as it is, without asking ICU: every unit
+// below U+2000 alone, twice, and beside a letter, a mark or a conjoining jamo must come out
+// as ICU puts it.
+TEST(NormalisationNfc, NfcDeAsIcuOnEveryUnitBeforeU2000) {
+    std::size_t ecarts = 0, vus = 0;
+    for (char16_t u = 1; u < 0x2000; ++u) {
+        const std::u16string c(1, u);
+        for (const std::u16string& mot : {c, c + c, u"\u03B1" + c, c + u"\u03B1", u"\u1100" + c, c + u"\u0301",
+                                          c + u"\u0345", c + u"\u0342", u"\u1F71" + c, c + u"\u1F71"}) {
+            ++vus;
+            if (NfcDe(mot) != Icu(mot) && ++ecarts <= 10) ADD_FAILURE() << "unit U+" << static_cast<unsigned>(u);
+        }
+    }
+    EXPECT_EQ(ecarts, 0u) << "of " << vus;
 }
