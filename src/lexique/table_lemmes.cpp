@@ -102,8 +102,24 @@ public:
         }
     }
 
-private:
+    // The row of `lemme`, or kVide, adding nothing: the second thread's rows are joined to the
+    // first's without growing the first's table by half again.
+    std::uint32_t trouver(std::u16string_view lemme) const {
+        const std::size_t masque = cases_.size() - 1;
+        for (std::size_t k = empreinte(lemme) & masque;; k = (k + 1) & masque) {
+            const Case& c = cases_[k];
+            if (c.rangee == kVide) return kVide;
+            if (c.longueur == lemme.size() &&
+                (c.unites == lemme.data() || std::u16string_view(c.unites, c.longueur) == lemme))
+                return c.rangee;
+        }
+    }
+    void precharger(std::u16string_view lemme) const {
+        __builtin_prefetch(&cases_[empreinte(lemme) & (cases_.size() - 1)]);
+    }
     static constexpr std::uint32_t kVide = 0xFFFFFFFFu;
+
+private:
     struct Case {
         const char16_t* unites = nullptr;
         std::uint32_t longueur = 0;
@@ -379,25 +395,28 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     VecteurGrandesPages<RangeeLue>& rangees = parties[0].rangees;
     std::size_t nbUnites = parties[0].nbUnites + parties[1].nbUnites;
     if (milieu < nbF) {
+        // Each headword is one row of the second part already: only the first part's rows need
+        // looking up.
+        parties[1].rangeeDuLemme = RangeesParLemme(0);
+        const RangeesParLemme& premieres = parties[0].rangeeDuLemme;
         VecteurSansMiseAZero<std::uint32_t> renvoi(parties[1].rangees.size());
         for (std::size_t r = 0; r < renvoi.size(); ++r) {
+            constexpr std::size_t kAvance = 8;
+            if (r + kAvance < renvoi.size() && parties[1].rangees[r + kAvance].statut != StatutLemme::Inconnu)
+                premieres.precharger(parties[1].rangees[r + kAvance].lemme);
             const RangeeLue& rl = parties[1].rangees[r];
-            if (rl.statut == StatutLemme::Inconnu) {
+            const std::uint32_t g0 =
+                rl.statut == StatutLemme::Inconnu ? RangeesParLemme::kVide : premieres.trouver(rl.lemme);
+            if (g0 == RangeesParLemme::kVide) {
                 renvoi[r] = static_cast<std::uint32_t>(rangees.size());
                 rangees.push_back(rl);
                 continue;
             }
-            const auto [g0, nouveau] =
-                parties[0].rangeeDuLemme.trouverOuAjouter(rl.lemme, static_cast<std::uint32_t>(rangees.size()));
-            if (nouveau) {
-                rangees.push_back(rl);
-            } else {
-                RangeeLue& g = rangees[g0];
-                g.nbAttestations += rl.nbAttestations;
-                g.statut = std::min(g.statut, rl.statut);
-                g.nbFormes += rl.nbFormes;
-                nbUnites -= rl.lemme.size();
-            }
+            RangeeLue& g = rangees[g0];
+            g.nbAttestations += rl.nbAttestations;
+            g.statut = std::min(g.statut, rl.statut);
+            g.nbFormes += rl.nbFormes;
+            nbUnites -= rl.lemme.size();
             renvoi[r] = g0;
         }
         for (std::size_t i = milieu; i < nbF; ++i) rangeeDe[i] = renvoi[rangeeDe[i]];
