@@ -70,9 +70,11 @@ using VecteurGrandesPages = std::vector<T, AllocateurGrandesPages<T>>;
 // For vectors of plain records whose every element is written before it is read: resize()
 // leaves the new elements unset instead of clearing them first (a large table then costs one
 // pass over its memory, not two, and the threads that fill it touch its pages themselves).
-// Large ones are in huge pages, as AllocateurGrandesPages's.
+// From `SeuilSansMiseAZero` bytes on they are in huge pages, as AllocateurGrandesPages's: lower,
+// a block that takes a 2 MiB page for a few hundred KiB costs more to clear than its faults.
+inline constexpr std::size_t SeuilSansMiseAZero = std::size_t{4} << 20;
 template <class T>
-struct AllocateurSansMiseAZero : AllocateurGrandesPages<T> {
+struct AllocateurSansMiseAZero : std::allocator<T> {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
     template <class U>
     struct rebind {
@@ -81,6 +83,16 @@ struct AllocateurSansMiseAZero : AllocateurGrandesPages<T> {
     AllocateurSansMiseAZero() = default;
     template <class U>
     AllocateurSansMiseAZero(const AllocateurSansMiseAZero<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n > SeuilSansMiseAZero / sizeof(T)) return static_cast<T*>(AllouerGrandesPages(n * sizeof(T)));
+        return std::allocator<T>::allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (n > SeuilSansMiseAZero / sizeof(T))
+            LibererGrandesPages(p, n * sizeof(T));
+        else
+            std::allocator<T>::deallocate(p, n);
+    }
     template <class U>
     void construct(U*) noexcept {}
     template <class U, class... A>

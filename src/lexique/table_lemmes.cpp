@@ -133,7 +133,7 @@ private:
         return static_cast<std::size_t>(h ^ (h >> 32));
     }
     void doubler() {
-        VecteurGrandesPages<Case> anciennes(cases_.size() * 2, Case{});
+        VecteurSansMiseAZero<Case> anciennes(cases_.size() * 2, Case{});
         anciennes.swap(cases_);
         const std::size_t masque = cases_.size() - 1;
         for (const Case& c : anciennes) {
@@ -143,7 +143,7 @@ private:
             cases_[k] = c;
         }
     }
-    VecteurGrandesPages<Case> cases_;
+    VecteurSansMiseAZero<Case> cases_;
     std::size_t nbPleines_ = 0;
 };
 
@@ -219,7 +219,7 @@ double TableLemmes::couverture() const {
 
 void TableLemmes::trier(OrdreTri ordre, ObservateurProgression* observateur) {
     const std::size_t n = rangs_.size();
-    VecteurGrandesPages<std::uint32_t> v(n);
+    VecteurSansMiseAZero<std::uint32_t> v(n);
     std::iota(v.begin(), v.end(), 0u);  // the rows are stored in alphabetical order
     if (observateur) observateur->pointAnnulation();
     if (ordre == OrdreTri::Frequences) {
@@ -276,7 +276,7 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
         std::uint32_t nbFormes = 0;
     };
     struct Partie {
-        VecteurGrandesPages<RangeeLue> rangees;
+        VecteurSansMiseAZero<RangeeLue> rangees;
         RangeesParLemme rangeeDuLemme;
         std::size_t nbUnites = 0;
         ReserveDevines devines;
@@ -291,7 +291,7 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     // all rows at the end.
     Partie parties[2] = {{{}, RangeesParLemme(nbF / 3 + 1), 0, {}, {}}, {{}, RangeesParLemme(nbF / 6 + 1), 0, {}, {}}};
     // Rows are no more than forms: room for all of them is only address space until written
-    // (huge pages), and spares the copies of a growing vector.
+    // (a block of its own), and spares the copies of a growing vector.
     parties[0].rangees.reserve(nbF);
     parties[1].rangees.reserve(nbF / 2 + 1);
     std::atomic<bool> arret{false};
@@ -320,7 +320,7 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
             cases[(debut + j) % kAnneau] = lexique->caseDe(formeEn(debut + j));
             if (j >= kPas) lexique->prechargerCase(cases[(debut + j - kPas) % kAnneau]);
         }
-        VecteurGrandesPages<RangeeLue>& rangees = partie.rangees;
+        VecteurSansMiseAZero<RangeeLue>& rangees = partie.rangees;
         for (std::size_t i = debut; i < fin; ++i) {
             precharger(i);
             const std::uint32_t numero = formes.numeroAlphabetique(i);
@@ -392,7 +392,7 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     }
 
     // The second thread's rows joined to the first's: a headword both have is one row.
-    VecteurGrandesPages<RangeeLue>& rangees = parties[0].rangees;
+    VecteurSansMiseAZero<RangeeLue>& rangees = parties[0].rangees;
     std::size_t nbUnites = parties[0].nbUnites + parties[1].nbUnites;
     if (milieu < nbF) {
         // Each headword is one row of the second part already: only the first part's rows need
@@ -424,7 +424,7 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     // What only the gathering needed goes before the table is built (a row per guessed form
     // makes these large).
     for (Partie& p : parties) p.rangeeDuLemme = RangeesParLemme(0);
-    VecteurGrandesPages<RangeeLue>().swap(parties[1].rangees);
+    VecteurSansMiseAZero<RangeeLue>().swap(parties[1].rangees);
     if (observateur) observateur->pointAnnulation();
 
     // Rows in alphabetical order of headword; a headword before an unknown form spelled alike.
@@ -434,7 +434,7 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     // On a large table each thread spells and sorts half the rows, then the halves are merged
     // (no two rows compare equal, so that the order is the one sort's).
     const std::size_t nbR = rangees.size();
-    VecteurGrandesPages<std::uint32_t> debutCle(nbR + 1, 0);
+    VecteurSansMiseAZero<std::uint32_t> debutCle(nbR + 1, 0);
     for (std::size_t r = 0; r < nbR; ++r)
         debutCle[r + 1] = debutCle[r] + static_cast<std::uint32_t>(2 * rangees[r].lemme.size() + 1);
     VecteurSansMiseAZero<char> cles(debutCle[nbR]);
@@ -486,12 +486,12 @@ TableLemmes ConstruireTableLemmes(const TableVocabulaire& formes, const Lemmatis
     for (std::size_t k = 0; k < tri.size(); ++k) ordre[k] = tri[k].rangee;
     VecteurSansMiseAZero<Tri>().swap(tri);
     VecteurSansMiseAZero<char>().swap(cles);
-    VecteurGrandesPages<std::uint32_t>().swap(debutCle);
+    VecteurSansMiseAZero<std::uint32_t>().swap(debutCle);
     if (observateur) observateur->pointAnnulation();
 
     // Each row's forms (alphabetical positions) by decreasing count, then alphabetically.
     VecteurSansMiseAZero<std::uint32_t> position(rangees.size());
-    VecteurGrandesPages<std::uint32_t> premiere(rangees.size() + 1, 0);
+    VecteurSansMiseAZero<std::uint32_t> premiere(rangees.size() + 1, 0);
     for (std::uint32_t k = 0; k < ordre.size(); ++k) {
         position[ordre[k]] = k;
         premiere[k + 1] = premiere[k] + rangees[ordre[k]].nbFormes;

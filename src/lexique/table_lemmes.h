@@ -109,15 +109,15 @@ private:
     void appliquerOrdre();
 
     // Headwords and forms end to end; on a large text, tens of megabytes written once.
-    using Unites = std::basic_string<char16_t, std::char_traits<char16_t>, AllocateurGrandesPages<char16_t>>;
+    using Unites = std::basic_string<char16_t, std::char_traits<char16_t>, AllocateurSansMiseAZero<char16_t>>;
     Unites unites_;
     // Written whole by ConstruireTableLemmes, row by row.
     VecteurSansMiseAZero<Rangee> rangs_;                 // in alphabetical order of headword
     VecteurSansMiseAZero<Forme> formes_;                 // grouped by row, each row's forms in their order
     VecteurSansMiseAZero<std::uint32_t> rangeeDeForme_;  // by vocabulary numero - 1: the form's row
     VecteurSansMiseAZero<std::uint32_t> formeDeNumero_;  // by vocabulary numero - 1: index in formes_
-    VecteurGrandesPages<std::uint32_t> ordreCourant_;    // all rows in the current order
-    VecteurGrandesPages<std::uint32_t> visibles_;        // rows shown, in the current order
+    VecteurSansMiseAZero<std::uint32_t> ordreCourant_;   // all rows in the current order
+    VecteurSansMiseAZero<std::uint32_t> visibles_;       // rows shown, in the current order
     std::vector<bool> masquees_;
     std::vector<std::uint32_t> apparition_;  // by row: the place of its first form in the reading order
     std::size_t nbLemmes_ = 0;
