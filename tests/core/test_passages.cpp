@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/analyse_texte.h"
+#include "fichiers/utf8.h"
 #include "lecture/citations.h"
 #include "lecture/passage.h"
 #include "lecture/tranches.h"
@@ -21,20 +22,10 @@ public:
     std::u16string texte;
 };
 
+// The fixtures hold no surrogates: each unit is a code point.
 std::string utf8(std::u16string_view t) {
     std::string s;
-    for (char16_t u : t) {
-        if (u < 0x80) {
-            s += static_cast<char>(u);
-        } else if (u < 0x800) {
-            s += static_cast<char>(0xC0 | (u >> 6));
-            s += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            s += static_cast<char>(0xE0 | (u >> 12));
-            s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            s += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
+    for (char16_t u : t) AjouterUtf8(s, u);
     return s;
 }
 

@@ -14,6 +14,7 @@
 #include "analysis/analyse_texte.h"
 #include "fichier_temporaire.h"
 #include "fichiers/erreur_fichier.h"
+#include "fichiers/utf8.h"
 #include "lecture/chargement.h"
 #include "lecture/citations.h"
 #include "lecture/passage.h"
@@ -53,20 +54,10 @@ std::u16string u16(const std::string& s) {
     return t;
 }
 
+// The fixtures hold no surrogates: each unit is a code point.
 std::string utf8(std::u16string_view t) {
     std::string s;
-    for (char16_t u : t) {
-        if (u < 0x80) {
-            s += static_cast<char>(u);
-        } else if (u < 0x800) {
-            s += static_cast<char>(0xC0 | (u >> 6));
-            s += static_cast<char>(0x80 | (u & 0x3F));
-        } else {  // the fixtures hold no surrogates
-            s += static_cast<char>(0xE0 | (u >> 12));
-            s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            s += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
+    for (char16_t u : t) AjouterUtf8(s, u);
     return s;
 }
 
