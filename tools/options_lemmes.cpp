@@ -202,8 +202,8 @@ void AjouterOptionsLemmes(CLI::App& app, OptionsLemmes& o) {
         ->excludes(concordance)
         ->excludes(sans);
     app.add_flag("--sens", o.sens,
-                 "Ajoute à --lemmes, --enregistrer-lemmes et à la feuille « Lemmes » du classeur le sens de chaque "
-                 "lemme et sa source (sens, source_sens)")
+                 "Ajoute à --lemmes (et à --nouveaux-par), --enregistrer-lemmes et à la feuille « Lemmes » du classeur "
+                 "le sens de chaque lemme et sa source (sens, source_sens)")
         ->excludes(concordance);
     app.add_option("--glossaire", o.glossaires,
                    "Glossaire (lignes « lemme<TAB>sens », UTF-8 ou UTF-16) ; répétable, le premier donné l'emporte, "
@@ -313,7 +313,7 @@ void ExecuterLemmes(const TableVocabulaire& table, OptionsLemmes& o, bool statis
     } else if (o.formesLemmes) {
         afficherFormesLemmes(table, lemmes, sortie, o.apparitions);
     } else if (o.lemmes && o.lecture && o.releve) {
-        EcrireVocabulaireLecture(*o.lecture, lemmes, table, *o.releve, sortie);
+        EcrireVocabulaireLecture(*o.lecture, lemmes, table, *o.releve, sortie, o.glossairesDesListes());
     } else if (o.lemmes) {
         afficherLemmes(table, lemmes, o.glossairesDesListes(), sortie, o.apparitions);
     }

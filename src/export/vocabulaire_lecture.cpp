@@ -60,8 +60,10 @@ std::vector<EntreeLecture> VocabulaireDeLecture(const TableLemmes& lemmes, const
 }
 
 void EcrireVocabulaireLecture(const std::vector<EntreeLecture>& entrees, const TableLemmes& lemmes,
-                              const TableVocabulaire& table, const Apparitions& apparitions, SortieOctets& sortie) {
-    std::string s = "passage\tlemme\tnombre\ttotal\tstatut\tformes\n";
+                              const TableVocabulaire& table, const Apparitions& apparitions, SortieOctets& sortie,
+                              const Glossaires* glossaires) {
+    std::string s = glossaires ? "passage\tlemme\tnombre\ttotal\tstatut\tformes\tsens\tsource_sens\n"
+                               : "passage\tlemme\tnombre\ttotal\tstatut\tformes\n";
     for (const EntreeLecture& e : entrees) {
         s += apparitions.unites()[e.unite];
         s += '\t';
@@ -76,6 +78,13 @@ void EcrireVocabulaireLecture(const std::vector<EntreeLecture>& entrees, const T
         for (std::size_t i = 0; i < e.numeros.size(); ++i) {
             if (i > 0) s += ", ";
             AjouterUtf8De(s, table.formeDeNumero(e.numeros[i]));
+        }
+        if (glossaires) {
+            const SensTrouve sens = glossaires->chercher(lemmes.lemme(e.ligne), lemmes.regroupes(e.ligne));
+            s += '\t';
+            ajouterChamp(s, sens.sens);
+            s += '\t';
+            if (sens.trouve()) ajouterChamp(s, sens.etiquette());
         }
         s += '\n';
         if (s.size() >= (1 << 16)) {

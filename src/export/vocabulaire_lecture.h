@@ -9,6 +9,7 @@
 #include "analysis/apparitions.h"
 #include "analysis/table_vocabulaire.h"
 #include "fichiers/sortie_octets.h"
+#include "lexique/glossaire.h"
 #include "lexique/table_lemmes.h"
 
 namespace pelvaro {
@@ -32,8 +33,10 @@ std::vector<EntreeLecture> VocabulaireDeLecture(const TableLemmes& lemmes, const
                                                 const Apparitions& apparitions);
 
 // The running vocabulary as UTF-8 TSV: "passage TAB lemme TAB nombre TAB total TAB statut TAB formes"
-// (`nombre` in the unit, `total` in the passage read), its header first.
+// (`nombre` in the unit, `total` in the passage read), its header first; with `glossaires`, each
+// headword's meaning and its source after them ("sens", "source_sens").
 void EcrireVocabulaireLecture(const std::vector<EntreeLecture>& entrees, const TableLemmes& lemmes,
-                              const TableVocabulaire& table, const Apparitions& apparitions, SortieOctets& sortie);
+                              const TableVocabulaire& table, const Apparitions& apparitions, SortieOctets& sortie,
+                              const Glossaires* glossaires = nullptr);
 
 }  // namespace pelvaro

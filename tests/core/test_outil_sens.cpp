@@ -85,6 +85,19 @@ TEST_F(OutilSens, SavedListAndWorkbookCarryTheMeanings) {
     EXPECT_EQ(feuille.count("F7"), 0u);  // ξυζ has none
 }
 
+TEST_F(OutilSens, RunningVocabularyCarriesTheMeanings) {
+    const std::string lignes = d.ecrire("lignes.txt", "λέγει εἶπε\nλόγους λέγει ξυζ\n");
+    const Resultat r = lancerAvec({lignes, "--lemmes", "--nouveaux-par", "lignes:1", "--sens"});
+    EXPECT_EQ(r.code, 0) << r.erreurs;
+    EXPECT_EQ(r.sortie,
+              "passage\tlemme\tnombre\ttotal\tstatut\tformes\tsens\tsource_sens\n"
+              "1\tλέγω\t2\t3\tsûr\tλέγει, εἶπε\tsaid\tdcc (en)\n"
+              "2\tλόγος\t1\t1\tsûr\tλόγους\tword\tdcc (en)\n"
+              "2\tξυζ\t1\t1\tinconnu\tξυζ\t\t\n");
+    // Without --sens the rows are as they were.
+    EXPECT_EQ(lancerAvec({lignes, "--lemmes", "--nouveaux-par", "lignes:1"}).sortie.find("sens"), std::string::npos);
+}
+
 TEST_F(OutilSens, BadGlossaryStopsTheRunBeforeAnythingIsWritten) {
     struct Cas {
         std::vector<std::string> arguments;
