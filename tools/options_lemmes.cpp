@@ -302,7 +302,24 @@ const TableLemmes& ConstruireLemmes(const TableVocabulaire& table, OptionsLemmes
 }
 
 void EcrireFiche(const OptionsLemmes& o, std::u16string_view reference, SortieOctets& sortie) {
-    EcrireFicheHtml(FicheDeLemmes(*o.construite, &o.sources, reference), sortie);
+    FicheVocabulaire fiche = FicheDeLemmes(*o.construite, &o.sources, reference);
+    if (o.lecture && o.releve) {
+        // The running vocabulary: a heading per unit, its new headwords in reading order.
+        std::vector<LigneFiche> parUnite;
+        parUnite.reserve(o.lecture->size());
+        std::size_t avecSens = 0;
+        for (const EntreeLecture& e : *o.lecture) {
+            LigneFiche l = fiche.lignes[e.ligne];
+            l.section = Utf16De(o.releve->unites()[e.unite]);
+            if (!l.sens.empty()) ++avecSens;
+            parUnite.push_back(std::move(l));
+        }
+        fiche.lignes = std::move(parUnite);
+        const std::size_t n = fiche.lignes.size();
+        fiche.sousTitre = Utf16De(std::to_string(n) + (n > 1 ? " lemmes, " : " lemme, ") + std::to_string(avecSens) +
+                                  " avec un sens");
+    }
+    EcrireFicheHtml(fiche, sortie);
 }
 
 void ExecuterLemmes(const TableVocabulaire& table, OptionsLemmes& o, bool statistiques, SortieOctets& sortie) {

@@ -96,6 +96,16 @@ TEST_F(OutilSens, RunningVocabularyCarriesTheMeanings) {
               "2\tξυζ\t1\t1\tinconnu\tξυζ\t\t\n");
     // Without --sens the rows are as they were.
     EXPECT_EQ(lancerAvec({lignes, "--lemmes", "--nouveaux-par", "lignes:1"}).sortie.find("sens"), std::string::npos);
+
+    // The sheet of the running vocabulary: a heading per unit, then its new headwords.
+    const Resultat f = lancerAvec({lignes, "--lemmes", "--nouveaux-par", "lignes:1", "--fiche", d / "fiche.html"});
+    ASSERT_EQ(f.code, 0) << f.erreurs;
+    const std::string page = lireOctets(d / "fiche.html");
+    std::vector<std::size_t> places;
+    for (const char* t : {"<h2>1</h2>", "λέγω", "<h2>2</h2>", "λόγος", "ξυζ"}) places.push_back(page.find(t));
+    EXPECT_EQ(std::count(places.begin(), places.end(), std::string::npos), 0) << page;
+    EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << page;
+    EXPECT_NE(page.find("3 lemmes, 2 avec un sens"), std::string::npos) << page;
 }
 
 TEST_F(OutilSens, BadGlossaryStopsTheRunBeforeAnythingIsWritten) {
