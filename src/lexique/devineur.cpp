@@ -28,6 +28,13 @@
 #include "lexique/regroupement.h"
 #include "tables/proprietes_unicode.h"
 
+// Per-thread scratch; the browser build has one thread and no thread-local storage.
+#ifdef __EMSCRIPTEN__
+#define PELVARO_PAR_FIL static
+#else
+#define PELVARO_PAR_FIL thread_local
+#endif
+
 namespace pelvaro {
 namespace {
 
@@ -765,7 +772,7 @@ void Devineur::deviner(std::u16string_view forme, const Lexique& lexique, Devine
             std::vector<std::size_t> debutMax;
             std::u16string candidat;
         };
-        thread_local Brouillon b;
+        PELVARO_PAR_FIL Brouillon b;
         std::vector<std::u16string> variantes = sansAugment(cle);
         const std::size_t nbCles = 1 + variantes.size();
         if (b.cles.size() < nbCles) {
@@ -868,7 +875,7 @@ void Devineur::deviner(std::u16string_view forme, const Lexique& lexique, Devine
     // Last resort: the accent-kept key's longest ending with a rule, the rule seen most; a rule
     // learnt on forms without augment applies to the form without its own.
     const std::u16string cle = CleAccents(f), sans = sansAugmentSyllabique(cle);
-    thread_local std::vector<std::uint32_t> chemin;
+    PELVARO_PAR_FIL std::vector<std::uint32_t> chemin;
     d.accents.chemin(cle, kLongueurAccents, chemin);
     for (std::size_t l = chemin.size() - 1; l >= 1; --l) {
         const std::uint32_t n = chemin[l];

@@ -11,6 +11,13 @@
 #include "fichiers/utf8.h"
 #include "tables/proprietes_unicode.h"
 
+// Per-thread scratch; the browser build has one thread and no thread-local storage.
+#ifdef __EMSCRIPTEN__
+#define PELVARO_PAR_FIL static
+#else
+#define PELVARO_PAR_FIL thread_local
+#endif
+
 namespace pelvaro {
 namespace {
 
@@ -135,8 +142,8 @@ std::u16string PremiereMinuscule(std::u16string_view texte) {
 std::u16string CleAccents(std::u16string_view texte) {
     // A form the lexicon lacks asks for its key twice in a row, for the lexicon's step and for
     // the guesser's last resort: each thread keeps its last one.
-    thread_local std::u16string derniereSource, derniereCle;
-    thread_local bool dejaFaite = false;
+    PELVARO_PAR_FIL std::u16string derniereSource, derniereCle;
+    PELVARO_PAR_FIL bool dejaFaite = false;
     if (dejaFaite && texte == derniereSource) return derniereCle;
     std::u16string cle = cleAccents(texte);
     derniereSource.assign(texte);
