@@ -307,17 +307,13 @@ void EcrireFiche(const OptionsLemmes& o, std::u16string_view reference, SortieOc
         // The running vocabulary: a heading per unit, its new headwords in reading order.
         std::vector<LigneFiche> parUnite;
         parUnite.reserve(o.lecture->size());
-        std::size_t avecSens = 0;
         for (const EntreeLecture& e : *o.lecture) {
             LigneFiche l = fiche.lignes[e.ligne];
             l.section = Utf16De(o.releve->unites()[e.unite]);
-            if (!l.sens.empty()) ++avecSens;
             parUnite.push_back(std::move(l));
         }
         fiche.lignes = std::move(parUnite);
-        const std::size_t n = fiche.lignes.size();
-        fiche.sousTitre = Utf16De(std::to_string(n) + (n > 1 ? " lemmes, " : " lemme, ") + std::to_string(avecSens) +
-                                  " avec un sens");
+        CompterFiche(fiche);
     }
     EcrireFicheHtml(fiche, sortie);
 }

@@ -1,5 +1,7 @@
 #include "export/fiche.h"
 
+#include <algorithm>
+
 #include "lexique/normalisation.h"
 
 namespace pelvaro {
@@ -8,7 +10,6 @@ FicheVocabulaire FicheDeLemmes(const TableLemmes& table, const Glossaires* gloss
     FicheVocabulaire fiche;
     fiche.titre = RognerEspaces(reference);
     if (fiche.titre.empty()) fiche.titre = u"Vocabulaire";
-    std::size_t avecSens = 0;
     fiche.lignes.reserve(table.nbLignes());
     for (std::size_t ligne = 0; ligne < table.nbLignes(); ++ligne) {
         LigneFiche l;
@@ -19,15 +20,20 @@ FicheVocabulaire FicheDeLemmes(const TableLemmes& table, const Glossaires* gloss
             if (s.trouve()) {
                 l.sens = s.sens;
                 l.source = s.etiquette();
-                ++avecSens;
             }
         }
         fiche.lignes.push_back(std::move(l));
     }
+    CompterFiche(fiche);
+    return fiche;
+}
+
+void CompterFiche(FicheVocabulaire& fiche) {
     const std::size_t n = fiche.lignes.size();
+    const auto avecSens = static_cast<std::size_t>(
+        std::count_if(fiche.lignes.begin(), fiche.lignes.end(), [](const LigneFiche& l) { return !l.sens.empty(); }));
     fiche.sousTitre =
         Utf16De(std::to_string(n) + (n > 1 ? " lemmes, " : " lemme, ") + std::to_string(avecSens) + " avec un sens");
-    return fiche;
 }
 
 std::string EchapperHtml(std::u16string_view texte) {

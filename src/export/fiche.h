@@ -33,6 +33,9 @@ struct FicheVocabulaire {
 // `reference`, trimmed, is the title.
 FicheVocabulaire FicheDeLemmes(const TableLemmes& table, const Glossaires* glossaires, std::u16string_view reference);
 
+// The subtitle from the rows: "42 lemmes, 37 avec un sens".
+void CompterFiche(FicheVocabulaire& fiche);
+
 // One self-contained UTF-8 HTML page (style inline, no script, nothing fetched) printing on A4:
 // the table's header repeated on every page, no row cut by a page break, long meanings wrapped.
 // Every text is escaped.
