@@ -19,6 +19,14 @@ void ajouterAscii(std::string& s, std::string_view texte) {
     for (char c : texte) ajouterUnite(s, static_cast<unsigned char>(c));
 }
 
+// The column "premiere": a citation kept as UTF-8, written as a field of the UTF-16 file.
+void ajouterPremiere(std::string& s, std::string_view citation, std::u16string& brouillon) {
+    brouillon.clear();
+    DecoderUtf8(citation, brouillon, false);
+    ajouterUnite(s, u'\t');
+    ajouterUtf16(s, brouillon);
+}
+
 constexpr std::size_t kPaquet = 1 << 16;  // bytes gathered before each write
 
 }  // namespace
@@ -52,10 +60,7 @@ void EcrireListeFormes(const TableVocabulaire& table, std::u16string_view refere
         table.ajouterCodeAffichage(ligne, code);
         ajouterAscii(tampon, code);
         if (apparitions) {
-            premiere.clear();
-            DecoderUtf8(apparitions->premiere(table.numero(ligne)), premiere, false);
-            ajouterUnite(tampon, u'\t');
-            ajouterUtf16(tampon, premiere);
+            ajouterPremiere(tampon, apparitions->premiere(table.numero(ligne)), premiere);
         }
         ajouterUtf16(tampon, u"\r\n");
         if (tampon.size() >= kPaquet) {
@@ -114,10 +119,7 @@ void EcrireListeLemmes(const TableLemmes& table, std::u16string_view reference, 
             if (sens.trouve()) ajouterUtf16(tampon, sens.etiquette());
         }
         if (premieres) {
-            premiere.clear();
-            DecoderUtf8((*premieres)[ligne], premiere, false);
-            ajouterUnite(tampon, u'\t');
-            ajouterUtf16(tampon, premiere);
+            ajouterPremiere(tampon, (*premieres)[ligne], premiere);
         }
         ajouterUtf16(tampon, u"\r\n");
         if (tampon.size() >= kPaquet) {
